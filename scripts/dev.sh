@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Fast developer loop: incremental CMake build into $BUILD_DIR, then pytest
+# against that build. PYTHON defaults to the project's .venv.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PYTHON=${PYTHON:-.venv/bin/python}
+BUILD_DIR=${BUILD_DIR:-build/dev}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} \
+        -DPython_EXECUTABLE="$(command -v "$PYTHON")" >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j "${JOBS:-4}"
+PYTHONPATH="$PWD/$BUILD_DIR/python" "$PYTHON" -m pytest -q tests "$@"

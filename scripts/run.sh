@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up a virtual environment, builds and installs the modules, then runs
+# the demonstration (`demo`), the test suite (`test`) or the benchmarks (`bench`).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+pick_python() {
+    local candidate
+    for candidate in python3.12 "$HOME"/.pyenv/versions/3.12*/bin/python3.12 python3; do
+        if "$candidate" -c 'import sys; sys.exit(sys.version_info < (3, 11))' >/dev/null 2>&1; then
+            echo "$candidate"
+            return
+        fi
+    done
+    echo "no Python 3.11+ interpreter found" >&2
+    exit 1
+}
+
+setup() {
+    if [ ! -x .venv/bin/python ]; then
+        "$(pick_python)" -m venv .venv
+    fi
+    .venv/bin/python -m pip install --quiet --upgrade pip
+    .venv/bin/python -m pip install --quiet ".[test]"
+}
+
+case "${1:-test}" in
+    demo)  setup; .venv/bin/python examples/demo.py ;;
+    test)  setup; shift || true; .venv/bin/python -m pytest -q tests "$@" ;;
+    bench) setup; for b in bench/*.py; do .venv/bin/python "$b"; done ;;
+    *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
+esac

@@ -1,0 +1,71 @@
+"""The module's start-up, its Python surface and its result classes."""
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import docstrings
+import surface
+
+
+def registered_names(module):
+    return [name for name in vars(module) if not name.startswith("__")]
+
+
+def test_module_docstring(avx2):
+    assert avx2.__doc__ == "x86 AVX2 alignment backend."
+
+
+def test_registrations_follow_the_table_order(avx2):
+    expected = surface.RESULT_CLASSES + [row[1] if row[0] == "class" else row[0] for row in surface.ORDER]
+    names = registered_names(avx2)
+    assert set(names) <= set(expected), sorted(set(names) - set(expected))
+    assert names == [n for n in expected if n in names]
+
+
+def test_result_classes_come_first(avx2):
+    assert registered_names(avx2)[:2] == ["AlignmentResult", "AlignmentPath"]
+
+
+@pytest.mark.parametrize("row", surface.FUNCTIONS, ids=lambda row: row[0])
+def test_function_signature_and_docstring(avx2, row):
+    fn = getattr(avx2, row[0], None)
+    if fn is None:
+        pytest.skip(f"{row[0]} is not built yet")
+    expected = surface.signature(row)
+    if row[3]:
+        expected += "\n\n" + docstrings.DOCSTRINGS[row[0]]
+    assert fn.__doc__ == expected
+
+
+@pytest.mark.parametrize("name", surface.CLASSES + ["AlignmentPath"])
+def test_classes_cannot_be_constructed(avx2, name):
+    cls = getattr(avx2, name, None)
+    if cls is None:
+        pytest.skip(f"{name} is not built yet")
+    with pytest.raises(TypeError):
+        cls()
+
+
+def test_subinterpreter_import_is_refused():
+    # The module declares multiple interpreters unsupported (3.12+).
+    code = textwrap.dedent("""
+        import sys
+        try:
+            import _xxsubinterpreters as interpreters
+        except ImportError:
+            sys.exit(77)
+        interp = interpreters.create()
+        try:
+            interpreters.run_string(interp, "import quendril._avx2")
+        except Exception as exc:
+            print(type(exc).__name__, exc)
+            sys.exit(0)
+        sys.exit(1)
+    """)
+    proc = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    if proc.returncode == 77 or sys.version_info < (3, 12):
+        pytest.skip("no subinterpreter support in this Python")
+    assert proc.returncode == 0, proc.stdout + proc.stderr
+    assert "ImportError" in proc.stdout
