@@ -56,7 +56,7 @@ void define_module(nb::module_ m, const char* docstring) {
         [](nb::handle query, nb::handle target, nb::handle window, nb::handle distance) {
             return dtw::dtw(query, target, window, distance);
         },
-        nb::arg("query"), nb::arg("target"), nb::kw_only(), nb::arg("window") = nb::none(),
+        nb::arg("query").none(), nb::arg("target").none(), nb::kw_only(), nb::arg("window") = nb::none(),
         nb::arg("distance") = nb::none(),
         nb::sig("def dtw(query: object, target: object, *, window: object = None, distance: object = None) -> float"),
         doc::dtw);
@@ -65,7 +65,7 @@ void define_module(nb::module_ m, const char* docstring) {
         [](nb::handle query, nb::handle targets, nb::handle window, nb::handle distance) {
             return dtw::dtw_distances(query, targets, window, distance);
         },
-        nb::arg("query"), nb::arg("targets"), nb::kw_only(), nb::arg("window") = nb::none(),
+        nb::arg("query").none(), nb::arg("targets").none(), nb::kw_only(), nb::arg("window") = nb::none(),
         nb::arg("distance") = nb::none(),
         nb::sig("def dtw_distances(query: object, targets: object, *, window: object = None, "
                 "distance: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
