@@ -27,9 +27,11 @@ struct FloatCells {
     static double result(Cell cell) { return static_cast<double>(cell); }
 };
 
-// int16 cells are 64-bit: one squared step is at most 65535^2 < 2^32, so a
-// sum stays below 2^63 for any path shorter than 2^31 steps. Longer paths
-// saturate one below the marker, so no real sum ever reads as unreachable.
+// int16 cells are 64-bit: one step costs at most 65535^2 < 2^32 and a path
+// has fewer than len_q + len_t steps, so below 2^31 steps in all no sum can
+// reach the marker (INT64_MAX). Longer inputs take the saturating variant,
+// which stops one below the marker.
+template <bool Saturate>
 struct Int16Cells {
     using Cell = std::int64_t;
     static constexpr Cell unreachable = std::numeric_limits<Cell>::max();
@@ -41,14 +43,21 @@ struct Int16Cells {
         else return d * d;
     }
     static Cell add(Cell sum, Cell cost) {
-        Cell out;
-        if (__builtin_add_overflow(sum, cost, &out) || out == unreachable) return unreachable - 1;
-        return out;
+        if constexpr (Saturate) {
+            Cell out;
+            if (__builtin_add_overflow(sum, cost, &out) || out == unreachable) return unreachable - 1;
+            return out;
+        } else {
+            return sum + cost;
+        }
     }
     static double result(Cell cell) {
         return cell == unreachable ? std::numeric_limits<double>::infinity() : static_cast<double>(cell);
     }
 };
+
+// Below this many elements in all, int16 sums cannot reach the marker.
+constexpr std::uint64_t int16_exact_elements = std::uint64_t{1} << 31;
 
 // D[i][j] = cost(q[i-1], t[j-1]) + min(D[i-1][j], D[i-1][j-1], D[i][j-1]) over
 // the cells with |i - j| <= band, everything else unreachable.
@@ -116,7 +125,9 @@ double dtw_kernel_f64(const double* query, std::uint64_t len_q, const double* ta
 
 double dtw_kernel_i16(const std::int16_t* query, std::uint64_t len_q, const std::int16_t* target,
                       std::uint64_t len_t, DtwDistance distance, DtwWindow window) {
-    return dtw_kernel<Int16Cells>(query, len_q, target, len_t, distance, window);
+    if (len_q < int16_exact_elements && len_t < int16_exact_elements - len_q)
+        return dtw_kernel<Int16Cells<false>>(query, len_q, target, len_t, distance, window);
+    return dtw_kernel<Int16Cells<true>>(query, len_q, target, len_t, distance, window);
 }
 
 }  // namespace quendril::dtw
