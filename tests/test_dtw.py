@@ -2,6 +2,7 @@
 import array
 import math
 import random
+import sys
 
 import numpy as np
 import pytest
@@ -260,6 +261,7 @@ def test_dtw_distances_refusals(avx2, args, kwargs, exc, message):
     assert type(info.value) is exc and str(info.value) == message
 
 
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="Python-level buffer exporters need 3.12")
 def test_dtw_distances_survives_a_list_shrinking_under_it(avx2):
     targets = []
 
