@@ -51,6 +51,7 @@ void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
 
+    // Dynamic time warping.
     m.def(
         "dtw",
         [](nb::handle query, nb::handle target, nb::handle window, nb::handle distance) {
