@@ -8,6 +8,7 @@
 #include "bindings/ndarray.h"
 #include "bindings/result_classes.h"
 #include "cdist/scorer_registry.h"
+#include "dtw/dtw_entry.h"
 
 namespace quendril {
 
@@ -49,6 +50,26 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+
+    // Dynamic time warping.
+    m.def(
+        "dtw",
+        [](nb::handle query, nb::handle target, nb::handle window, nb::handle distance) {
+            return dtw::dtw(query, target, window, distance);
+        },
+        nb::arg("query").none(), nb::arg("target").none(), nb::kw_only(), nb::arg("window") = nb::none(),
+        nb::arg("distance") = nb::none(),
+        nb::sig("def dtw(query: object, target: object, *, window: object = None, distance: object = None) -> float"),
+        doc::dtw);
+    m.def(
+        "dtw_distances",
+        [](nb::handle query, nb::handle targets, nb::handle window, nb::handle distance) {
+            return dtw::dtw_distances(query, targets, window, distance);
+        },
+        nb::arg("query").none(), nb::arg("targets").none(), nb::kw_only(), nb::arg("window") = nb::none(),
+        nb::arg("distance") = nb::none(),
+        nb::sig("def dtw_distances(query: object, targets: object, *, window: object = None, "
+                "distance: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 }
