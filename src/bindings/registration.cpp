@@ -8,6 +8,7 @@
 #include "bindings/ndarray.h"
 #include "bindings/result_classes.h"
 #include "cdist/scorer_registry.h"
+#include "phonetic/phonetic_functions.h"
 
 namespace quendril {
 
@@ -49,6 +50,20 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+
+    m.def("soundex", &phonetic::soundex, nb::arg("s"), doc::soundex);
+    m.def("soundex_equal", &phonetic::soundex_equal, nb::arg("s1"), nb::arg("s2"), doc::soundex_equal);
+    m.def("metaphone", &phonetic::metaphone, nb::arg("s"), nb::kw_only(), nb::arg("variant") = 0, doc::metaphone);
+    m.def("metaphone_equal", &phonetic::metaphone_equal, nb::arg("s1"), nb::arg("s2"), nb::kw_only(),
+          nb::arg("variant") = 0, doc::metaphone_equal);
+    m.def("nysiis", &phonetic::nysiis, nb::arg("s"), doc::nysiis);
+    m.def("nysiis_equal", &phonetic::nysiis_equal, nb::arg("s1"), nb::arg("s2"), doc::nysiis_equal);
+    m.def("match_rating_codex", &phonetic::match_rating_codex, nb::arg("s"), doc::match_rating_codex);
+    m.def("match_rating_compare", &phonetic::match_rating_compare, nb::arg("s1"), nb::arg("s2"),
+          doc::match_rating_compare);
+    m.def("caverphone", &phonetic::caverphone, nb::arg("s"), doc::caverphone);
+    m.def("double_metaphone", &phonetic::double_metaphone, nb::arg("s"), nb::kw_only(), nb::arg("max_length") = 64,
+          nb::arg("variant") = 0, doc::double_metaphone);
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 }
