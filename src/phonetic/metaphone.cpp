@@ -56,7 +56,7 @@ std::string metaphone_code(std::string w, std::int32_t variant) {
     std::string code;
     if (n == 0) return code;
     if (n == 1) return single_letter_code(w[0]);
-    code.reserve(n + 1);
+    code.reserve(2 * n);  // X codes two characters, every other letter at most one
 
     const bool family_one = variant == 1;
     // Letter at i, or 0 outside the word.
