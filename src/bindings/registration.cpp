@@ -9,6 +9,7 @@
 #include "bindings/result_classes.h"
 #include "cdist/scorer_registry.h"
 #include "dtw/dtw_entry.h"
+#include "phonetic/phonetic_functions.h"
 
 namespace quendril {
 
@@ -70,6 +71,31 @@ void define_module(nb::module_ m, const char* docstring) {
         nb::arg("distance") = nb::none(),
         nb::sig("def dtw_distances(query: object, targets: object, *, window: object = None, "
                 "distance: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
+    // Phonetic encoders. Their text arguments let None through to the
+    // encoder's own TypeError; the signatures are spelled out so they still
+    // render as plain `object`.
+    m.def("soundex", &phonetic::soundex, nb::arg("s").none(), nb::sig("def soundex(s: object) -> str"),
+          doc::soundex);
+    m.def("soundex_equal", &phonetic::soundex_equal, nb::arg("s1").none(), nb::arg("s2").none(),
+          nb::sig("def soundex_equal(s1: object, s2: object) -> bool"), doc::soundex_equal);
+    m.def("metaphone", &phonetic::metaphone, nb::arg("s").none(), nb::kw_only(), nb::arg("variant") = 0,
+          nb::sig("def metaphone(s: object, *, variant: int = 0) -> str"), doc::metaphone);
+    m.def("metaphone_equal", &phonetic::metaphone_equal, nb::arg("s1").none(), nb::arg("s2").none(), nb::kw_only(),
+          nb::arg("variant") = 0, nb::sig("def metaphone_equal(s1: object, s2: object, *, variant: int = 0) -> bool"),
+          doc::metaphone_equal);
+    m.def("nysiis", &phonetic::nysiis, nb::arg("s").none(), nb::sig("def nysiis(s: object) -> str"), doc::nysiis);
+    m.def("nysiis_equal", &phonetic::nysiis_equal, nb::arg("s1").none(), nb::arg("s2").none(),
+          nb::sig("def nysiis_equal(s1: object, s2: object) -> bool"), doc::nysiis_equal);
+    m.def("match_rating_codex", &phonetic::match_rating_codex, nb::arg("s").none(),
+          nb::sig("def match_rating_codex(s: object) -> str"), doc::match_rating_codex);
+    m.def("match_rating_compare", &phonetic::match_rating_compare, nb::arg("s1").none(), nb::arg("s2").none(),
+          nb::sig("def match_rating_compare(s1: object, s2: object) -> bool"), doc::match_rating_compare);
+    m.def("caverphone", &phonetic::caverphone, nb::arg("s").none(), nb::sig("def caverphone(s: object) -> str"),
+          doc::caverphone);
+    m.def("double_metaphone", &phonetic::double_metaphone, nb::arg("s").none(), nb::kw_only(),
+          nb::arg("max_length") = 64, nb::arg("variant") = 0,
+          nb::sig("def double_metaphone(s: object, *, max_length: int = 64, variant: int = 0) -> tuple"),
+          doc::double_metaphone);
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 }
