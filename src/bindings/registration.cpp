@@ -10,6 +10,7 @@
 #include "cdist/scorer_registry.h"
 #include "dtw/dtw_entry.h"
 #include "phonetic/phonetic_functions.h"
+#include "metrics/levenshtein_pair.h"
 
 namespace quendril {
 
@@ -52,6 +53,24 @@ void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
 
+    m.def(
+        "levenshtein_score",
+        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            require_avx2();
+            return levenshtein::levenshtein_score_impl(query, target, read_score_cutoff(score_cutoff));
+        },
+        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
+        nb::sig("def levenshtein_score(query: object, target: object, score_cutoff: object = None) -> int"),
+        doc::levenshtein_score);
+    m.def(
+        "levenshtein_normalized_score",
+        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            require_avx2();
+            return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(score_cutoff));
+        },
+        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
+        nb::sig("def levenshtein_normalized_score(query: object, target: object, score_cutoff: object = None) -> float"),
+        doc::levenshtein_normalized_score);
     // Dynamic time warping.
     m.def(
         "dtw",
