@@ -22,7 +22,12 @@ QEMU = shutil.which("qemu-x86_64")
 CPU_MODEL = "Nehalem"
 SCRIPT = Path(__file__).with_name("no_avx2_cases.py")
 
-pytestmark = pytest.mark.skipif(QEMU is None, reason="qemu-x86_64 is not installed")
+pytestmark = [
+    pytest.mark.skipif(QEMU is None, reason="qemu-x86_64 is not installed"),
+    # An AddressSanitizer process reserves more shadow memory than the
+    # emulator can map.
+    pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="sanitizer build"),
+]
 
 
 def emulate(avx2, *args):

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the module and the test probes with AddressSanitizer and
+# UndefinedBehaviorSanitizer into $BUILD_DIR, then runs pytest against that
+# build; extra arguments go to pytest. PYTHON defaults to the project's .venv.
+# Every sanitizer report is written under $BUILD_DIR/sanitizer-logs and shown
+# at the end; any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PYTHON=${PYTHON:-.venv/bin/python}
+BUILD_DIR=${BUILD_DIR:-build/asan}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDRIL_SANITIZE=ON \
+        -DPython_EXECUTABLE="$(command -v "$PYTHON")" >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j "${JOBS:-4}"
+
+# The interpreter is not instrumented, so the ASan runtime must be loaded
+# before anything else, and the C++ runtime with it: ASan looks up the real
+# exception entry points once, at start-up, before the module is loaded.
+# Both come from the compiler that built the module.
+CXX_COMPILER=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD_DIR/CMakeCache.txt")
+PRELOAD="$("$CXX_COMPILER" -print-file-name=libasan.so):$("$CXX_COMPILER" -print-file-name=libstdc++.so)"
+LOG_DIR="$PWD/$BUILD_DIR/sanitizer-logs"
+rm -rf "$LOG_DIR"
+mkdir -p "$LOG_DIR"
+
+status=0
+# Python keeps its interned objects for the life of the process, so leak
+# reports would be noise. PYTHONMALLOC=malloc lets ASan see the bounds of
+# every Python object, not only of our own allocations.
+LD_PRELOAD="$PRELOAD" \
+ASAN_OPTIONS="detect_leaks=0:log_path=$LOG_DIR/report" \
+UBSAN_OPTIONS="print_stacktrace=1:log_path=$LOG_DIR/report" \
+PYTHONMALLOC=malloc \
+PYTHONPATH="$PWD/$BUILD_DIR/python" \
+    "$PYTHON" -m pytest -q tests "$@" || status=$?
+
+if compgen -G "$LOG_DIR/*" >/dev/null; then
+    for log in "$LOG_DIR"/*; do
+        echo "==== $log"
+        cat "$log"
+    done
+    echo "sanitizer reports: $(ls "$LOG_DIR" | wc -l) (in $LOG_DIR)" >&2
+    [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"
