@@ -190,3 +190,305 @@ def test_hamming_matches_reference(avx2, kind):
         d = ref.hamming(rq, rt)
         assert avx2.hamming_score(q, t) == d, (q, t)
         assert avx2.hamming_normalized_score(q, t) == ref.hamming_normalized(d, len(rq))
+
+
+# ---------------------------------------------------------------------------
+# Edge cases of the pair functions
+
+
+class StrChild(str):
+    pass
+
+
+@pytest.mark.parametrize("q, t, osa, tdl", [
+    ("", "", 0, 0),
+    ("", "abc", 3, 3),
+    ("abc", "", 3, 3),
+    ("ab", "ba", 1, 1),
+    ("abc", "acb", 1, 1),
+    ("ca", "abc", 3, 2),
+    ("abcdef", "badcfe", 3, 3),
+    ("a" * 65, "a" * 64 + "b", 1, 1),
+    ("a" * 64, "a" * 63 + "b", 1, 1),
+    (b"ca", "abc", 3, 2),
+    (StrChild("ca"), b"abc", 3, 2),
+    ([1, 2], (2, 1), 1, 1),
+])
+def test_transposition_distances(avx2, q, t, osa, tdl):
+    assert avx2.damerau_levenshtein_score(q, t) == osa
+    assert avx2.true_damerau_levenshtein_score(q, t) == tdl
+
+
+@pytest.mark.parametrize("fn, q, t, expected", [
+    ("damerau_levenshtein_normalized_score", "", "", 1.0),
+    ("damerau_levenshtein_normalized_score", "", "ab", 0.0),
+    ("true_damerau_levenshtein_normalized_score", "", "", 1.0),
+    ("true_damerau_levenshtein_normalized_score", "ab", "", 0.0),
+    ("true_damerau_levenshtein_normalized_score", "ca", "abc", 1 - 2 / 3),
+    ("indel_normalized_score", "", "", 1.0),
+    ("indel_normalized_score", "abc", "", 0.0),
+    ("indel_normalized_score", "abc", "acb", 1 - 2 / 6),
+    ("indel_normalized_score", "abc", "xyz", 0.0),
+    ("hamming_normalized_score", "", "", 1.0),
+    ("hamming_normalized_score", "karolin", "kathrin", 1 - 3 / 7),
+])
+def test_normalized_edge_cases(avx2, fn, q, t, expected):
+    assert getattr(avx2, fn)(q, t) == expected
+
+
+@pytest.mark.parametrize("q, t, expected", [
+    ("", "", 0),
+    ("abc", "", 3),
+    ("abc", "abc", 0),
+    ("abc", "xyz", 6),
+    ("abc", "acb", 2),
+    (b"abc", "abd", 2),
+    ("a" * 64, "a" * 64, 0),
+    ("ab" * 40, "ba" * 40, 2),
+])
+def test_indel_cases(avx2, q, t, expected):
+    assert avx2.indel_score(q, t) == expected
+
+
+def test_hamming_cases(avx2):
+    assert avx2.hamming_score("", "") == 0
+    assert avx2.hamming_score("karolin", "kathrin") == 3
+    assert avx2.hamming_score(b"abc", "abd") == 1
+    # 'é' has one-byte storage, '€' two: the token route compares code points.
+    assert avx2.hamming_score("\u00e9a", "\u00e9\u20ac") == 1
+    with pytest.raises(ValueError, match=r"^Hamming requires equal-length inputs \(query has length 3, "
+                                         r"target has length 4\)$"):
+        avx2.hamming_score("abc", "abcd")
+    with pytest.raises(ValueError, match=r"^Hamming requires equal-length inputs \(query has length 2, "
+                                         r"target has length 1\)$"):
+        avx2.hamming_normalized_score([1, 2], "\u20ac")
+
+
+@pytest.mark.parametrize("q, t, jaro, winkler", [
+    ("", "", 1.0, 1.0),
+    ("", "a", 0.0, 0.0),
+    ("a", "", 0.0, 0.0),
+    ("MARTHA", "MARHTA", 0.9444444444444445, 0.9611111111111111),
+    ("a", "a", 1.0, 1.0),
+    ("a", "b", 0.0, 0.0),
+    ("ab", "ba", 0.0, 0.0),
+    ("aab", "aba", 5 / 9, None),
+    (b"MARTHA", "MARHTA", 0.9444444444444445, 0.9611111111111111),
+])
+def test_jaro_cases(avx2, q, t, jaro, winkler):
+    assert avx2.jaro_similarity(q, t) == jaro
+    if winkler is not None:
+        assert avx2.jaro_winkler_similarity(q, t) == winkler
+
+
+def test_jaro_winkler_threshold_and_cap(avx2):
+    j = avx2.jaro_similarity("MARTHA", "MARHTA")
+    # A value equal to the threshold gets the bonus; just below it does not.
+    assert avx2.jaro_winkler_similarity("MARTHA", "MARHTA", prefix_threshold=j) > j
+    assert avx2.jaro_winkler_similarity("MARTHA", "MARHTA", prefix_threshold=j + 1e-12) == j
+    assert avx2.jaro_winkler_similarity("MARTHA", "MARHTA", prefix_cap=0) == j
+    assert avx2.jaro_winkler_similarity("MARTHA", "MARHTA", prefix_cap=1000) == ref.jaro_winkler(
+        "MARTHA", "MARHTA", prefix_cap=1000)
+    # No clamp: a large weight can pass 1.0.
+    assert avx2.jaro_winkler_similarity("MARTHA", "MARHTA", prefix_weight=1.0) > 1.0
+    with pytest.raises(TypeError):
+        avx2.jaro_winkler_similarity("a", "b", prefix_cap=-1)
+    with pytest.raises(TypeError):
+        avx2.jaro_winkler_similarity("a", "b", prefix_cap=1.5)
+
+
+PAIR_FUNCTIONS = [
+    "damerau_levenshtein_score", "damerau_levenshtein_normalized_score",
+    "true_damerau_levenshtein_score", "true_damerau_levenshtein_normalized_score",
+    "indel_score", "indel_normalized_score", "hamming_score", "hamming_normalized_score",
+    "jaro_similarity", "jaro_winkler_similarity",
+]
+
+
+@pytest.mark.parametrize("fn", PAIR_FUNCTIONS)
+def test_pair_input_errors(avx2, fn):
+    f = getattr(avx2, fn)
+    with pytest.raises(TypeError, match="^bytes and str inputs cannot be aligned directly against each other$"):
+        f(b"ab", "a\u0101")
+    with pytest.raises(TypeError, match="^ndarray inputs are only supported on the score-only path"):
+        f(np.array([1, 2], dtype=np.int32), [1, 2])
+    with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
+        f(None, [1])
+    with pytest.raises(TypeError, match="^target must be bytes, str, or a sequence of immutable hashable objects$"):
+        f([1], 5)
+    with pytest.raises(TypeError, match="unhashable"):
+        f([[1]], [1])
+
+
+@pytest.mark.parametrize("fn", ["indel_normalized_score", "true_damerau_levenshtein_normalized_score",
+                                "hamming_normalized_score"])
+def test_normalized_pair_needs_lengths(avx2, fn):
+    # The distance is computed from the generator; its length is not there.
+    with pytest.raises(TypeError, match="has no len"):
+        getattr(avx2, fn)((c for c in "ab"), "ab")
+
+
+def test_jaro_winkler_reads_a_one_shot_query_once(avx2):
+    expected = avx2.jaro_winkler_similarity(list("MARTHA"), list("MARHTA"))
+    assert avx2.jaro_winkler_similarity(iter("MARTHA"), iter("MARHTA")) == expected
+
+
+# ---------------------------------------------------------------------------
+# Batch forms
+
+BATCHES = [
+    # (scores function, pair function)
+    ("true_damerau_levenshtein_scores", "true_damerau_levenshtein_score"),
+    ("true_damerau_levenshtein_normalized_scores", "true_damerau_levenshtein_normalized_score"),
+    ("indel_scores", "indel_score"),
+    ("indel_normalized_scores", "indel_normalized_score"),
+]
+
+
+def _batch_inputs(rng):
+    """Queries of several kinds with targets mixing every kind they accept."""
+    for n in [0, 1, 5, 30, 64, 65]:
+        q = _text(rng, LATIN1, n)
+        targets = [_text(rng, LATIN1, rng.randrange(0, 70)) for _ in range(6)]
+        targets += [t.encode("latin-1") for t in targets[:2]] + [_text(rng, UCS2, 5), list("ab\u00e9"), ""]
+        yield q, targets
+        yield q.encode("latin-1"), targets[:6] + [b"", b"\xe9a"]
+        yield tuple(q), targets[:6] + [(1, 2.0)]
+
+
+@pytest.mark.parametrize("batch, pair", BATCHES)
+def test_batch_equals_pairs(avx2, batch, pair):
+    rng = random.Random(batch)
+    f, g = getattr(avx2, batch), getattr(avx2, pair)
+    for q, targets in _batch_inputs(rng):
+        out = f(q, targets)
+        assert out.dtype == (np.int64 if "normalized" not in batch else np.float64)
+        assert out.tolist() == [g(q, t) for t in targets]
+
+
+def test_hamming_batch_equals_pairs(avx2):
+    rng = random.Random(5)
+    for n in [0, 1, 31, 32, 33, 70]:
+        q = _text(rng, LATIN1, n)
+        targets = [_text(rng, LATIN1, n) for _ in range(5)]
+        for query, ts in [(q, targets), (q.encode("latin-1"), targets + [t.encode("latin-1") for t in targets]),
+                          (q, targets + [list(q)]), (list(q), targets)]:
+            assert avx2.hamming_scores(query, ts).tolist() == [avx2.hamming_score(query, t) for t in ts]
+            assert avx2.hamming_normalized_scores(query, ts).tolist() == [
+                avx2.hamming_normalized_score(query, t) for t in ts]
+
+
+@pytest.mark.parametrize("fn", [b for b, _ in BATCHES] + ["hamming_scores", "hamming_normalized_scores"])
+def test_batch_shapes_and_errors(avx2, fn):
+    f = getattr(avx2, fn)
+    empty = f("ab", [])
+    assert empty.shape == (0,)
+    assert empty.dtype == (np.float64 if "normalized" in fn else np.int64)
+    with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
+        f("ab", 5)
+    with pytest.raises(TypeError, match="^bytes and str inputs cannot be aligned directly against each other$"):
+        f(b"ab", ["ab", "a\u0101"])
+
+
+@pytest.mark.parametrize("fn, expected", [
+    ("true_damerau_levenshtein_scores", [1, 1]),
+    ("indel_scores", [1, 1]),
+    ("indel_normalized_scores", [1 - 1 / 3, 1 - 1 / 3]),
+])
+def test_single_str_targets_are_its_characters(avx2, fn, expected):
+    assert getattr(avx2, fn)("ab", "ab").tolist() == expected
+
+
+def test_single_bytes_targets_are_ints_and_refused(avx2):
+    with pytest.raises(TypeError, match="^target must be bytes, str"):
+        avx2.indel_scores("ab", b"ab")
+
+
+def test_batch_reads_one_shot_query_and_targets_once(avx2):
+    targets = ["abc", "abd", "xbc", "ab"]
+    for batch, pair in BATCHES[::2]:
+        expected = [getattr(avx2, pair)("abc", t) for t in targets]
+        got = getattr(avx2, batch)(iter("abc"), (t for t in targets))
+        assert got.tolist() == expected, batch
+    assert avx2.hamming_scores(iter("abc"), (t for t in ["abc", "abd", "xyz"])).tolist() == [0, 1, 3]
+    assert avx2.indel_normalized_scores("abc", (t for t in targets)).tolist() == [
+        avx2.indel_normalized_score("abc", t) for t in targets]
+
+
+@pytest.mark.parametrize("fn", ["true_damerau_levenshtein_normalized_scores", "indel_normalized_scores",
+                                "hamming_normalized_scores"])
+def test_normalized_batch_needs_query_length(avx2, fn):
+    with pytest.raises(TypeError, match="has no len"):
+        getattr(avx2, fn)((c for c in "ab"), ["ab"])
+
+
+def test_indel_normalized_batch_divides_by_python_lengths(avx2):
+    assert avx2.indel_normalized_scores("", [""]).tolist() == [1.0]
+    assert avx2.hamming_normalized_scores("", ["", b""]).tolist() == [1.0, 1.0]
+
+
+def test_hamming_batch_length_messages(avx2):
+    indexed = r"^Hamming requires equal-length inputs \(target index 2 has length 2, query has length 3\)$"
+    with pytest.raises(ValueError, match=indexed):
+        avx2.hamming_scores(b"abc", [b"abd", "abc", b"ab", b"abcd"])
+    with pytest.raises(ValueError, match=indexed):
+        avx2.hamming_normalized_scores("abc", ["abd", "abc", "ab"])
+    # A target that is not byte-compatible first: the pairwise message.
+    pairwise = r"^Hamming requires equal-length inputs \(query has length 3, target has length 2\)$"
+    with pytest.raises(ValueError, match=pairwise):
+        avx2.hamming_scores(b"abc", [list(b"abc"), b"ab"])
+    with pytest.raises(ValueError, match=pairwise):
+        avx2.hamming_scores("ab\u0101", ["abc", "ab"])
+
+
+# ---------------------------------------------------------------------------
+# Top-k
+
+TOP_K = [
+    # (top-k function, scores function, higher is better)
+    ("true_damerau_levenshtein_top_k", "true_damerau_levenshtein_scores", False),
+    ("true_damerau_levenshtein_normalized_top_k", "true_damerau_levenshtein_normalized_scores", True),
+    ("indel_top_k", "indel_scores", False),
+    ("indel_normalized_top_k", "indel_normalized_scores", True),
+    ("hamming_top_k", "hamming_scores", False),
+    ("hamming_normalized_top_k", "hamming_normalized_scores", True),
+]
+
+
+@pytest.mark.parametrize("top_k, scores, higher", TOP_K)
+def test_top_k_follows_the_heap_order(avx2, top_k, scores, higher):
+    rng = random.Random(top_k)
+    f, g = getattr(avx2, top_k), getattr(avx2, scores)
+    for _ in range(30):
+        n = rng.randrange(0, 40)
+        # A small alphabet and length make many ties.
+        targets = [_text(rng, "ab", 4) for _ in range(n)]
+        expected_scores = g("abab", targets).tolist()
+        for k in sorted({0, 1, 2, 3, rng.randrange(0, 50), n - 1, n, n + 1} - {-1}):
+            got = f("abab", targets, k)
+            assert got == ref.top_k(targets, expected_scores, k, higher), (targets, k)
+            assert all(type(s) is (float if higher else int) for _, s, _ in got)
+            assert all(t is targets[i] for t, _, i in got)
+    assert f("abab", ["abab"]) == f("abab", ["abab"], 5) == f("abab", ["abab"], k=5)
+
+
+@pytest.mark.parametrize("top_k", [name for name, _, _ in TOP_K])
+def test_top_k_argument_errors(avx2, top_k):
+    f = getattr(avx2, top_k)
+    for single in ["ab", b"ab", "", StrChild("ab")]:
+        with pytest.raises(TypeError, match=f"^{SINGLE_TEXT}$"):
+            f("ab", single)
+    with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
+        f("ab", 5)
+    with pytest.raises(TypeError):
+        f("ab", ["ab"], -1)
+    with pytest.raises(TypeError):
+        f("ab", ["ab"], 1.0)
+    assert [(t, i) for t, _, i in f("ab", (t for t in ["ab", "ba"]))] == [("ab", 0), ("ba", 1)]
+
+
+def test_hamming_top_k_length_error(avx2):
+    with pytest.raises(ValueError, match=r"^Hamming requires equal-length inputs \(target index 1 has length 2, "
+                                         r"query has length 3\)$"):
+        avx2.hamming_top_k(b"abc", [b"abd", b"ab"])
+    assert avx2.hamming_normalized_top_k("", ["", ""]) == [("", 1.0, 0), ("", 1.0, 1)]
