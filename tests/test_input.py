@@ -237,3 +237,206 @@ def test_resolve_kernel_width(auto, width, result):
     else:
         with pytest.raises(ValueError, match=result):
             probe.resolve_width(auto, width)
+
+
+# --- token arrays, token pairs and width conversion -------------------------
+
+BYTES_STR = "^bytes and str inputs cannot be aligned directly against each other$"
+NDARRAY = r"^ndarray inputs are only supported on the score-only path \(smith_waterman_score"
+WIDTHS = (8, 16, 32, 64)
+LENGTHS = (0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1000)
+PATHS = ["baseline", "checked"] + (["avx2"] if probe.has_avx2() else [])
+
+
+@pytest.mark.parametrize("path", PATHS)
+@pytest.mark.parametrize("source_width", WIDTHS)
+@pytest.mark.parametrize("width", WIDTHS)
+def test_convert_token_width(path, source_width, width):
+    rng = np.random.default_rng(source_width * 100 + width)
+    for n in LENGTHS:
+        values = [int(v) for v in rng.integers(0, 2**source_width, size=n, dtype=np.uint64)]
+        expected = [v % 2**width for v in values]
+        assert probe.convert(values, source_width, width, path) == expected, n
+
+
+@pytest.mark.parametrize("path", PATHS)
+@pytest.mark.parametrize(
+    "values, source_width, width, expected",
+    [([0, 255], 8, 64, [0, 255]), ([1, 2, 255], 64, 8, [1, 2, 255]), ([2**16 + 5], 32, 16, [5]), ([300], 16, 8, [44])],
+)
+def test_convert_token_width_examples(path, values, source_width, width, expected):
+    assert probe.convert(values, source_width, width, path) == expected
+
+
+@pytest.mark.parametrize("width", [0, 12, 128, 7])
+def test_convert_token_width_refuses_other_widths(width):
+    with pytest.raises(TypeError, match="^unsupported kernel bit width$"):
+        probe.convert([1, 2], 8, width, "checked")
+
+
+@pytest.mark.parametrize("path", ["auto", "baseline"] + (["avx2"] if probe.has_avx2() else []))
+@pytest.mark.parametrize("width", WIDTHS)
+def test_max_token(path, width):
+    rng = np.random.default_rng(width)
+    top = 2**width - 1
+    for n in LENGTHS:
+        values = [int(v) for v in rng.integers(0, 2 ** (width - 1), size=n, dtype=np.uint64)]
+        assert probe.max_token(values, width, path) == max(values, default=0)
+        for where in {0, n // 2, n - 1} if n else ():
+            bumped = list(values)
+            bumped[where] = top
+            assert probe.max_token(bumped, width, path) == top, (n, where)
+
+
+@pytest.mark.parametrize(
+    "s, width, max_code",
+    [("", 8, 0), ("abc", 8, 99), ("\u00ff", 8, 255), ("a\u0100", 16, 256), ("\uffff", 16, 65535),
+     ("a\U0001f600b", 32, 0x1F600), ("\U0010ffff", 32, 0x10FFFF)],
+)
+def test_str_to_tokens(s, width, max_code):
+    assert probe.str_tokens(s) == (width, [ord(c) for c in s], max_code)
+
+
+def test_str_to_tokens_long_strings_scan_every_block():
+    for n in (31, 32, 33, 100):
+        for where in (0, n // 2, n - 1):
+            chars = ["a"] * n
+            chars[where] = "\u4e00"
+            s = "".join(chars)
+            assert probe.str_tokens(s) == (16, [ord(c) for c in s], 0x4E00)
+
+
+def pair(q, t, *scores, width=0):
+    return probe.token_pair(q, t, *(scores or (1, -1, -1, -1)), width)
+
+
+@pytest.mark.parametrize("q, t", [(b"ab", "ab"), ("ab", b"ab"), (b"", "\u0100"), (BytesChild(b"a"), StrChild("a"))])
+def test_token_pair_bytes_against_str(q, t):
+    with pytest.raises(TypeError, match=BYTES_STR):
+        pair(q, t)
+
+
+@pytest.mark.parametrize(
+    "q, t",
+    [
+        (b"ab", bytearray(b"ab")),
+        (np.array([1, 2]), [1, 2]),
+        ("ab", np.array([1, 2])),
+        (memoryview(b"ab"), b"ab"),
+        (array.array("i", [1]), [1]),
+        (np.arange(3, dtype=">i4"), [1]),
+        (np.zeros(2, dtype=bool), [1]),
+    ],
+)
+def test_token_pair_refuses_buffers(q, t):
+    with pytest.raises(TypeError, match=NDARRAY):
+        pair(q, t)
+
+
+@pytest.mark.parametrize(
+    "q, t, kind, qtok, ttok, bound",
+    [
+        (b"", b"", 0, [], [], 0),
+        (b"ab\xff", b"\x00", 0, [97, 98, 255], [0], 255),
+        ("ab", "\u00e9", 1, [97, 98], [0xE9], 0xE9),
+        ("ab", ["a", "b"], 2, [1, 2], [1, 2], 2),
+        (b"ab", [97, 98], 2, [1, 2], [1, 2], 2),
+        ([1, 1.0, True], [], 2, [1, 1, 1], [], 1),
+        (("x", 2, None), (None, "x", 3), 2, [1, 2, 3], [3, 1, 4], 4),
+        ((i for i in [5, 6]), {7: "a"}, 2, [1, 2], [3], 3),
+        (b"", (), 2, [], [], 0),
+    ],
+)
+def test_token_pair_roads(q, t, kind, qtok, ttok, bound):
+    p = pair(q, t)
+    assert (p["input_kind"], p["query"], p["target"], p["token_bound"]) == (kind, qtok, ttok, bound)
+    assert p["query_width"] == p["target_width"] == p["width"]
+
+
+def test_token_pair_keeps_the_sequence_items():
+    a, b = object(), object()
+    p = pair([a, b, a], (b,))
+    assert p["query_items"][0] is a and p["query_items"][1] is b and p["target_items"][0] is b
+    assert (p["query"], p["target"]) == ([1, 2, 1], [2])
+    assert pair(b"ab", b"c")["query_items"] == []
+
+
+@pytest.mark.parametrize(
+    "q, t, message",
+    [
+        (None, "ab", "^query must be bytes, str, or a sequence of immutable hashable objects$"),
+        ([1], 5, "^target must be bytes, str, or a sequence of immutable hashable objects$"),
+        ([[1]], [1], "unhashable type"),
+        ([1], [{}], "unhashable type"),
+    ],
+)
+def test_token_pair_sequence_errors(q, t, message):
+    with pytest.raises(TypeError, match=message):
+        pair(q, t)
+
+
+def test_token_pair_iteration_errors_propagate():
+    def broken():
+        yield 1
+        raise KeyError("boom")
+
+    with pytest.raises(KeyError, match="boom"):
+        pair([1], broken())
+
+
+def test_token_pair_hash_errors_propagate():
+    class BadHash:
+        def __hash__(self):
+            raise ZeroDivisionError("no hash")
+
+    with pytest.raises(ZeroDivisionError, match="no hash"):
+        pair([1], [BadHash()])
+
+
+@pytest.mark.parametrize(
+    "q, t, scores, width, score_bound, result_width",
+    [
+        (list(range(60)), list(range(60)), (), 0, 120, 8),
+        (list(range(64)), list(range(64)), (), 0, 128, 16),
+        (list(range(255)), [], (0, 0, 0, 0), 0, 0, 8),
+        (list(range(256)), [], (0, 0, 0, 0), 0, 0, 16),
+        ("a\U0001f600", "abc", (), 0, 5, 32),
+        ("a\u0100", "abc", (), 0, 5, 16),
+        ("\u00ff", "abc", (), 0, 4, 8),
+        ("ab", "cd", (), 64, 4, 64),
+        (b"ab", b"cd", (), 16, 4, 16),
+        (b"a" * 40, b"b" * 40, (2, -1, -3, -1), 0, 240, 16),
+    ],
+)
+def test_token_pair_width(q, t, scores, width, score_bound, result_width):
+    p = pair(q, t, *scores, width=width)
+    assert (p["score_bound"], p["width"]) == (score_bound, result_width)
+    expected_q = [ord(c) for c in q] if isinstance(q, str) else list(q) if isinstance(q, bytes) else None
+    if expected_q is not None:
+        assert p["query"] == expected_q
+
+
+@pytest.mark.parametrize(
+    "width, error, message",
+    [(8, ValueError, NARROWER), (7, ValueError, BAD_WIDTH), (-8, ValueError, BAD_WIDTH)],
+)
+def test_token_pair_width_errors(width, error, message):
+    with pytest.raises(error, match=message):
+        pair(list(range(64)), list(range(64)), width=width)
+
+
+@pytest.mark.parametrize("width", [0, 7, 64])
+def test_token_pair_score_bound_overflow_comes_first(width):
+    with pytest.raises(OverflowError, match="^alignment score bound exceeds the 64-bit kernel capacity$"):
+        pair("a", "b", 2**62, -1, -1, -1, width=width)
+
+
+@pytest.mark.parametrize("targets", ["", "ab", b"", b"ab", StrChild("x"), BytesChild(b"")])
+def test_reject_single_text_targets(targets):
+    with pytest.raises(TypeError, match=r"^targets must be an iterable of target sequences, not a single str/bytes$"):
+        probe.reject_single_text_targets(targets)
+
+
+@pytest.mark.parametrize("targets", [["ab"], ("ab",), (s for s in ["ab"]), bytearray(b"ab"), []])
+def test_reject_single_text_targets_accepts_collections(targets):
+    probe.reject_single_text_targets(targets)
