@@ -272,7 +272,7 @@ def test_hamming_cases(avx2):
     ("a", "a", 1.0, 1.0),
     ("a", "b", 0.0, 0.0),
     ("ab", "ba", 0.0, 0.0),
-    ("aab", "aba", 5 / 9, None),
+    ("aab", "aba", (1 / 3 + 1 / 3 + 1) / 3, None),  # 5/9 in double arithmetic
     (b"MARTHA", "MARHTA", 0.9444444444444445, 0.9611111111111111),
 ])
 def test_jaro_cases(avx2, q, t, jaro, winkler):
@@ -313,7 +313,7 @@ def test_pair_input_errors(avx2, fn):
     with pytest.raises(TypeError, match="^ndarray inputs are only supported on the score-only path"):
         f(np.array([1, 2], dtype=np.int32), [1, 2])
     with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
-        f(None, [1])
+        f(5, [1])
     with pytest.raises(TypeError, match="^target must be bytes, str, or a sequence of immutable hashable objects$"):
         f([1], 5)
     with pytest.raises(TypeError, match="unhashable"):
