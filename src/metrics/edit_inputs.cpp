@@ -1,5 +1,5 @@
 // Lengths, target sequences and repeatable queries of the edit-metric cores.
-#include "metrics/edit_route.h"
+#include "metrics/edit_inputs.h"
 
 namespace quendril::metrics {
 

@@ -1,47 +1,29 @@
-// How one pair of Python inputs reaches a metric kernel, and how batch cores
-// read their query and targets. Baseline code only (templates).
+// How the batch cores of the edit metrics read their query and targets, and
+// the Python lengths that normalisations divide by. Baseline code only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include <nanobind/nanobind.h>
 
-#include "bindings/errors.h"
-#include "input/input_views.h"
-#include "input/token_arrays.h"
+#include "metrics/edit_dispatch.h"
 
 namespace quendril::metrics {
 
 namespace nb = nanobind;
 
-// Runs `bytes(q_data, q_length, t_data, t_length)` on the two byte views when
-// both inputs are byte-compatible; otherwise builds the token pair (bound
-// |q| + |t|, automatic width) and runs `tokens(q_data, q_length, t_data,
-// t_length)` on the arrays of its width. Two arrays of different widths raise
-// RuntimeError `mismatch_message`.
-template <class ByteKernel, class TokenKernel>
-auto route_pair(nb::handle query, nb::handle target, const char* mismatch_message, ByteKernel&& bytes,
-                TokenKernel&& tokens) {
-    const TextKind query_kind = classify_text_input(query);
-    const TextKind target_kind = classify_text_input(target);
-    if (is_byte_compatible(query_kind) && is_byte_compatible(target_kind)) {
-        const ByteView q = text_view_of(query, query_kind);
-        const ByteView t = text_view_of(target, target_kind);
-        return bytes(q.data, q.size, t.data, t.size);
-    }
-    TokenPair pair = prepare_token_pair(query, target, 1, -1, -1, -1, 0);
-    return std::visit(
-        [&](const auto& q) {
-            using Vector = std::decay_t<decltype(q)>;
-            const Vector* t = std::get_if<Vector>(&pair.target);
-            if (t == nullptr) throw_runtime_error(mismatch_message);
-            return tokens(q.data(), q.size(), t->data(), t->size());
-        },
-        pair.query);
+// A kernel on (query data, length, target data, length) as a visit-table
+// slot or byte kernel of a metric that takes no extra argument.
+template <class Result, class T, Result (*Kernel)(const T*, std::size_t, const T*, std::size_t)>
+Result vector_slot(const edit_dispatch::NoExtra&, const std::vector<T>& query, const std::vector<T>& target) {
+    return Kernel(query.data(), query.size(), target.data(), target.size());
+}
+template <class Result, Result (*Kernel)(const std::uint8_t*, std::size_t, const std::uint8_t*, std::size_t)>
+Result byte_slot(const edit_dispatch::NoExtra&, const std::uint8_t* query, std::size_t query_length,
+                 const std::uint8_t* target, std::size_t target_length) {
+    return Kernel(query, query_length, target, target_length);
 }
 
 // 1 - d / max(a, b); 1.0 when both are 0, 0.0 when d >= max.
