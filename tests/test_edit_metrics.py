@@ -312,8 +312,9 @@ def test_pair_input_errors(avx2, fn):
         f(b"ab", "a\u0101")
     with pytest.raises(TypeError, match="^ndarray inputs are only supported on the score-only path"):
         f(np.array([1, 2], dtype=np.int32), [1, 2])
-    with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
-        f(5, [1])
+    for bad in (None, 5):
+        with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
+            f(bad, [1])
     with pytest.raises(TypeError, match="^target must be bytes, str, or a sequence of immutable hashable objects$"):
         f([1], 5)
     with pytest.raises(TypeError, match="unhashable"):
@@ -384,8 +385,9 @@ def test_batch_shapes_and_errors(avx2, fn):
     empty = f("ab", [])
     assert empty.shape == (0,)
     assert empty.dtype == (np.float64 if "normalized" in fn else np.int64)
-    with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
-        f("ab", 5)
+    for bad in (5, None):
+        with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
+            f("ab", bad)
     with pytest.raises(TypeError, match="^bytes and str inputs cannot be aligned directly against each other$"):
         f(b"ab", ["ab", "a\u0101"])
 
@@ -478,8 +480,9 @@ def test_top_k_argument_errors(avx2, top_k):
     for single in ["ab", b"ab", "", StrChild("ab")]:
         with pytest.raises(TypeError, match=f"^{SINGLE_TEXT}$"):
             f("ab", single)
-    with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
-        f("ab", 5)
+    for bad in (5, None):
+        with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
+            f("ab", bad)
     with pytest.raises(TypeError):
         f("ab", ["ab"], -1)
     with pytest.raises(TypeError):

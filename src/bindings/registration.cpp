@@ -10,6 +10,7 @@
 #include "batch/edit_top_k.h"
 #include "cdist/scorer_registry.h"
 #include "metrics/edit_cores.h"
+#include "metrics/levenshtein_pair.h"
 
 namespace quendril {
 
@@ -52,97 +53,148 @@ void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
 
+    m.def(
+        "levenshtein_score",
+        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            require_avx2();
+            return levenshtein::levenshtein_score_impl(query, target, read_score_cutoff(score_cutoff));
+        },
+        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
+        nb::sig("def levenshtein_score(query: object, target: object, score_cutoff: object = None) -> int"),
+        doc::levenshtein_score);
+    m.def(
+        "levenshtein_normalized_score",
+        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            require_avx2();
+            return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(score_cutoff));
+        },
+        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
+        nb::sig("def levenshtein_normalized_score(query: object, target: object, "
+               "score_cutoff: object = None) -> float"),
+        doc::levenshtein_normalized_score);
+
     m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::damerau_levenshtein_score_impl(query, target);
-    }, "query"_a, "target"_a, doc::damerau_levenshtein_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def damerau_levenshtein_score(query: object, target: object) -> int"),
+       doc::damerau_levenshtein_score);
     m.def("damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::damerau_levenshtein_normalized_score_impl(query, target);
-    }, "query"_a, "target"_a, doc::damerau_levenshtein_normalized_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
+       doc::damerau_levenshtein_normalized_score);
 
     m.def("hamming_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::hamming_pair_distance(query, target);
-    }, "query"_a, "target"_a, doc::hamming_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def hamming_score(query: object, target: object) -> int"), doc::hamming_score);
 
     m.def("hamming_normalized_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::hamming_normalized_pair(query, target);
-    }, "query"_a, "target"_a);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def hamming_normalized_score(query: object, target: object) -> float"));
     m.def("hamming_scores", [](nb::handle query, nb::handle targets) {
         require_avx2();
         return vector_to_ndarray_i64(metrics::hamming_batch_distances(query, targets));
-    }, "query"_a, "targets"_a);
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def hamming_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
     m.def("hamming_normalized_scores", [](nb::handle query, nb::handle targets) {
         require_avx2();
         return vector_to_ndarray_f64(metrics::hamming_normalized_batch(query, targets));
-    }, "query"_a, "targets"_a);
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def hamming_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, "
+               "shape=(*)]"));
     m.def("indel_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::indel_pair_distance(query, target);
-    }, "query"_a, "target"_a, doc::indel_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def indel_score(query: object, target: object) -> int"), doc::indel_score);
     m.def("indel_normalized_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::indel_normalized_pair(query, target);
-    }, "query"_a, "target"_a, doc::indel_normalized_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def indel_normalized_score(query: object, target: object) -> float"), doc::indel_normalized_score);
     m.def("indel_scores", [](nb::handle query, nb::handle targets) {
         require_avx2();
         return vector_to_ndarray_i64(metrics::indel_batch_distances(query, targets));
-    }, "query"_a, "targets"_a);
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def indel_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
     m.def("indel_normalized_scores", [](nb::handle query, nb::handle targets) {
         require_avx2();
         return vector_to_ndarray_f64(metrics::indel_normalized_batch(query, targets));
-    }, "query"_a, "targets"_a);
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def indel_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, "
+               "shape=(*)]"));
     m.def("true_damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::true_damerau_levenshtein_distance(query, target);
-    }, "query"_a, "target"_a, doc::true_damerau_levenshtein_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def true_damerau_levenshtein_score(query: object, target: object) -> int"),
+       doc::true_damerau_levenshtein_score);
     m.def("true_damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::true_damerau_levenshtein_normalized_pair(query, target);
-    }, "query"_a, "target"_a, doc::true_damerau_levenshtein_normalized_score);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def true_damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
+       doc::true_damerau_levenshtein_normalized_score);
     m.def("true_damerau_levenshtein_scores", [](nb::handle query, nb::handle targets) {
         require_avx2();
         return vector_to_ndarray_i64(metrics::true_damerau_levenshtein_batch(query, targets));
-    }, "query"_a, "targets"_a);
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def true_damerau_levenshtein_scores(query: object, "
+               "targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
     m.def("true_damerau_levenshtein_normalized_scores", [](nb::handle query, nb::handle targets) {
         require_avx2();
         return vector_to_ndarray_f64(metrics::true_damerau_levenshtein_normalized_batch(query, targets));
-    }, "query"_a, "targets"_a);
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def true_damerau_levenshtein_normalized_scores(query: object, "
+               "targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
     m.def("jaro_similarity", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::jaro_pair_similarity(query, target);
-    }, "query"_a, "target"_a, doc::jaro_similarity);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def jaro_similarity(query: object, target: object) -> float"), doc::jaro_similarity);
     m.def("jaro_winkler_similarity", [](nb::handle query, nb::handle target, double prefix_weight,
                                         double prefix_threshold, std::uint64_t prefix_cap) {
         require_avx2();
         return metrics::jaro_winkler_pair_similarity(query, target, prefix_cap, prefix_weight, prefix_threshold);
-    }, "query"_a, "target"_a, nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
-       "prefix_cap"_a = 4, doc::jaro_winkler_similarity);
+    }, "query"_a.none(), "target"_a.none(), nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
+       "prefix_cap"_a = 4,
+       nb::sig("def jaro_winkler_similarity(query: object, target: object, *, prefix_weight: float = 0.1, "
+               "prefix_threshold: float = 0.7, prefix_cap: int = 4) -> float"), doc::jaro_winkler_similarity);
 
     // Hamming and Indel top-k test no CPU flag: their byte kernel picks its
     // loop at run time.
     m.def("hamming_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         return batch::hamming_top_k(query, targets, k);
-    }, "query"_a, "targets"_a, "k"_a = 5);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def hamming_top_k(query: object, targets: object, k: int = 5) -> list"));
     m.def("hamming_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         return batch::hamming_normalized_top_k(query, targets, k);
-    }, "query"_a, "targets"_a, "k"_a = 5);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def hamming_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
     m.def("indel_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         return batch::indel_top_k(query, targets, k);
-    }, "query"_a, "targets"_a, "k"_a = 5);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def indel_top_k(query: object, targets: object, k: int = 5) -> list"));
     m.def("indel_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         return batch::indel_normalized_top_k(query, targets, k);
-    }, "query"_a, "targets"_a, "k"_a = 5);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def indel_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
     m.def("true_damerau_levenshtein_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         require_avx2();
         return batch::true_damerau_levenshtein_top_k(query, targets, k);
-    }, "query"_a, "targets"_a, "k"_a = 5);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def true_damerau_levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"));
     m.def("true_damerau_levenshtein_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         require_avx2();
         return batch::true_damerau_levenshtein_normalized_top_k(query, targets, k);
-    }, "query"_a, "targets"_a, "k"_a = 5);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def true_damerau_levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 }

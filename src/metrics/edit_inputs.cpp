@@ -3,13 +3,6 @@
 
 namespace quendril::metrics {
 
-double normalized_by_longer(std::uint64_t distance, std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t longer = a > b ? a : b;
-    if (longer == 0) return 1.0;
-    const double x = static_cast<double>(distance) / static_cast<double>(longer);
-    return x >= 1.0 ? 0.0 : 1.0 - x;
-}
-
 std::uint64_t python_length(nb::handle object) {
     const Py_ssize_t length = PyObject_Length(object.ptr());
     if (length < 0) throw nb::python_error();

@@ -26,9 +26,6 @@ Result byte_slot(const edit_dispatch::NoExtra&, const std::uint8_t* query, std::
     return Kernel(query, query_length, target, target_length);
 }
 
-// 1 - d / max(a, b); 1.0 when both are 0, 0.0 when d >= max.
-double normalized_by_longer(std::uint64_t distance, std::uint64_t a, std::uint64_t b);
-
 // Python's length of an object; its TypeError when it has none.
 std::uint64_t python_length(nb::handle object);
 

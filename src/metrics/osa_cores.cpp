@@ -2,6 +2,7 @@
 #include "metrics/edit_cores.h"
 #include "metrics/edit_dispatch.h"
 #include "metrics/edit_inputs.h"
+#include "metrics/levenshtein.h"
 #include "metrics/osa.h"
 
 namespace quendril::metrics {
@@ -32,7 +33,7 @@ std::int64_t damerau_levenshtein_score_impl(nb::handle query, nb::handle target)
 
 double damerau_levenshtein_normalized_score_impl(nb::handle query, nb::handle target) {
     const auto r = osa_pair(query, target);
-    return normalized_by_longer(r.value, r.query_length, r.target_length);
+    return levenshtein::true_damerau_levenshtein_normalized(r.value, r.query_length, r.target_length);
 }
 
 }  // namespace quendril::metrics

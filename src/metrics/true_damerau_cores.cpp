@@ -2,6 +2,7 @@
 #include "metrics/edit_cores.h"
 #include "metrics/edit_dispatch.h"
 #include "metrics/edit_inputs.h"
+#include "metrics/levenshtein.h"
 #include "metrics/true_damerau.h"
 
 namespace quendril::metrics {
@@ -32,7 +33,7 @@ std::int64_t true_damerau_levenshtein_distance(nb::handle query, nb::handle targ
 double true_damerau_levenshtein_normalized_pair(nb::handle query, nb::handle target) {
     const auto d = static_cast<std::uint64_t>(true_damerau_levenshtein_distance(query, target));
     const std::uint64_t query_length = python_length(query);
-    return normalized_by_longer(d, query_length, python_length(target));
+    return levenshtein::true_damerau_levenshtein_normalized(d, query_length, python_length(target));
 }
 
 std::vector<std::int64_t> true_damerau_levenshtein_batch(nb::handle query, nb::handle targets) {
@@ -45,7 +46,7 @@ std::vector<double> true_damerau_levenshtein_normalized_batch(nb::handle query, 
     const std::uint64_t query_length = python_length(query);
     return score_targets<double>(query, items, [query_length](nb::handle q, nb::handle item) {
         const auto d = static_cast<std::uint64_t>(true_damerau_levenshtein_distance(q, item));
-        return normalized_by_longer(d, query_length, python_length(item));
+        return levenshtein::true_damerau_levenshtein_normalized(d, query_length, python_length(item));
     });
 }
 
