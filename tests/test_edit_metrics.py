@@ -559,3 +559,27 @@ def test_lcs_length_per_width(width):
         if width == 8:
             q, t = [x % 256 for x in q], [x % 256 for x in t]
         assert probe.lcs_length(q, t, width) == ref.lcs(q, t), (q, t)
+
+
+@needs_probe
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+def test_every_kernel_per_token_width(width):
+    """The per-width kernels on raw tokens, including values that use the
+    top bits of the width (wide hash keys) and alphabets larger than 64."""
+    rng = random.Random(f"kernels-{width}")
+    top = 2 ** width - 1
+    for n, m in [(0, 0), (0, 4), (4, 0), (1, 1), (7, 7), (63, 64), (64, 64), (64, 7), (65, 65), (90, 40)]:
+        for spread in (3, 200):
+            symbols = [rng.randrange(0, top + 1) for _ in range(spread)] + [top]
+            q = [rng.choice(symbols) for _ in range(n)]
+            t = [rng.choice(symbols) for _ in range(m)]
+            if spread == 3 and m:
+                t[: len(q)] = q[:m]  # a shared prefix and many matches
+            got = probe.kernels(q, t, width)
+            assert got["osa"] == ref.osa(q, t), (q, t)
+            assert got["true_damerau"] == ref.true_damerau_levenshtein(q, t), (q, t)
+            assert got["indel"] == ref.indel(q, t), (q, t)
+            assert got["jaro"] == ref.jaro(q, t), (q, t)
+            assert got["prefix3"] == ref.common_prefix(q, t, 3)
+            if n == m:
+                assert got["hamming"] == ref.hamming(q, t)
