@@ -9,8 +9,10 @@
 #include "bindings/result_classes.h"
 #include "batch/edit_top_k.h"
 #include "cdist/scorer_registry.h"
+#include "dtw/dtw_entry.h"
 #include "metrics/edit_cores.h"
 #include "metrics/levenshtein_pair.h"
+#include "phonetic/phonetic_functions.h"
 
 namespace quendril {
 
@@ -72,7 +74,6 @@ void define_module(nb::module_ m, const char* docstring) {
         nb::sig("def levenshtein_normalized_score(query: object, target: object, "
                "score_cutoff: object = None) -> float"),
         doc::levenshtein_normalized_score);
-
     m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::damerau_levenshtein_score_impl(query, target);
@@ -86,11 +87,56 @@ void define_module(nb::module_ m, const char* docstring) {
        nb::sig("def damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
        doc::damerau_levenshtein_normalized_score);
 
+    // Dynamic time warping.
+    m.def(
+        "dtw",
+        [](nb::handle query, nb::handle target, nb::handle window, nb::handle distance) {
+            return dtw::dtw(query, target, window, distance);
+        },
+        nb::arg("query").none(), nb::arg("target").none(), nb::kw_only(), nb::arg("window") = nb::none(),
+        nb::arg("distance") = nb::none(),
+        nb::sig("def dtw(query: object, target: object, *, window: object = None, distance: object = None) -> float"),
+        doc::dtw);
+    m.def(
+        "dtw_distances",
+        [](nb::handle query, nb::handle targets, nb::handle window, nb::handle distance) {
+            return dtw::dtw_distances(query, targets, window, distance);
+        },
+        nb::arg("query").none(), nb::arg("targets").none(), nb::kw_only(), nb::arg("window") = nb::none(),
+        nb::arg("distance") = nb::none(),
+        nb::sig("def dtw_distances(query: object, targets: object, *, window: object = None, "
+                "distance: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
     m.def("hamming_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::hamming_pair_distance(query, target);
     }, "query"_a.none(), "target"_a.none(),
        nb::sig("def hamming_score(query: object, target: object) -> int"), doc::hamming_score);
+
+    // Phonetic encoders. Their text arguments let None through to the
+    // encoder's own TypeError; the signatures are spelled out so they still
+    // render as plain `object`.
+    m.def("soundex", &phonetic::soundex, nb::arg("s").none(), nb::sig("def soundex(s: object) -> str"),
+          doc::soundex);
+    m.def("soundex_equal", &phonetic::soundex_equal, nb::arg("s1").none(), nb::arg("s2").none(),
+          nb::sig("def soundex_equal(s1: object, s2: object) -> bool"), doc::soundex_equal);
+    m.def("metaphone", &phonetic::metaphone, nb::arg("s").none(), nb::kw_only(), nb::arg("variant") = 0,
+          nb::sig("def metaphone(s: object, *, variant: int = 0) -> str"), doc::metaphone);
+    m.def("metaphone_equal", &phonetic::metaphone_equal, nb::arg("s1").none(), nb::arg("s2").none(), nb::kw_only(),
+          nb::arg("variant") = 0, nb::sig("def metaphone_equal(s1: object, s2: object, *, variant: int = 0) -> bool"),
+          doc::metaphone_equal);
+    m.def("nysiis", &phonetic::nysiis, nb::arg("s").none(), nb::sig("def nysiis(s: object) -> str"), doc::nysiis);
+    m.def("nysiis_equal", &phonetic::nysiis_equal, nb::arg("s1").none(), nb::arg("s2").none(),
+          nb::sig("def nysiis_equal(s1: object, s2: object) -> bool"), doc::nysiis_equal);
+    m.def("match_rating_codex", &phonetic::match_rating_codex, nb::arg("s").none(),
+          nb::sig("def match_rating_codex(s: object) -> str"), doc::match_rating_codex);
+    m.def("match_rating_compare", &phonetic::match_rating_compare, nb::arg("s1").none(), nb::arg("s2").none(),
+          nb::sig("def match_rating_compare(s1: object, s2: object) -> bool"), doc::match_rating_compare);
+    m.def("caverphone", &phonetic::caverphone, nb::arg("s").none(), nb::sig("def caverphone(s: object) -> str"),
+          doc::caverphone);
+    m.def("double_metaphone", &phonetic::double_metaphone, nb::arg("s").none(), nb::kw_only(),
+          nb::arg("max_length") = 64, nb::arg("variant") = 0,
+          nb::sig("def double_metaphone(s: object, *, max_length: int = 64, variant: int = 0) -> tuple"),
+          doc::double_metaphone);
 
     m.def("hamming_normalized_score", [](nb::handle query, nb::handle target) {
         require_avx2();
