@@ -583,3 +583,4 @@ def test_every_kernel_per_token_width(width):
             assert got["prefix3"] == ref.common_prefix(q, t, 3)
             if n == m:
                 assert got["hamming"] == ref.hamming(q, t)
+                assert got.get("hamming_bytes", got["hamming"]) == got["hamming"]

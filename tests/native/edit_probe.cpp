@@ -46,7 +46,13 @@ nb::dict run_all(const WidthKernels<T>& k, const std::vector<std::uint64_t>& q, 
     out["osa"] = k.osa(a.data(), a.size(), b.data(), b.size());
     out["true_damerau"] = k.true_damerau(a.data(), a.size(), b.data(), b.size());
     out["indel"] = k.indel(a.data(), a.size(), b.data(), b.size());
-    if (a.size() == b.size()) out["hamming"] = k.hamming(a.data(), a.size(), b.data());
+    if (a.size() == b.size()) {
+        out["hamming"] = k.hamming(a.data(), a.size(), b.data());
+        // The probe is built without the AVX2 kernels: the portable byte loop.
+        if constexpr (sizeof(T) == 1) {
+            out["hamming_bytes"] = metrics::hamming_mismatches_bytes(a.data(), b.data(), a.size());
+        }
+    }
     out["jaro"] = k.jaro(a.data(), a.size(), b.data(), b.size());
     out["prefix3"] = k.prefix(a.data(), a.size(), b.data(), b.size(), 3);
     return out;
