@@ -1,6 +1,8 @@
 // Lengths, target sequences and repeatable queries of the edit-metric cores.
 #include "metrics/edit_inputs.h"
 
+#include <string>
+
 namespace quendril::metrics {
 
 std::uint64_t python_length(nb::handle object) {
@@ -16,15 +18,15 @@ TargetSequence::TargetSequence(nb::handle targets) {
     size_ = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_.ptr()));
 }
 
-nb::object query_for_every_target(nb::handle query) {
-    PyObject* q = query.ptr();
+nb::object repeatable_input(nb::handle object, const char* name) {
+    PyObject* q = object.ptr();
     if (PyBytes_Check(q) || PyUnicode_Check(q) || PyList_Check(q) || PyTuple_Check(q) || PyObject_CheckBuffer(q)) {
-        return nb::borrow(query);
+        return nb::borrow(object);
     }
     // Not iterable: the first pair raises its own error for it.
-    if (Py_TYPE(q)->tp_iter == nullptr && !PySequence_Check(q)) return nb::borrow(query);
-    nb::object once =
-        nb::steal(PySequence_Fast(q, "query must be bytes, str, or a sequence of immutable hashable objects"));
+    if (Py_TYPE(q)->tp_iter == nullptr && !PySequence_Check(q)) return nb::borrow(object);
+    const std::string message = std::string(name) + " must be bytes, str, or a sequence of immutable hashable objects";
+    nb::object once = nb::steal(PySequence_Fast(q, message.c_str()));
     if (!once.is_valid()) throw nb::python_error();
     return once;
 }

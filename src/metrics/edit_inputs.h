@@ -46,11 +46,12 @@ private:
     std::size_t size_ = 0;
 };
 
-// A query that batch cores can pair with every target: text, lists, tuples
-// and buffer exporters as they are; any other iterable (an iterator or a
-// generator would be used up by the first target) read once into a list.
-// Errors are those the first pair would raise for the query.
-nb::object query_for_every_target(nb::handle query);
+// An input that can be read more than once (a batch query paired with every
+// target, both sides of Jaro-Winkler): text, lists, tuples and buffer
+// exporters as they are; any other iterable (an iterator or a generator would
+// be used up by the first reading) read once into a list. Errors are those
+// the first pair would raise for it (`name` is "query" or "target").
+nb::object repeatable_input(nb::handle object, const char* name);
 
 // `pair(query, item)` for every item of `targets`, in order; the query is
 // made repeatable once, before the first item.
@@ -58,7 +59,7 @@ template <class Result, class Pair>
 std::vector<Result> score_targets(nb::handle query, const TargetSequence& targets, Pair&& pair) {
     std::vector<Result> out(targets.size());
     if (out.empty()) return out;
-    const nb::object repeatable = query_for_every_target(query);
+    const nb::object repeatable = repeatable_input(query, "query");
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = pair(repeatable, targets[i]);
     return out;
 }

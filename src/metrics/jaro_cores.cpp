@@ -61,8 +61,8 @@ double jaro_winkler_pair_similarity(nb::handle query, nb::handle target, std::ui
                                     double prefix_weight, double prefix_threshold) {
     // Both sides are read twice (Jaro, then the prefix): an iterator must
     // not be used up by the first reading.
-    const nb::object q = query_for_every_target(query);
-    const nb::object t = query_for_every_target(target);
+    const nb::object q = repeatable_input(query, "query");
+    const nb::object t = repeatable_input(target, "target");
     const double jaro = jaro_pair_similarity(q, t);
     if (prefix_threshold > jaro) return jaro;
     return jaro_winkler_boost(jaro, jaro_winkler_prefix_length(q, t, prefix_cap), prefix_weight);
