@@ -5,6 +5,19 @@ import quendril._avx2 as q
 
 print(q.__doc__)
 
+print("\nEdit distances and similarities")
+a, b = "saturday", "sunday"
+print(f"  levenshtein_score({a!r}, {b!r}) = {q.levenshtein_score(a, b)}"
+      f"  normalized = {q.levenshtein_normalized_score(a, b):.4f}")
+print("  OSA('ca', 'abc') =", q.damerau_levenshtein_score("ca", "abc"),
+      " true Damerau-Levenshtein =", q.true_damerau_levenshtein_score("ca", "abc"))
+print("  indel_score('kitten', 'sitting') =", q.indel_score("kitten", "sitting"),
+      " hamming_score('karolin', 'kathrin') =", q.hamming_score("karolin", "kathrin"))
+print(f"  jaro('MARTHA', 'MARHTA') = {q.jaro_similarity('MARTHA', 'MARHTA'):.4f}"
+      f"  jaro_winkler = {q.jaro_winkler_similarity('MARTHA', 'MARHTA'):.4f}")
+names = ["apple", "applet", "maple", "ample", "apply"]
+print("  indel_top_k('appel', names, k=3) =", q.indel_top_k("appel", names, k=3))
+
 print("\nPhonetic codes")
 for name in ["Robert", "Rupert", "Smith", "Schmidt"]:
     print(f"  {name:8} soundex={q.soundex(name)} metaphone={q.metaphone(name)} "
@@ -15,9 +28,9 @@ print("  match_rating_compare('Byrne', 'Boern') =", q.match_rating_compare("Byrn
 
 print("\nDynamic time warping")
 t = np.linspace(0, 2 * np.pi, 50)
-a, b = np.sin(t), np.sin(t + 0.3)
-print(f"  dtw(sin, shifted sin) = {q.dtw(a, b):.4f}  (window=5: {q.dtw(a, b, window=5):.4f})")
-print("  dtw_distances =", q.dtw_distances(a, [a, b, -a], distance="l1").round(3))
+x, y = np.sin(t), np.sin(t + 0.3)
+print(f"  dtw(sin, shifted sin) = {q.dtw(x, y):.4f}  (window=5: {q.dtw(x, y, window=5):.4f})")
+print("  dtw_distances =", q.dtw_distances(x, [x, y, -x], distance="l1").round(3))
 
 r = q.AlignmentResult(7, 0, 3, 1, 4, "abc", "abc", "===")
 print("\nResult record:", r)

@@ -7,10 +7,12 @@
 #include "bindings/errors.h"
 #include "bindings/ndarray.h"
 #include "bindings/result_classes.h"
+#include "batch/edit_top_k.h"
 #include "cdist/scorer_registry.h"
 #include "dtw/dtw_entry.h"
-#include "phonetic/phonetic_functions.h"
+#include "metrics/edit_cores.h"
 #include "metrics/levenshtein_pair.h"
+#include "phonetic/phonetic_functions.h"
 
 namespace quendril {
 
@@ -69,8 +71,22 @@ void define_module(nb::module_ m, const char* docstring) {
             return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(score_cutoff));
         },
         "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
-        nb::sig("def levenshtein_normalized_score(query: object, target: object, score_cutoff: object = None) -> float"),
+        nb::sig("def levenshtein_normalized_score(query: object, target: object, "
+               "score_cutoff: object = None) -> float"),
         doc::levenshtein_normalized_score);
+    m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::damerau_levenshtein_score_impl(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def damerau_levenshtein_score(query: object, target: object) -> int"),
+       doc::damerau_levenshtein_score);
+    m.def("damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::damerau_levenshtein_normalized_score_impl(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
+       doc::damerau_levenshtein_normalized_score);
+
     // Dynamic time warping.
     m.def(
         "dtw",
@@ -90,6 +106,12 @@ void define_module(nb::module_ m, const char* docstring) {
         nb::arg("distance") = nb::none(),
         nb::sig("def dtw_distances(query: object, targets: object, *, window: object = None, "
                 "distance: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
+    m.def("hamming_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::hamming_pair_distance(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def hamming_score(query: object, target: object) -> int"), doc::hamming_score);
+
     // Phonetic encoders. Their text arguments let None through to the
     // encoder's own TypeError; the signatures are spelled out so they still
     // render as plain `object`.
@@ -115,6 +137,110 @@ void define_module(nb::module_ m, const char* docstring) {
           nb::arg("max_length") = 64, nb::arg("variant") = 0,
           nb::sig("def double_metaphone(s: object, *, max_length: int = 64, variant: int = 0) -> tuple"),
           doc::double_metaphone);
+
+    m.def("hamming_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::hamming_normalized_pair(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def hamming_normalized_score(query: object, target: object) -> float"));
+    m.def("hamming_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_i64(metrics::hamming_batch_distances(query, targets));
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def hamming_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
+    m.def("hamming_normalized_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_f64(metrics::hamming_normalized_batch(query, targets));
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def hamming_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, "
+               "shape=(*)]"));
+    m.def("indel_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::indel_pair_distance(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def indel_score(query: object, target: object) -> int"), doc::indel_score);
+    m.def("indel_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::indel_normalized_pair(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def indel_normalized_score(query: object, target: object) -> float"), doc::indel_normalized_score);
+    m.def("indel_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_i64(metrics::indel_batch_distances(query, targets));
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def indel_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
+    m.def("indel_normalized_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_f64(metrics::indel_normalized_batch(query, targets));
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def indel_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, "
+               "shape=(*)]"));
+    m.def("true_damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::true_damerau_levenshtein_distance(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def true_damerau_levenshtein_score(query: object, target: object) -> int"),
+       doc::true_damerau_levenshtein_score);
+    m.def("true_damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::true_damerau_levenshtein_normalized_pair(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def true_damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
+       doc::true_damerau_levenshtein_normalized_score);
+    m.def("true_damerau_levenshtein_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_i64(metrics::true_damerau_levenshtein_batch(query, targets));
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def true_damerau_levenshtein_scores(query: object, "
+               "targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
+    m.def("true_damerau_levenshtein_normalized_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_f64(metrics::true_damerau_levenshtein_normalized_batch(query, targets));
+    }, "query"_a.none(), "targets"_a.none(),
+       nb::sig("def true_damerau_levenshtein_normalized_scores(query: object, "
+               "targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
+    m.def("jaro_similarity", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::jaro_pair_similarity(query, target);
+    }, "query"_a.none(), "target"_a.none(),
+       nb::sig("def jaro_similarity(query: object, target: object) -> float"), doc::jaro_similarity);
+    m.def("jaro_winkler_similarity", [](nb::handle query, nb::handle target, double prefix_weight,
+                                        double prefix_threshold, std::uint64_t prefix_cap) {
+        require_avx2();
+        return metrics::jaro_winkler_pair_similarity(query, target, prefix_cap, prefix_weight, prefix_threshold);
+    }, "query"_a.none(), "target"_a.none(), nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
+       "prefix_cap"_a = 4,
+       nb::sig("def jaro_winkler_similarity(query: object, target: object, *, prefix_weight: float = 0.1, "
+               "prefix_threshold: float = 0.7, prefix_cap: int = 4) -> float"), doc::jaro_winkler_similarity);
+
+    // Hamming and Indel top-k test no CPU flag: their byte kernel picks its
+    // loop at run time.
+    m.def("hamming_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::hamming_top_k(query, targets, k);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def hamming_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("hamming_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::hamming_normalized_top_k(query, targets, k);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def hamming_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("indel_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::indel_top_k(query, targets, k);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def indel_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("indel_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::indel_normalized_top_k(query, targets, k);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def indel_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("true_damerau_levenshtein_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        require_avx2();
+        return batch::true_damerau_levenshtein_top_k(query, targets, k);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def true_damerau_levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("true_damerau_levenshtein_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        require_avx2();
+        return batch::true_damerau_levenshtein_normalized_top_k(query, targets, k);
+    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+       nb::sig("def true_damerau_levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 }
