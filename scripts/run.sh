@@ -32,9 +32,21 @@ build_probes() {
     .venv/bin/cmake --build build/probes --target test_probes >/dev/null
 }
 
+# The no-AVX2 test runs the module under an emulated processor. CI (root on a
+# Debian machine) installs the emulator here; wherever it is missing, that
+# test skips, so a failed install never fails the run.
+install_emulator() {
+    if [ "${CI:-}" = true ] && [ "$(id -u)" = 0 ] && ! command -v qemu-x86_64 >/dev/null 2>&1 \
+        && command -v apt-get >/dev/null 2>&1; then
+        { timeout 900 apt-get update -qq \
+            && DEBIAN_FRONTEND=noninteractive timeout 900 apt-get install -y -qq --no-install-recommends qemu-user
+        } >/dev/null 2>&1 </dev/null || true
+    fi
+}
+
 case "${1:-test}" in
     demo)  setup; .venv/bin/python examples/demo.py ;;
-    test)  setup; build_probes; shift || true
+    test)  install_emulator; setup; build_probes; shift || true
            PYTHONPATH="$PWD/build/probes/python" .venv/bin/python -m pytest -q tests "$@" ;;
     bench) setup; for b in bench/*.py; do .venv/bin/python "$b"; done ;;
     *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
