@@ -74,6 +74,10 @@ for name in ALIGNMENT_PAIR + ALIGNMENT_BATCH + ["smith_waterman_top_k"]:
     case(name, "bytes and a positive gap", calls(name, b"ACGT", [b"AGT"] if name not in ALIGNMENT_PAIR else b"AGT",
                                                  gap_score=1), GATE)
     case(name, "width 2**32 - 8 passes the cast", calls(name, "ab", second, width=2**32 - 8), GATE)
+    case(name, "gap objects that int() takes", calls(name, "ab", second, gap_open_score=True,
+                                                     gap_extend_score=np.int64(-2)), GATE)
+    case(name, "numpy inputs", calls(name, np.arange(5, dtype=np.int32),
+                                     [np.arange(3)] if name not in ALIGNMENT_PAIR else np.arange(3)), GATE)
     case(name, "gap_open_score str", calls(name, "ab", second, gap_open_score="x"), BAD_CAST)
     case(name, "gap_extend_score float", calls(name, "ab", second, gap_extend_score=2.0), BAD_CAST)
     case(name, "negative width", calls(name, "ab", second, width=-8), BAD_CAST)

@@ -55,6 +55,8 @@ def test_import_and_docstring(report):
 
 def test_emulated_processor_has_no_avx2(avx2, report):
     assert not report["cpuid_avx2"]
+    # The module's own load-time probe agrees: its gated entry points refuse.
+    assert ["error", "RuntimeError", cases.AVX2_MESSAGE] in report["outcomes"].values()
     # The emulator refuses AVX2 instructions outright, so a stray one anywhere
     # in the emulated run would have ended it with SIGILL.
     proc = emulate(avx2, "avx2-instruction")
