@@ -69,3 +69,40 @@ def test_subinterpreter_import_is_refused():
         pytest.skip("no subinterpreter support in this Python")
     assert proc.returncode == 0, proc.stdout + proc.stderr
     assert "ImportError" in proc.stdout
+
+
+def fresh_module_with_class(module_class):
+    """Creates a second `_avx2` module object whose attribute writes go through
+    `module_class`, then runs the module body on it."""
+    import importlib.util
+    spec = importlib.util.find_spec("quendril._avx2")
+    module = spec.loader.create_module(spec)
+    module.__class__ = module_class
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_python_error_in_module_body_becomes_chained_import_error():
+    import types
+
+    class Refusing(types.ModuleType):
+        def __setattr__(self, name, value):
+            if name == "__doc__":
+                raise KeyError("refused")
+            super().__setattr__(name, value)
+
+    with pytest.raises(ImportError, match="^Encountered an error while initializing the extension.$") as info:
+        fresh_module_with_class(Refusing)
+    assert isinstance(info.value.__cause__, KeyError)
+    assert info.value.__context__ is info.value.__cause__
+
+
+@pytest.mark.filterwarnings("ignore:nanobind. type .* was already registered")
+def test_second_module_object_gets_its_own_body():
+    import types
+
+    class Plain(types.ModuleType):
+        pass
+
+    module = fresh_module_with_class(Plain)
+    assert module.__doc__ == "x86 AVX2 alignment backend."

@@ -1,0 +1,48 @@
+// Hamming distance kernels: differing positions of two equal-length runs.
+#include "metrics/hamming.h"
+
+#include "bindings/errors.h"
+#ifdef QUENDRIL_MODULE_AVX2
+#include "metrics/hamming_avx2.h"
+#endif
+
+namespace quendril::metrics {
+
+namespace {
+
+template <class T>
+std::uint64_t count_mismatches(const T* query, std::size_t n, const T* target) {
+    std::uint64_t differing = 0;
+    for (std::size_t i = 0; i < n; ++i) differing += query[i] != target[i] ? 1 : 0;
+    return differing;
+}
+
+}  // namespace
+
+std::uint64_t hamming_mismatches_bytes(const std::uint8_t* query, const std::uint8_t* target, std::size_t n) {
+#ifdef QUENDRIL_MODULE_AVX2
+    // The batch and top-k entries reach this without a CPU test of their own.
+    if (cpu_has_avx2()) return metrics_avx2::hamming_mismatches_bytes(query, target, n);
+#endif
+    return count_mismatches(query, n, target);
+}
+
+std::uint64_t hamming_mismatches_u8(const std::uint8_t* query, std::size_t n, const std::uint8_t* target) {
+    return count_mismatches(query, n, target);
+}
+std::uint64_t hamming_mismatches_u16(const std::uint16_t* query, std::size_t n, const std::uint16_t* target) {
+    return count_mismatches(query, n, target);
+}
+std::uint64_t hamming_mismatches_u32(const std::uint32_t* query, std::size_t n, const std::uint32_t* target) {
+    return count_mismatches(query, n, target);
+}
+std::uint64_t hamming_mismatches_u64(const std::uint64_t* query, std::size_t n, const std::uint64_t* target) {
+    return count_mismatches(query, n, target);
+}
+
+double hamming_normalized_from_distance(std::uint64_t distance, std::uint64_t n) {
+    if (n == 0) return 1.0;
+    return 1.0 - static_cast<double>(distance) / static_cast<double>(n);
+}
+
+}  // namespace quendril::metrics
