@@ -272,7 +272,7 @@ def test_hamming_cases(avx2):
     ("a", "a", 1.0, 1.0),
     ("a", "b", 0.0, 0.0),
     ("ab", "ba", 0.0, 0.0),
-    ("aab", "aba", 5 / 9, None),
+    ("aab", "aba", (1 / 3 + 1 / 3 + 1) / 3, None),  # 5/9 in double arithmetic
     (b"MARTHA", "MARHTA", 0.9444444444444445, 0.9611111111111111),
 ])
 def test_jaro_cases(avx2, q, t, jaro, winkler):
@@ -313,7 +313,7 @@ def test_pair_input_errors(avx2, fn):
     with pytest.raises(TypeError, match="^ndarray inputs are only supported on the score-only path"):
         f(np.array([1, 2], dtype=np.int32), [1, 2])
     with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
-        f(None, [1])
+        f(5, [1])
     with pytest.raises(TypeError, match="^target must be bytes, str, or a sequence of immutable hashable objects$"):
         f([1], 5)
     with pytest.raises(TypeError, match="unhashable"):
@@ -492,3 +492,67 @@ def test_hamming_top_k_length_error(avx2):
                                          r"query has length 3\)$"):
         avx2.hamming_top_k(b"abc", [b"abd", b"ab"])
     assert avx2.hamming_normalized_top_k("", ["", ""]) == [("", 1.0, 0), ("", 1.0, 1)]
+
+
+# ---------------------------------------------------------------------------
+# Selection and LCS kernels reached through the test-only probe
+
+probe = None
+try:
+    from quendril import _edit_probe as probe
+except ImportError:  # pragma: no cover - installed builds have no probe
+    pass
+needs_probe = pytest.mark.skipif(probe is None, reason="the edit probe is built by developer builds only")
+
+
+@pytest.mark.parametrize("scores, k, higher, expected", [
+    ([5, 3, 8, 1, 9, 2], 3, False, [(1, 3), (3, 1), (5, 2)]),
+    ([0.5, 0.9, 0.1, 0.9, 0.7], 3, True, [(4, 0.7), (3, 0.9), (1, 0.9)]),
+    ([1, 2, 3, 4, 5, 6, 7], 4, True, [(3, 4), (5, 6), (4, 5), (6, 7)]),
+    ([2, 2, 2, 1, 1], 2, False, [(3, 1), (4, 1)]),
+    ([1, 1, 1], 2, False, [(1, 1), (0, 1)]),
+    ([3, 1, 2], 0, False, []),
+    ([], 3, False, []),
+    ([3, 1, 2], 3, False, [(0, 3), (1, 1), (2, 2)]),
+    ([3, 1, 2], 7, True, [(0, 3), (1, 1), (2, 2)]),
+    ([3, 1, 2], 1, False, [(1, 1)]),
+])
+def test_selection_heap_order(scores, k, higher, expected):
+    targets = [f"t{i}" for i in range(len(scores))]
+    want = [(targets[i], s, i) for i, s in expected]
+    assert ref.top_k(targets, scores, k, higher) == want
+    if probe is not None:
+        select = probe.select_top_k_float if any(isinstance(s, float) for s in scores) else probe.select_top_k_int
+        assert select(targets, scores, k, higher) == want
+
+
+@needs_probe
+def test_selection_matches_heap_replay():
+    rng = random.Random(3)
+    for _ in range(400):
+        n = rng.randrange(0, 60)
+        ints = [rng.randrange(-5, 6) for _ in range(n)]
+        floats = [rng.choice([0.0, 0.25, 0.5, 1.0, float("nan")]) for _ in range(n)]
+        targets = [object() for _ in range(n)]
+        k = rng.randrange(0, n + 3)
+        for higher in (False, True):
+            assert probe.select_top_k_int(targets, ints, k, higher) == ref.top_k(targets, ints, k, higher)
+            got = probe.select_top_k_float(targets, floats, k, higher)
+            want = ref.top_k(targets, floats, k, higher)
+            # NaN never compares; identities and indices must still agree.
+            assert [(t, i) for t, _, i in got] == [(t, i) for t, _, i in want]
+
+
+@needs_probe
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+def test_lcs_length_per_width(width):
+    rng = random.Random(width)
+    top = min(2 ** width - 1, 2 ** 40)
+    cases = [([], [1]), ([1], []), (list(range(100)), list(range(100)))]
+    for n, m in [(1, 1), (63, 64), (64, 64), (65, 30), (127, 128), (130, 200), (300, 7)]:
+        symbols = [rng.randrange(0, top) for _ in range(4)]
+        cases.append(([rng.choice(symbols) for _ in range(n)], [rng.choice(symbols) for _ in range(m)]))
+    for q, t in cases:
+        if width == 8:
+            q, t = [x % 256 for x in q], [x % 256 for x in t]
+        assert probe.lcs_length(q, t, width) == ref.lcs(q, t), (q, t)

@@ -440,3 +440,51 @@ def test_reject_single_text_targets(targets):
 @pytest.mark.parametrize("targets", [["ab"], ("ab",), (s for s in ["ab"]), bytearray(b"ab"), []])
 def test_reject_single_text_targets_accepts_collections(targets):
     probe.reject_single_text_targets(targets)
+
+
+# --- the two routes of the edit metrics and their width dispatch -------------
+
+
+@pytest.mark.parametrize(
+    "q, t, route",
+    [
+        (b"abc", "abc", (1, 3, 3)),
+        ("ab\u00e9", b"abcd", (1, 3, 4)),
+        (StrChild("abc"), BytesChild(b"x"), (1, 3, 1)),
+        ("", "", (1, 0, 0)),
+        ("abc", "ab\u010d", (16, 3, 3)),
+        ("a\U0001f600", "b", (32, 2, 1)),
+        (list(range(60)), list(range(67)), (8, 60, 67)),
+        (list(range(60)), list(range(68)), (16, 60, 68)),
+        ("abc", ["a"], (8, 3, 1)),
+        (b"abc", [1, 2], (8, 3, 2)),
+        (["x"] * 40000, ["x"] * 30000, (32, 40000, 30000)),
+    ],
+)
+def test_edit_routes(q, t, route):
+    assert probe.edit_route(q, t) == route
+
+
+@pytest.mark.parametrize(
+    "q, t, error, message",
+    [
+        (b"abc", "ab\u010d", TypeError, BYTES_STR),
+        ("ab\u010d", b"abc", TypeError, BYTES_STR),
+        (np.array([1, 2], dtype=np.uint8), b"ab", TypeError, NDARRAY),
+        (bytearray(b"ab"), b"ab", TypeError, NDARRAY),
+        (None, "ab", TypeError, "^query must be"),
+    ],
+)
+def test_edit_route_errors(q, t, error, message):
+    with pytest.raises(error, match=message):
+        probe.edit_route(q, t)
+
+
+@pytest.mark.parametrize("q", WIDTHS)
+@pytest.mark.parametrize("t", WIDTHS)
+def test_visit_table_slots(q, t):
+    if q == t:
+        assert probe.visit_widths(q, t) == q
+    else:
+        with pytest.raises(RuntimeError, match="^probe: mismatched token widths from preprocess$"):
+            probe.visit_widths(q, t)

@@ -7,7 +7,9 @@
 #include "bindings/errors.h"
 #include "bindings/ndarray.h"
 #include "bindings/result_classes.h"
+#include "batch/edit_top_k.h"
 #include "cdist/scorer_registry.h"
+#include "metrics/edit_cores.h"
 
 namespace quendril {
 
@@ -49,6 +51,98 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+
+    m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::damerau_levenshtein_score_impl(query, target);
+    }, "query"_a, "target"_a, doc::damerau_levenshtein_score);
+    m.def("damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::damerau_levenshtein_normalized_score_impl(query, target);
+    }, "query"_a, "target"_a, doc::damerau_levenshtein_normalized_score);
+
+    m.def("hamming_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::hamming_pair_distance(query, target);
+    }, "query"_a, "target"_a, doc::hamming_score);
+
+    m.def("hamming_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::hamming_normalized_pair(query, target);
+    }, "query"_a, "target"_a);
+    m.def("hamming_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_i64(metrics::hamming_batch_distances(query, targets));
+    }, "query"_a, "targets"_a);
+    m.def("hamming_normalized_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_f64(metrics::hamming_normalized_batch(query, targets));
+    }, "query"_a, "targets"_a);
+    m.def("indel_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::indel_pair_distance(query, target);
+    }, "query"_a, "target"_a, doc::indel_score);
+    m.def("indel_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::indel_normalized_pair(query, target);
+    }, "query"_a, "target"_a, doc::indel_normalized_score);
+    m.def("indel_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_i64(metrics::indel_batch_distances(query, targets));
+    }, "query"_a, "targets"_a);
+    m.def("indel_normalized_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_f64(metrics::indel_normalized_batch(query, targets));
+    }, "query"_a, "targets"_a);
+    m.def("true_damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::true_damerau_levenshtein_distance(query, target);
+    }, "query"_a, "target"_a, doc::true_damerau_levenshtein_score);
+    m.def("true_damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::true_damerau_levenshtein_normalized_pair(query, target);
+    }, "query"_a, "target"_a, doc::true_damerau_levenshtein_normalized_score);
+    m.def("true_damerau_levenshtein_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_i64(metrics::true_damerau_levenshtein_batch(query, targets));
+    }, "query"_a, "targets"_a);
+    m.def("true_damerau_levenshtein_normalized_scores", [](nb::handle query, nb::handle targets) {
+        require_avx2();
+        return vector_to_ndarray_f64(metrics::true_damerau_levenshtein_normalized_batch(query, targets));
+    }, "query"_a, "targets"_a);
+    m.def("jaro_similarity", [](nb::handle query, nb::handle target) {
+        require_avx2();
+        return metrics::jaro_pair_similarity(query, target);
+    }, "query"_a, "target"_a, doc::jaro_similarity);
+    m.def("jaro_winkler_similarity", [](nb::handle query, nb::handle target, double prefix_weight,
+                                        double prefix_threshold, std::uint64_t prefix_cap) {
+        require_avx2();
+        return metrics::jaro_winkler_pair_similarity(query, target, prefix_cap, prefix_weight, prefix_threshold);
+    }, "query"_a, "target"_a, nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
+       "prefix_cap"_a = 4, doc::jaro_winkler_similarity);
+
+    // Hamming and Indel top-k test no CPU flag: their byte kernel picks its
+    // loop at run time.
+    m.def("hamming_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::hamming_top_k(query, targets, k);
+    }, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("hamming_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::hamming_normalized_top_k(query, targets, k);
+    }, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("indel_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::indel_top_k(query, targets, k);
+    }, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("indel_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        return batch::indel_normalized_top_k(query, targets, k);
+    }, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("true_damerau_levenshtein_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        require_avx2();
+        return batch::true_damerau_levenshtein_top_k(query, targets, k);
+    }, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("true_damerau_levenshtein_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
+        require_avx2();
+        return batch::true_damerau_levenshtein_normalized_top_k(query, targets, k);
+    }, "query"_a, "targets"_a, "k"_a = 5);
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 }

@@ -11,6 +11,7 @@
 #include "input/input_views.h"
 #include "input/token_arrays.h"
 #include "input/token_width.h"
+#include "metrics/edit_dispatch.h"
 
 namespace nb = nanobind;
 using namespace quendril;
@@ -41,6 +42,24 @@ nb::list list_of(const std::vector<nb::object>& items) {
     for (const nb::object& o : items) out.append(o);
     return out;
 }
+
+// A stand-in metric that reports which route and slot computed it.
+inline constexpr char probe_width_mismatch[] = "probe: mismatched token widths from preprocess";
+
+std::uint64_t probe_bytes(const edit_dispatch::NoExtra&, const std::uint8_t*, std::size_t, const std::uint8_t*,
+                          std::size_t) {
+    return 1;
+}
+
+template <class T>
+std::uint64_t probe_tokens(const edit_dispatch::NoExtra&, const std::vector<T>&, const std::vector<T>&) {
+    return 8 * sizeof(T);
+}
+
+inline constexpr auto probe_visit_table =
+    edit_dispatch::make_visit_table<std::uint64_t, edit_dispatch::NoExtra, probe_width_mismatch,
+                                    &probe_tokens<std::uint8_t>, &probe_tokens<std::uint16_t>,
+                                    &probe_tokens<std::uint32_t>, &probe_tokens<std::uint64_t>>();
 
 }  // namespace
 
@@ -126,6 +145,15 @@ NB_MODULE(_input_probe, m) {
         auto tb = tokenize_hashables(b, dictionary, counter);
         destroy_held_objects(a);
         return nb::make_tuple(ta, tb, counter, a.size());
+    });
+    // (route: 1 bytes or the token width, query length, target length)
+    m.def("edit_route", [](nb::handle q, nb::handle t) {
+        auto outcome = edit_dispatch::edit_pair(q, t, edit_dispatch::NoExtra{}, &probe_bytes, probe_visit_table);
+        return nb::make_tuple(outcome.value, outcome.query_length, outcome.target_length);
+    }, nb::arg("q").none(), nb::arg("t").none());
+    m.def("visit_widths", [](std::uint8_t query_width, std::uint8_t target_width) {
+        return edit_dispatch::visit(probe_visit_table, edit_dispatch::NoExtra{}, array_of({1, 2}, query_width),
+                                    array_of({3}, target_width));
     });
     m.def("reject_single_text_targets", [](nb::handle o) { reject_single_text_targets(o.type()); });
 }
