@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "bindings/errors.h"
 #include "input/input_views.h"
 
 namespace quendril::batch {
@@ -18,11 +17,6 @@ TargetsSequence::TargetsSequence(nb::handle targets) {
 PyObject* const* TargetsSequence::items() const { return PySequence_Fast_ITEMS(sequence_.ptr()); }
 
 std::size_t TargetsSequence::size() const { return static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_.ptr())); }
-
-void reject_single_text_targets(nb::handle targets) {
-    if (PyUnicode_Check(targets.ptr()) || PyBytes_Check(targets.ptr()))
-        throw_type_error("targets must be an iterable of target sequences, not a single str/bytes");
-}
 
 bool collect_byte_batch(nb::handle query, const TargetsSequence& targets, std::uint64_t query_min,
                         std::uint64_t query_cap, std::uint64_t target_cap, ByteBatch& out) {

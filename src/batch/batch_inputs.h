@@ -28,10 +28,6 @@ private:
     nb::object sequence_;
 };
 
-// TypeError "targets must be an iterable of target sequences, not a single
-// str/bytes" for a str, a bytes or an instance of a subclass of either.
-void reject_single_text_targets(nb::handle targets);
-
 // Byte views of a query and of every target, for a four-lane kernel.
 struct ByteBatch {
     const std::uint8_t* query = nullptr;

@@ -3,6 +3,8 @@
 // Each entry is a short lambda that converts, checks and calls plain C++.
 #include "bindings/registration.h"
 
+#include "batch/batch_entries.h"
+#include "batch/extract.h"
 #include "bindings/docstrings.h"
 #include "bindings/errors.h"
 #include "bindings/ndarray.h"
@@ -52,6 +54,19 @@ void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
 
+    m.def("levenshtein_scores",
+          [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
+              const std::int64_t cutoff = read_score_cutoff(score_cutoff);
+              return vector_to_ndarray_i64(batch::levenshtein_scores(query, targets, cutoff));
+          },
+          "query"_a, "targets"_a, "score_cutoff"_a = nb::none());
+    m.def("levenshtein_normalized_scores",
+          [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
+              const std::int64_t cutoff = read_score_cutoff(score_cutoff);
+              return vector_to_ndarray_f64(batch::levenshtein_normalized_scores(query, targets, cutoff));
+          },
+          "query"_a, "targets"_a, "score_cutoff"_a = nb::none());
+
     m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::damerau_levenshtein_score_impl(query, target);
@@ -60,6 +75,17 @@ void define_module(nb::module_ m, const char* docstring) {
         require_avx2();
         return metrics::damerau_levenshtein_normalized_score_impl(query, target);
     }, "query"_a, "target"_a, doc::damerau_levenshtein_normalized_score);
+
+    m.def("damerau_levenshtein_scores",
+          [](nb::handle query, nb::handle targets) {
+              return vector_to_ndarray_i64(batch::damerau_levenshtein_scores(query, targets));
+          },
+          "query"_a, "targets"_a);
+    m.def("damerau_levenshtein_normalized_scores",
+          [](nb::handle query, nb::handle targets) {
+              return vector_to_ndarray_f64(batch::damerau_levenshtein_normalized_scores(query, targets));
+          },
+          "query"_a, "targets"_a);
 
     m.def("hamming_score", [](nb::handle query, nb::handle target) {
         require_avx2();
@@ -123,6 +149,26 @@ void define_module(nb::module_ m, const char* docstring) {
 
     // Hamming and Indel top-k test no CPU flag: their byte kernel picks its
     // loop at run time.
+    m.def("jaro_similarities",
+          [](nb::handle query, nb::handle targets) {
+              return vector_to_ndarray_f64(batch::jaro_similarities(query, targets));
+          },
+          "query"_a, "targets"_a);
+    m.def("jaro_winkler_similarities",
+          [](nb::handle query, nb::handle targets, double prefix_weight, double prefix_threshold,
+             std::uint64_t prefix_cap) {
+              return vector_to_ndarray_f64(
+                  batch::jaro_winkler_similarities(query, targets, prefix_weight, prefix_threshold, prefix_cap));
+          },
+          "query"_a, "targets"_a, nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
+          "prefix_cap"_a = 4);
+
+    m.def("levenshtein_top_k", &batch::levenshtein_top_k, "query"_a, "targets"_a, "k"_a = 5, doc::levenshtein_top_k);
+    m.def("levenshtein_normalized_top_k", &batch::levenshtein_normalized_top_k, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("damerau_levenshtein_top_k", &batch::damerau_levenshtein_top_k, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("damerau_levenshtein_normalized_top_k", &batch::damerau_levenshtein_normalized_top_k, "query"_a,
+          "targets"_a, "k"_a = 5);
+
     m.def("hamming_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
         return batch::hamming_top_k(query, targets, k);
     }, "query"_a, "targets"_a, "k"_a = 5);
@@ -144,7 +190,17 @@ void define_module(nb::module_ m, const char* docstring) {
         return batch::true_damerau_levenshtein_normalized_top_k(query, targets, k);
     }, "query"_a, "targets"_a, "k"_a = 5);
 
+    m.def("jaro_top_k", &batch::jaro_top_k, "query"_a, "targets"_a, "k"_a = 5);
+    m.def("jaro_winkler_top_k", &batch::jaro_winkler_top_k, "query"_a, "targets"_a, nb::kw_only(), "k"_a = 5,
+          "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+
+    m.def("extract", &batch::extract_impl, "query"_a, "targets"_a, nb::kw_only(), "scorer"_a, "k"_a = 5);
+
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
+
+    m.def("cdist_top_k_one_query", &batch::cdist_top_k_one_query, "query"_a, "targets"_a, nb::kw_only(), "scorer"_a,
+          "k"_a, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4, "pruning"_a = false,
+          doc::cdist_top_k_one_query);
 }
 
 }  // namespace quendril

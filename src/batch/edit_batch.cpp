@@ -1,0 +1,151 @@
+// Batch drivers of the edit family: the four-lane kernel route, chosen once per
+// call for all targets, or the pair route through the scalar metrics.
+#include "batch/edit_batch.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "batch/batch_inputs.h"
+#include "batch/batch_kernels.h"
+#include "input/input_views.h"
+#include "metrics/edit_cores.h"
+#include "metrics/levenshtein.h"
+
+namespace quendril::batch {
+
+namespace {
+
+constexpr std::uint64_t any_length = std::numeric_limits<std::uint64_t>::max();
+
+// Runs `kernel` without the GIL when the batch is large enough. The byte views
+// point into the targets, so the call pins each target with a reference of its
+// own: another thread may edit the list meanwhile.
+template <class Kernel>
+void run_kernel(const TargetsSequence& targets, std::uint64_t query_length, Kernel&& kernel) {
+    if (query_length * targets.size() <= gil_release_cells) {
+        kernel();
+        return;
+    }
+    nb::object pinned = nb::borrow(targets.object());
+    if (PyList_Check(pinned.ptr())) {
+        pinned = nb::steal(PyList_AsTuple(pinned.ptr()));
+        if (!pinned.is_valid()) throw nb::python_error();
+    }
+    nb::gil_scoped_release unlocked;
+    kernel();
+}
+
+// 1 - d / max(lq, lt): 1.0 when both are empty, 0.0 once d reaches the longer length.
+double normalized_distance(std::int64_t d, std::uint64_t lq, std::uint64_t lt) {
+    std::uint64_t denominator = lq;
+    if (lt >= lq) {
+        if (lt == 0) return 1.0;
+        denominator = lt;
+    }
+    const double q = static_cast<double>(d) / static_cast<double>(denominator);
+    return q >= 1.0 ? 0.0 : 1.0 - q;
+}
+
+std::vector<double> normalize_all(nb::handle query, const TargetsSequence& targets,
+                                  const std::vector<std::int64_t>& distances) {
+    const std::uint64_t lq = object_length(query);
+    std::vector<double> out(distances.size());
+    for (std::size_t i = 0; i < distances.size(); ++i)
+        out[i] = normalized_distance(distances[i], lq, object_length(targets.items()[i]));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::handle targets, std::int64_t cutoff) {
+    const TargetsSequence sequence(targets);
+    const std::size_t n = sequence.size();
+    ByteBatch bytes;
+    if (collect_byte_batch(query, sequence, 1, levenshtein_batch_query_cap, any_length, bytes)) {
+        std::vector<std::int64_t> out(n, 0);
+        std::vector<std::int64_t> cutoffs;
+        if (cutoff >= 0) cutoffs.assign(n, cutoff);
+        run_kernel(sequence, bytes.query_length, [&] {
+            levenshtein_simd::levenshtein_batch_bitparallel_avx2(bytes.query, bytes.query_length, bytes.data.data(),
+                                                                 bytes.lengths.data(), n,
+                                                                 cutoffs.empty() ? nullptr : cutoffs.data(),
+                                                                 out.data());
+        });
+        return out;
+    }
+    std::vector<std::int64_t> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(metrics::levenshtein_distance_impl(query, sequence.items()[i], cutoff));
+    return out;
+}
+
+std::vector<std::int64_t> levenshtein_batch_forward(nb::handle query, nb::handle targets, std::int64_t cutoff) {
+    return levenshtein_scores_batch_impl(query, targets, cutoff);
+}
+
+std::vector<double> levenshtein_normalized_batch(nb::handle query, nb::handle targets, std::int64_t cutoff) {
+    const TargetsSequence sequence(targets);
+    return normalize_all(query, sequence, levenshtein_scores_batch_impl(query, sequence.object(), cutoff));
+}
+
+std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targets) {
+    const TargetsSequence sequence(targets);
+    const std::size_t n = sequence.size();
+    ByteBatch bytes;
+    if (collect_byte_batch(query, sequence, 1, osa_batch_query_cap, any_length, bytes)) {
+        std::vector<std::int64_t> out(n, 0);
+        run_kernel(sequence, bytes.query_length, [&] {
+            levenshtein_simd::osa_batch_kernel_avx2(bytes.query, bytes.query_length, bytes.data.data(),
+                                                    bytes.lengths.data(), n, nullptr, out.data());
+        });
+        return out;
+    }
+    std::vector<std::int64_t> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(metrics::damerau_levenshtein_score_impl(query, sequence.items()[i]));
+    return out;
+}
+
+std::vector<std::int64_t> osa_batch_forward(nb::handle query, nb::handle targets) {
+    return osa_batch_distances(query, targets);
+}
+
+std::vector<double> osa_normalized_batch(nb::handle query, nb::handle targets) {
+    const TargetsSequence sequence(targets);
+    return normalize_all(query, sequence, osa_batch_distances(query, sequence.object()));
+}
+
+std::vector<double> jaro_batch_similarities(nb::handle query, nb::handle targets) {
+    const TargetsSequence sequence(targets);
+    ByteBatch bytes;
+    if (!collect_byte_batch(query, sequence, 0, jaro_batch_length_cap, jaro_batch_length_cap, bytes)) return {};
+    std::vector<double> out(sequence.size(), 0.0);
+    cdist_simd::jaro_batch_dispatch(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(),
+                                    sequence.size(), bytes.longest, out.data());
+    return out;
+}
+
+std::vector<double> jaro_batch_forward(nb::handle query, nb::handle targets) {
+    return jaro_batch_similarities(query, targets);
+}
+
+std::vector<double> jaro_winkler_batch_similarities(nb::handle query, nb::handle targets, std::uint64_t prefix_cap,
+                                                    double prefix_weight, double prefix_threshold) {
+    const TargetsSequence sequence(targets);
+    std::vector<double> v = jaro_batch_similarities(query, sequence.object());
+    if (v.empty()) return v;
+    const ByteView q = text_view_of(query, classify_text_input(query));
+    PyObject* const* items = sequence.items();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        // Ordered comparison: a NaN on either side gives the boost.
+        if (prefix_threshold > v[i]) continue;
+        const ByteView t = text_view_of(items[i], classify_text_input(items[i]));
+        const std::uint64_t limit = std::min({static_cast<std::uint64_t>(q.size), static_cast<std::uint64_t>(t.size), prefix_cap});
+        std::uint64_t prefix = 0;
+        while (prefix < limit && q.data[prefix] == t.data[prefix]) ++prefix;
+        v[i] = (static_cast<double>(prefix) * prefix_weight) * (1.0 - v[i]) + v[i];
+    }
+    return v;
+}
+
+}  // namespace quendril::batch
