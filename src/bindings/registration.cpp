@@ -12,6 +12,7 @@
 #include "batch/edit_top_k.h"
 #include "cdist/scorer_registry.h"
 #include "metrics/edit_cores.h"
+#include "metrics/levenshtein_pair.h"
 
 namespace quendril {
 
@@ -53,6 +54,25 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+
+    m.def(
+        "levenshtein_score",
+        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            require_avx2();
+            return levenshtein::levenshtein_score_impl(query, target, read_score_cutoff(score_cutoff));
+        },
+        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
+        nb::sig("def levenshtein_score(query: object, target: object, score_cutoff: object = None) -> int"),
+        doc::levenshtein_score);
+    m.def(
+        "levenshtein_normalized_score",
+        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            require_avx2();
+            return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(score_cutoff));
+        },
+        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
+        nb::sig("def levenshtein_normalized_score(query: object, target: object, score_cutoff: object = None) -> float"),
+        doc::levenshtein_normalized_score);
 
     m.def("levenshtein_scores",
           [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {

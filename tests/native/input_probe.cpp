@@ -12,6 +12,8 @@
 #include "input/token_arrays.h"
 #include "input/token_width.h"
 #include "metrics/edit_dispatch.h"
+#include "metrics/levenshtein.h"
+#include "metrics/levenshtein_pair.h"
 
 namespace nb = nanobind;
 using namespace quendril;
@@ -155,5 +157,35 @@ NB_MODULE(_input_probe, m) {
         return edit_dispatch::visit(probe_visit_table, edit_dispatch::NoExtra{}, array_of({1, 2}, query_width),
                                     array_of({3}, target_width));
     });
+    // Levenshtein through its visit table, both arrays of the given widths.
+    m.def("levenshtein_tokens", [](const std::vector<std::uint64_t>& q, const std::vector<std::uint64_t>& t,
+                                   std::uint8_t query_width, std::uint8_t target_width, std::int64_t cutoff) {
+        return edit_dispatch::visit(levenshtein::levenshtein_visit_table, levenshtein::LevenshteinVisitor{cutoff},
+                                    array_of(q, query_width), array_of(t, target_width));
+    });
+    // The prepared-query contract: a block table, fresh VP and VN, the block loop.
+    m.def("levenshtein_blocks", [](nb::bytes q, nb::bytes t, std::int64_t cutoff) {
+        auto* qd = static_cast<const std::uint8_t*>(static_cast<const void*>(q.c_str()));
+        auto* td = static_cast<const std::uint8_t*>(static_cast<const void*>(t.c_str()));
+        std::size_t m = q.size(), words = (m + 63) / 64;
+        std::vector<std::uint64_t> table = levenshtein::levenshtein_block_table(qd, m);
+        std::vector<std::uint64_t> vp{7, 7, 7, 7, 7}, vn{7};
+        levenshtein::levenshtein_init_bit_vectors(vp, vn, m);
+        std::uint64_t last_bit = std::uint64_t{1} << ((m - 1) % 64);
+        return levenshtein::levenshtein_myers_blocks(words, td, t.size(), table.data(), words, vp.data(), vn.data(),
+                                                     last_bit, m, cutoff);
+    });
+    m.def("levenshtein_init_bit_vectors", [](std::size_t m) {
+        std::vector<std::uint64_t> vp(3, 5), vn;
+        levenshtein::levenshtein_init_bit_vectors(vp, vn, m);
+        return nb::make_tuple(vp, vn);
+    });
+    m.def("levenshtein_word", [](nb::bytes q, nb::bytes t, std::int64_t cutoff) {
+        return levenshtein::levenshtein_myers_word(static_cast<const std::uint8_t*>(static_cast<const void*>(q.c_str())),
+                                                   q.size(),
+                                                   static_cast<const std::uint8_t*>(static_cast<const void*>(t.c_str())),
+                                                   t.size(), cutoff);
+    });
+    m.def("normalized", &levenshtein::true_damerau_levenshtein_normalized);
     m.def("reject_single_text_targets", [](nb::handle o) { reject_single_text_targets(o.type()); });
 }
