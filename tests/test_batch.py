@@ -214,8 +214,14 @@ def mutate_symbols(rng, seq, edits):
     return seq
 
 
+def view(x):
+    """What the reference compares: bytes as their Latin-1 characters (so they
+    equal one-byte str), str as characters, sequences as items."""
+    return list(x.decode("latin-1")) if isinstance(x, bytes) else list(x)
+
+
 def random_case(seed, query_kind, target_kinds, m, count=10):
-    """(query, targets, symbol lists) with targets near and far from the query."""
+    """(query, targets, reference views) with targets near and far from the query."""
     rng = random.Random(seed)
     q = [rng.randrange(4) for _ in range(m)]
     symbol_targets = [[], q[:1], q]
@@ -225,8 +231,9 @@ def random_case(seed, query_kind, target_kinds, m, count=10):
         else:
             symbol_targets.append([rng.randrange(4) for _ in range(rng.randrange(0, m + 8))])
     rng.shuffle(symbol_targets)
+    query = build(query_kind, q)
     targets = [build(target_kinds[i % len(target_kinds)], t) for i, t in enumerate(symbol_targets)]
-    return build(query_kind, q), targets, q, symbol_targets
+    return query, targets, view(query), [view(t) for t in targets]
 
 
 # (query kind, target kinds): byte-compatible mixes take the four-lane
@@ -299,7 +306,9 @@ def test_extract_matches_the_top_k_functions(avx2, scorer, k):
         m = 12
         query, targets, q, ts = random_case(rng.randrange(10**6), query_kind, target_kinds, m, count=20)
         if scorer in (4, 5):  # Hamming: equal lengths only
-            targets = [build(target_kinds[i % len(target_kinds)], t[:m] + q[len(t):m]) for i, t in enumerate(ts)]
+            query = build(query_kind, [0, 1, 2, 3] * 3)
+            targets = [build(target_kinds[i % len(target_kinds)], [rng.choice([0, 1, 2, 3, 3]) for _ in range(m)])
+                       for i in range(20)]
         fn = getattr(avx2, f"{names[scorer]}_top_k")
         assert avx2.extract(query, targets, scorer=scorer, k=k) == fn(query, targets, k=k)
 
@@ -469,7 +478,7 @@ def test_cdist_top_k_one_query_edges(avx2):
     assert avx2.cdist_top_k_one_query(b"abc", [b"abc"], scorer=1, k=0) == []
     assert avx2.cdist_top_k_one_query(b"abc", [], scorer=1, k=3) == []
     # Hamming: unequal lengths have a zero bound and are left out, not refused.
-    assert avx2.cdist_top_k_one_query(b"abc", [b"ab", b"abd", b"abcd"], scorer=5, k=5) == [(2 / 3, b"abd")]
+    assert avx2.cdist_top_k_one_query(b"abc", [b"ab", b"abd", b"abcd"], scorer=5, k=5) == [(1 - 1 / 3, b"abd")]
     # An empty query: only empty targets can score.
     assert avx2.cdist_top_k_one_query(b"", [b"a", b"", "xy"], scorer=1, k=5) == [(1.0, b"")]
     # With k = 1 and pruning, the exact match stops all later scoring.
@@ -477,36 +486,39 @@ def test_cdist_top_k_one_query_edges(avx2):
 
 
 def test_large_levenshtein_batch_releases_the_gil(avx2):
-    import sys
     import threading
     import time
 
     rng = random.Random(3)
     query = bytes(rng.choice(b"acgt") for _ in range(256))
-    targets = [bytes(rng.choice(b"acgt") for _ in range(rng.randrange(200, 400))) for _ in range(2000)]
+    targets = [bytes(rng.choice(b"acgt") for _ in range(rng.randrange(200, 400))) for _ in range(1000)]
+    while True:  # grow the batch until one call takes a while
+        start = time.perf_counter()
+        avx2.levenshtein_scores(query, targets)
+        if time.perf_counter() - start > 0.3:
+            break
+        targets = targets * 2
     ticks = []
     stop = threading.Event()
 
     def spin():
+        n = 0
         while not stop.is_set():
-            ticks.append(time.perf_counter())
+            n += 1
+            if n % 64 == 0:
+                ticks.append(time.perf_counter())
 
-    old = sys.getswitchinterval()
-    sys.setswitchinterval(0.5)  # holding the GIL, the caller would keep it for the whole call
     thread = threading.Thread(target=spin)
     thread.start()
     try:
-        time.sleep(0.05)
-        for _ in range(50):
-            start = time.perf_counter()
-            avx2.levenshtein_scores(query, targets)
-            end = time.perf_counter()
-            if end - start > 0.1:
-                break
-            targets = targets * 2
+        time.sleep(0.02)
+        start = time.perf_counter()
+        avx2.levenshtein_scores(query, targets)
+        end = time.perf_counter()
     finally:
         stop.set()
         thread.join()
-        sys.setswitchinterval(old)
-    third = (end - start) / 3
-    assert any(start + third < t < end - third for t in ticks)
+    # Holding the GIL, the call would let the other thread run only at its
+    # edges (one switch interval each); released, it runs throughout.
+    quarter = (end - start) / 4
+    assert sum(start + quarter < t < end - quarter for t in ticks) > 10

@@ -16,9 +16,9 @@ namespace {
 
 // The checks every top-k entry makes before scoring: a single text refused,
 // `targets` read once, then the CPU.
-TargetsSequence top_k_targets(nb::handle targets) {
+metrics::TargetSequence top_k_targets(nb::handle targets) {
     reject_single_text_targets(targets.type());
-    TargetsSequence sequence(targets);
+    metrics::TargetSequence sequence(targets);
     require_avx2();
     return sequence;
 }
@@ -50,12 +50,12 @@ std::vector<double> levenshtein_normalized_scores(nb::handle query, nb::handle t
 }
 
 nb::list levenshtein_top_k(nb::handle query, nb::handle targets, std::uint64_t k) {
-    const TargetsSequence sequence = top_k_targets(targets);
+    const metrics::TargetSequence sequence = top_k_targets(targets);
     return select_top_k_int(sequence.items(), levenshtein_batch_forward(query, sequence.object(), -1), k, false);
 }
 
 nb::list levenshtein_normalized_top_k(nb::handle query, nb::handle targets, std::uint64_t k) {
-    const TargetsSequence sequence = top_k_targets(targets);
+    const metrics::TargetSequence sequence = top_k_targets(targets);
     return select_top_k_float(sequence.items(), levenshtein_normalized_batch(query, sequence.object(), -1), k, true);
 }
 
@@ -70,36 +70,36 @@ std::vector<double> damerau_levenshtein_normalized_scores(nb::handle query, nb::
 }
 
 nb::list damerau_levenshtein_top_k(nb::handle query, nb::handle targets, std::uint64_t k) {
-    const TargetsSequence sequence = top_k_targets(targets);
+    const metrics::TargetSequence sequence = top_k_targets(targets);
     return select_top_k_int(sequence.items(), osa_batch_forward(query, sequence.object()), k, false);
 }
 
 nb::list damerau_levenshtein_normalized_top_k(nb::handle query, nb::handle targets, std::uint64_t k) {
-    const TargetsSequence sequence = top_k_targets(targets);
+    const metrics::TargetSequence sequence = top_k_targets(targets);
     return select_top_k_float(sequence.items(), osa_normalized_batch(query, sequence.object()), k, true);
 }
 
 std::vector<double> jaro_similarities(nb::handle query, nb::handle targets) {
     require_avx2();
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     return jaro_scores(query, sequence.object());
 }
 
 std::vector<double> jaro_winkler_similarities(nb::handle query, nb::handle targets, double prefix_weight,
                                               double prefix_threshold, std::uint64_t prefix_cap) {
     require_avx2();
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     return jaro_winkler_scores(query, sequence.object(), prefix_weight, prefix_threshold, prefix_cap);
 }
 
 nb::list jaro_top_k(nb::handle query, nb::handle targets, std::uint64_t k) {
-    const TargetsSequence sequence = top_k_targets(targets);
+    const metrics::TargetSequence sequence = top_k_targets(targets);
     return select_top_k_float(sequence.items(), jaro_scores(query, sequence.object()), k, true);
 }
 
 nb::list jaro_winkler_top_k(nb::handle query, nb::handle targets, std::uint64_t k, double prefix_weight,
                             double prefix_threshold, std::uint64_t prefix_cap) {
-    const TargetsSequence sequence = top_k_targets(targets);
+    const metrics::TargetSequence sequence = top_k_targets(targets);
     return select_top_k_float(
         sequence.items(), jaro_winkler_scores(query, sequence.object(), prefix_weight, prefix_threshold, prefix_cap),
         k, true);

@@ -1,4 +1,4 @@
-// Targets materialisation and byte views of the batch entries.
+// Byte views of the batch entries.
 #include "batch/batch_inputs.h"
 
 #include <algorithm>
@@ -8,17 +8,7 @@
 
 namespace quendril::batch {
 
-TargetsSequence::TargetsSequence(nb::handle targets) {
-    PyObject* sequence = PySequence_Fast(targets.ptr(), "targets must be a sequence of target sequences");
-    if (sequence == nullptr) throw nb::python_error();
-    sequence_ = nb::steal(sequence);
-}
-
-PyObject* const* TargetsSequence::items() const { return PySequence_Fast_ITEMS(sequence_.ptr()); }
-
-std::size_t TargetsSequence::size() const { return static_cast<std::size_t>(PySequence_Fast_GET_SIZE(sequence_.ptr())); }
-
-bool collect_byte_batch(nb::handle query, const TargetsSequence& targets, std::uint64_t query_min,
+bool collect_byte_batch(nb::handle query, const metrics::TargetSequence& targets, std::uint64_t query_min,
                         std::uint64_t query_cap, std::uint64_t target_cap, ByteBatch& out) {
     const TextKind query_kind = classify_text_input(query);
     if (!is_byte_compatible(query_kind)) return false;
@@ -43,12 +33,6 @@ bool collect_byte_batch(nb::handle query, const TargetsSequence& targets, std::u
     }
     out = std::move(batch);
     return true;
-}
-
-std::uint64_t object_length(nb::handle object) {
-    const Py_ssize_t length = PyObject_Size(object.ptr());
-    if (length < 0) throw nb::python_error();
-    return static_cast<std::uint64_t>(length);
 }
 
 }  // namespace quendril::batch

@@ -9,7 +9,8 @@
 #include "batch/batch_kernels.h"
 #include "input/input_views.h"
 #include "metrics/edit_cores.h"
-#include "metrics/levenshtein.h"
+#include "metrics/edit_route.h"
+#include "metrics/levenshtein_pair.h"
 
 namespace quendril::batch {
 
@@ -21,7 +22,7 @@ constexpr std::uint64_t any_length = std::numeric_limits<std::uint64_t>::max();
 // point into the targets, so the call pins each target with a reference of its
 // own: another thread may edit the list meanwhile.
 template <class Kernel>
-void run_kernel(const TargetsSequence& targets, std::uint64_t query_length, Kernel&& kernel) {
+void run_kernel(const metrics::TargetSequence& targets, std::uint64_t query_length, Kernel&& kernel) {
     if (query_length * targets.size() <= gil_release_cells) {
         kernel();
         return;
@@ -35,30 +36,20 @@ void run_kernel(const TargetsSequence& targets, std::uint64_t query_length, Kern
     kernel();
 }
 
-// 1 - d / max(lq, lt): 1.0 when both are empty, 0.0 once d reaches the longer length.
-double normalized_distance(std::int64_t d, std::uint64_t lq, std::uint64_t lt) {
-    std::uint64_t denominator = lq;
-    if (lt >= lq) {
-        if (lt == 0) return 1.0;
-        denominator = lt;
-    }
-    const double q = static_cast<double>(d) / static_cast<double>(denominator);
-    return q >= 1.0 ? 0.0 : 1.0 - q;
-}
-
-std::vector<double> normalize_all(nb::handle query, const TargetsSequence& targets,
+std::vector<double> normalize_all(nb::handle query, const metrics::TargetSequence& targets,
                                   const std::vector<std::int64_t>& distances) {
-    const std::uint64_t lq = object_length(query);
+    const std::uint64_t lq = metrics::python_length(query);
     std::vector<double> out(distances.size());
     for (std::size_t i = 0; i < distances.size(); ++i)
-        out[i] = normalized_distance(distances[i], lq, object_length(targets.items()[i]));
+        out[i] = metrics::normalized_by_longer(static_cast<std::uint64_t>(distances[i]), lq,
+                                              metrics::python_length(targets[i]));
     return out;
 }
 
 }  // namespace
 
 std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::handle targets, std::int64_t cutoff) {
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     const std::size_t n = sequence.size();
     ByteBatch bytes;
     if (collect_byte_batch(query, sequence, 1, levenshtein_batch_query_cap, any_length, bytes)) {
@@ -73,10 +64,9 @@ std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::ha
         });
         return out;
     }
-    std::vector<std::int64_t> out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(metrics::levenshtein_distance_impl(query, sequence.items()[i], cutoff));
-    return out;
+    return metrics::score_targets<std::int64_t>(query, sequence, [cutoff](nb::handle q, nb::handle t) {
+        return levenshtein::levenshtein_score_impl(q, t, cutoff);
+    });
 }
 
 std::vector<std::int64_t> levenshtein_batch_forward(nb::handle query, nb::handle targets, std::int64_t cutoff) {
@@ -84,12 +74,12 @@ std::vector<std::int64_t> levenshtein_batch_forward(nb::handle query, nb::handle
 }
 
 std::vector<double> levenshtein_normalized_batch(nb::handle query, nb::handle targets, std::int64_t cutoff) {
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     return normalize_all(query, sequence, levenshtein_scores_batch_impl(query, sequence.object(), cutoff));
 }
 
 std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targets) {
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     const std::size_t n = sequence.size();
     ByteBatch bytes;
     if (collect_byte_batch(query, sequence, 1, osa_batch_query_cap, any_length, bytes)) {
@@ -100,10 +90,7 @@ std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targe
         });
         return out;
     }
-    std::vector<std::int64_t> out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(metrics::damerau_levenshtein_score_impl(query, sequence.items()[i]));
-    return out;
+    return metrics::score_targets<std::int64_t>(query, sequence, metrics::damerau_levenshtein_score_impl);
 }
 
 std::vector<std::int64_t> osa_batch_forward(nb::handle query, nb::handle targets) {
@@ -111,12 +98,12 @@ std::vector<std::int64_t> osa_batch_forward(nb::handle query, nb::handle targets
 }
 
 std::vector<double> osa_normalized_batch(nb::handle query, nb::handle targets) {
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     return normalize_all(query, sequence, osa_batch_distances(query, sequence.object()));
 }
 
 std::vector<double> jaro_batch_similarities(nb::handle query, nb::handle targets) {
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     ByteBatch bytes;
     if (!collect_byte_batch(query, sequence, 0, jaro_batch_length_cap, jaro_batch_length_cap, bytes)) return {};
     std::vector<double> out(sequence.size(), 0.0);
@@ -131,7 +118,7 @@ std::vector<double> jaro_batch_forward(nb::handle query, nb::handle targets) {
 
 std::vector<double> jaro_winkler_batch_similarities(nb::handle query, nb::handle targets, std::uint64_t prefix_cap,
                                                     double prefix_weight, double prefix_threshold) {
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     std::vector<double> v = jaro_batch_similarities(query, sequence.object());
     if (v.empty()) return v;
     const ByteView q = text_view_of(query, classify_text_input(query));

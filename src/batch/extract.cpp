@@ -11,7 +11,8 @@
 #include "cdist/score_order.h"
 #include "input/token_arrays.h"
 #include "metrics/edit_cores.h"
-#include "metrics/levenshtein.h"
+#include "metrics/edit_route.h"
+#include "metrics/levenshtein_pair.h"
 
 namespace quendril::batch {
 
@@ -26,18 +27,18 @@ bool is_normalized_scorer(std::int32_t scorer) {
     return scorer >= 0 && scorer <= 11 && ((cdist::NORMALIZED_SIMILARITY_SCORERS >> scorer) & 1u) != 0;
 }
 
-nb::list lower_is_better(const TargetsSequence& targets, const std::vector<std::int64_t>& scores, std::uint64_t k) {
+nb::list lower_is_better(const metrics::TargetSequence& targets, const std::vector<std::int64_t>& scores, std::uint64_t k) {
     return select_top_k_int(targets.items(), scores, k, false);
 }
 
-nb::list higher_is_better(const TargetsSequence& targets, const std::vector<double>& scores, std::uint64_t k) {
+nb::list higher_is_better(const metrics::TargetSequence& targets, const std::vector<double>& scores, std::uint64_t k) {
     return select_top_k_float(targets.items(), scores, k, true);
 }
 
 double pair_score(nb::handle query, nb::handle target, std::int32_t scorer, std::uint64_t prefix_cap,
                   double prefix_weight, double prefix_threshold) {
     switch (scorer) {
-        case 1: return metrics::levenshtein_normalized_score_impl(query, target, -1);
+        case 1: return levenshtein::levenshtein_normalized_score_impl(query, target, -1);
         case 3: return metrics::damerau_levenshtein_normalized_score_impl(query, target);
         case 5: return metrics::hamming_normalized_pair(query, target);
         case 6: return metrics::jaro_pair_similarity(query, target);
@@ -57,7 +58,7 @@ double pair_score(nb::handle query, nb::handle target, std::int32_t scorer, std:
 
 nb::list extract_impl(nb::handle query, nb::handle targets, std::int32_t scorer, std::uint64_t k) {
     reject_single_text_targets(targets.type());
-    const TargetsSequence sequence(targets);
+    const metrics::TargetSequence sequence(targets);
     const nb::handle seq = sequence.object();
     if (scorer < 0 || scorer > 11) throw_value_error("unknown Scorer value");
     // Every scoring path below may run AVX2 code on byte inputs.
@@ -103,7 +104,7 @@ std::vector<ScoredTarget> cdist_top_k_per_query(nb::handle query, nb::handle tar
             "DAMERAU_LEVENSHTEIN_NORMALIZED, HAMMING_NORMALIZED, INDEL_NORMALIZED, "
             "TRUE_DAMERAU_LEVENSHTEIN_NORMALIZED, JARO, or JARO_WINKLER)");
     reject_single_text_targets(targets.type());
-    const TargetsSequence materialised(targets);
+    const metrics::TargetSequence materialised(targets);
     sequence = nb::borrow(materialised.object());
     const std::size_t n = materialised.size();
     std::vector<ScoredTarget> heap;
@@ -113,11 +114,11 @@ std::vector<ScoredTarget> cdist_top_k_per_query(nb::handle query, nb::handle tar
         return cdist::score_greater_f64(a.score, b.score);
     };
     heap.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(k, n)));
-    const std::uint64_t lq = object_length(query);
+    const std::uint64_t lq = metrics::python_length(query);
     double worst = 0.0;
     PyObject* const* items = materialised.items();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t lt = object_length(items[i]);
+        const std::uint64_t lt = metrics::python_length(items[i]);
         // The Jaro-Winkler bound holds only while the largest possible boost
         // factor lies in [0, 1]; outside it nothing is skipped for scorer 7.
         bool bounded = true;

@@ -42,10 +42,8 @@ constexpr SeedRow scorer_seeds[] = {
     {"jaro_winkler_similarities", 7},
 };
 
+// Each is looked up on the module by name; a missing one fails the import.
 void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_id) {
-    // Seeds only the batch scorers the module has; a missing one is skipped
-    // rather than failing the import while the surface is still growing.
-    if (!nb::hasattr(m, name)) return;
     cdist::registry_assign(m.attr(name), scorer_id);
 }
 
@@ -79,13 +77,15 @@ void define_module(nb::module_ m, const char* docstring) {
               const std::int64_t cutoff = read_score_cutoff(score_cutoff);
               return vector_to_ndarray_i64(batch::levenshtein_scores(query, targets, cutoff));
           },
-          "query"_a, "targets"_a, "score_cutoff"_a = nb::none());
+          "query"_a, "targets"_a, "score_cutoff"_a = nb::none(),
+          nb::sig("def levenshtein_scores(query: object, targets: object, score_cutoff: object = None) -> numpy.ndarray[dtype=int64, shape=(*)]"));
     m.def("levenshtein_normalized_scores",
           [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
               const std::int64_t cutoff = read_score_cutoff(score_cutoff);
               return vector_to_ndarray_f64(batch::levenshtein_normalized_scores(query, targets, cutoff));
           },
-          "query"_a, "targets"_a, "score_cutoff"_a = nb::none());
+          "query"_a, "targets"_a, "score_cutoff"_a = nb::none(),
+          nb::sig("def levenshtein_normalized_scores(query: object, targets: object, score_cutoff: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
 
     m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
         require_avx2();
