@@ -33,11 +33,18 @@ void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::ui
         const Vec lens = Ops::load(length);
         // Zero bits of V inside the query mask count the LCS so far.
         Vec v = mask;
-        alignas(32) std::uint64_t symbols[4];
+        // Entry 0 for a lane past its end; its result is discarded.
+        const auto symbols = [&](std::uint64_t j) {
+            return Ops::set4(j < length[0] ? data[0][j] : 0, j < length[1] ? data[1][j] : 0,
+                             j < length[2] ? data[2][j] : 0, j < length[3] ? data[3][j] : 0);
+        };
+        // The gather of step j + 1 is issued during step j to hide its latency.
+        Vec x_next = longest > 0 ? Ops::gather(table, symbols(0)) : Ops::zero();
         for (std::uint64_t j = 0; j < longest; ++j) {
-            for (int l = 0; l < 4; ++l) symbols[l] = j < length[l] ? data[l][j] : 0;
+            const Vec x = x_next;
+            if (j + 1 < longest) x_next = Ops::gather(table, symbols(j + 1));
             const Vec active = Ops::gt(lens, Ops::splat(j));
-            const Vec u = Ops::bit_and(v, Ops::gather(table, Ops::load(symbols)));
+            const Vec u = Ops::bit_and(v, x);
             // V - U clears U's bits (U lies inside V); the mask cuts the carry
             // of V + U past the last query bit.
             const Vec next = Ops::bit_and(Ops::bit_or(Ops::add(v, u), Ops::sub(v, u)), mask);

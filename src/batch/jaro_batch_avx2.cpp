@@ -83,11 +83,27 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     for (int w = 0; w < W; ++w) qf[w] = Ops::zero();
     for (int v = 0; v < TW; ++v) tf[v] = Ops::zero();
 
-    if (q_len > 0) {
-        alignas(32) std::uint64_t symbols[4];
+    if (q_len > 0 && longest > 0) {
+        const auto symbols = [&](std::uint64_t i) {
+            return Ops::set4(i < lane_length[0] ? lane_data[0][i] : no_symbol,
+                             i < lane_length[1] ? lane_data[1][i] : no_symbol,
+                             i < lane_length[2] ? lane_data[2][i] : no_symbol,
+                             i < lane_length[3] ? lane_data[3][i] : no_symbol);
+        };
+        // The pattern words of position i + 1 are gathered during position i:
+        // they depend only on the targets, so their latency overlaps.
+        Vec pattern_next[W];
+        {
+            const Vec sym = symbols(0);
+            for (int w = 0; w < W; ++w) pattern_next[w] = Ops::gather(table + block_size * w, sym);
+        }
         for (std::uint64_t i = 0; i < longest; ++i) {
-            for (int l = 0; l < 4; ++l) symbols[l] = i < lane_length[l] ? lane_data[l][i] : no_symbol;
-            const Vec sym = Ops::load(symbols);
+            Vec pattern[W];
+            for (int w = 0; w < W; ++w) pattern[w] = pattern_next[w];
+            if (i + 1 < longest) {
+                const Vec sym = symbols(i + 1);
+                for (int w = 0; w < W; ++w) pattern_next[w] = Ops::gather(table + block_size * w, sym);
+            }
             const Vec iv = Ops::splat(i);
             // Window [lo, hi) of query positions: lo = max(i - r, 0), hi = min(|q|, i + r + 1).
             const Vec lo = Ops::bit_and(Ops::gt(iv, r), Ops::sub(iv, r));
@@ -101,8 +117,7 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
                 const Vec start = Ops::bit_and(Ops::gt(lo, base), Ops::sub(lo, base));
                 const Vec end_shift = Ops::sub(sixty_four, Ops::min_small(Ops::sub(hi, base), sixty_four));
                 const Vec window = Ops::bit_and(Ops::shl_var(Ops::ones(), start), Ops::shr_var(Ops::ones(), end_shift));
-                const Vec cand =
-                    Ops::and_not(qf[w], Ops::bit_and(Ops::gather(table + block_size * w, sym), window));
+                const Vec cand = Ops::and_not(qf[w], Ops::bit_and(pattern[w], window));
                 const Vec has = Ops::bit_not(Ops::is_zero(cand));
                 const Vec take = Ops::and_not(claimed, has);
                 const Vec lowest = Ops::bit_and(cand, Ops::sub(Ops::zero(), cand));

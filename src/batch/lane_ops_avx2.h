@@ -15,6 +15,11 @@ struct Avx2Ops {
     static Vec zero() { return _mm256_setzero_si256(); }
     static Vec ones() { return _mm256_set1_epi64x(-1); }
     static Vec splat(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    // Lanes 0..3 from four scalars, without a round trip through memory.
+    static Vec set4(std::uint64_t l0, std::uint64_t l1, std::uint64_t l2, std::uint64_t l3) {
+        return _mm256_set_epi64x(static_cast<long long>(l3), static_cast<long long>(l2), static_cast<long long>(l1),
+                                 static_cast<long long>(l0));
+    }
     static Vec load(const std::uint64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static Vec load(const std::int64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void store(std::uint64_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }

@@ -43,9 +43,11 @@ struct LaneGroup {
         }
     }
 
-    // Symbols of step j; a lane past its end reads `filler`.
-    void stage(std::uint64_t j, std::uint64_t filler, std::uint64_t* symbols) const {
-        for (int l = 0; l < 4; ++l) symbols[l] = j < length[l] ? data[l][j] : filler;
+    // Symbols of step j; a lane past its end reads 0.
+    template <class Ops>
+    typename Ops::Vec symbols(std::uint64_t j) const {
+        return Ops::set4(j < length[0] ? data[0][j] : 0, j < length[1] ? data[1][j] : 0,
+                         j < length[2] ? data[2][j] : 0, j < length[3] ? data[3][j] : 0);
     }
 
     void write(std::int64_t* out, const std::uint64_t* score, const std::uint64_t* done) const {
@@ -112,16 +114,27 @@ void levenshtein_groups(const std::uint64_t* table, std::uint64_t m, const std::
             vp[w] = w == W - 1 ? Ops::splat(last_vp) : Ops::ones();
             vn[w] = Ops::zero();
         }
-        alignas(32) std::uint64_t symbols[4];
+        // The pattern words of step j + 1 are gathered during step j: the
+        // gathers depend only on the targets, so their latency overlaps.
+        Vec pm_next[W];
+        for (int w = 0; w < W; ++w) pm_next[w] = Ops::zero();
+        if (group.longest > 0) {
+            const Vec sym = group.template symbols<Ops>(0);
+            for (int w = 0; w < W; ++w) pm_next[w] = Ops::gather(table + 256 * w, sym);
+        }
         for (std::uint64_t j = 0; j < group.longest; ++j) {
-            group.stage(j, 0, symbols);
-            const Vec sym = Ops::load(symbols);
+            Vec pm_step[W];
+            for (int w = 0; w < W; ++w) pm_step[w] = pm_next[w];
+            if (j + 1 < group.longest) {
+                const Vec sym = group.template symbols<Ops>(j + 1);
+                for (int w = 0; w < W; ++w) pm_next[w] = Ops::gather(table + 256 * w, sym);
+            }
             Vec carry = Ops::zero();
             Vec hp_in = Ops::splat(1);
             Vec hn_in = Ops::zero();
             Vec hp_set = Ops::zero(), hn_set = Ops::zero();
             for (int w = 0; w < W; ++w) {
-                const Vec pm = Ops::gather(table + 256 * w, sym);
+                const Vec pm = pm_step[w];
                 const Vec x = Ops::bit_or(pm, vn[w]);
                 const Vec t = Ops::bit_and(x, vp[w]);
                 const Vec s1 = Ops::add(t, vp[w]);
@@ -161,10 +174,10 @@ void osa_groups(const std::uint64_t* table, std::uint64_t m, const std::uint8_t*
         ScoreTrack<Ops, kCutoff> track(m, group);
         Vec vp = Ops::splat(init_vp), vn = Ops::zero();
         Vec pm_prev = Ops::zero(), d0_prev = Ops::zero();
-        alignas(32) std::uint64_t symbols[4];
+        Vec pm_next = group.longest > 0 ? Ops::gather(table, group.template symbols<Ops>(0)) : Ops::zero();
         for (std::uint64_t j = 0; j < group.longest; ++j) {
-            group.stage(j, 0, symbols);
-            const Vec pm = Ops::gather(table, Ops::load(symbols));
+            const Vec pm = pm_next;
+            if (j + 1 < group.longest) pm_next = Ops::gather(table, group.template symbols<Ops>(j + 1));
             const Vec tr = Ops::bit_and(Ops::shl1(Ops::and_not(d0_prev, pm)), pm_prev);
             const Vec sum = Ops::add(Ops::bit_and(pm, vp), vp);
             const Vec d0 = Ops::bit_or(Ops::bit_or(Ops::bit_xor(sum, vp), pm), Ops::bit_or(vn, tr));
