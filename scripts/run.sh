@@ -24,9 +24,18 @@ setup() {
     .venv/bin/python -m pip install --quiet ".[test]"
 }
 
+# Test-only probe modules (native helpers reached directly by tests) are built
+# beside the installed package and found through PYTHONPATH; never installed.
+build_probes() {
+    .venv/bin/cmake -S . -B build/probes -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DPython_EXECUTABLE="$PWD/.venv/bin/python" -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" >/dev/null
+    .venv/bin/cmake --build build/probes --target test_probes >/dev/null
+}
+
 case "${1:-test}" in
     demo)  setup; .venv/bin/python examples/demo.py ;;
-    test)  setup; shift || true; .venv/bin/python -m pytest -q tests "$@" ;;
+    test)  setup; build_probes; shift || true
+           PYTHONPATH="$PWD/build/probes/python" .venv/bin/python -m pytest -q tests "$@" ;;
     bench) setup; for b in bench/*.py; do .venv/bin/python "$b"; done ;;
     *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
 esac

@@ -312,8 +312,9 @@ def test_pair_input_errors(avx2, fn):
         f(b"ab", "a\u0101")
     with pytest.raises(TypeError, match="^ndarray inputs are only supported on the score-only path"):
         f(np.array([1, 2], dtype=np.int32), [1, 2])
-    with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
-        f(5, [1])
+    for bad in (None, 5):
+        with pytest.raises(TypeError, match="^query must be bytes, str, or a sequence of immutable hashable objects$"):
+            f(bad, [1])
     with pytest.raises(TypeError, match="^target must be bytes, str, or a sequence of immutable hashable objects$"):
         f([1], 5)
     with pytest.raises(TypeError, match="unhashable"):
@@ -384,8 +385,9 @@ def test_batch_shapes_and_errors(avx2, fn):
     empty = f("ab", [])
     assert empty.shape == (0,)
     assert empty.dtype == (np.float64 if "normalized" in fn else np.int64)
-    with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
-        f("ab", 5)
+    for bad in (5, None):
+        with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
+            f("ab", bad)
     with pytest.raises(TypeError, match="^bytes and str inputs cannot be aligned directly against each other$"):
         f(b"ab", ["ab", "a\u0101"])
 
@@ -478,8 +480,9 @@ def test_top_k_argument_errors(avx2, top_k):
     for single in ["ab", b"ab", "", StrChild("ab")]:
         with pytest.raises(TypeError, match=f"^{SINGLE_TEXT}$"):
             f("ab", single)
-    with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
-        f("ab", 5)
+    for bad in (5, None):
+        with pytest.raises(TypeError, match=f"^{TDL_MESSAGE}$"):
+            f("ab", bad)
     with pytest.raises(TypeError):
         f("ab", ["ab"], -1)
     with pytest.raises(TypeError):
@@ -556,3 +559,28 @@ def test_lcs_length_per_width(width):
         if width == 8:
             q, t = [x % 256 for x in q], [x % 256 for x in t]
         assert probe.lcs_length(q, t, width) == ref.lcs(q, t), (q, t)
+
+
+@needs_probe
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+def test_every_kernel_per_token_width(width):
+    """The per-width kernels on raw tokens, including values that use the
+    top bits of the width (wide hash keys) and alphabets larger than 64."""
+    rng = random.Random(f"kernels-{width}")
+    top = 2 ** width - 1
+    for n, m in [(0, 0), (0, 4), (4, 0), (1, 1), (7, 7), (63, 64), (64, 64), (64, 7), (65, 65), (90, 40)]:
+        for spread in (3, 200):
+            symbols = [rng.randrange(0, top + 1) for _ in range(spread)] + [top]
+            q = [rng.choice(symbols) for _ in range(n)]
+            t = [rng.choice(symbols) for _ in range(m)]
+            if spread == 3 and m:
+                t[: len(q)] = q[:m]  # a shared prefix and many matches
+            got = probe.kernels(q, t, width)
+            assert got["osa"] == ref.osa(q, t), (q, t)
+            assert got["true_damerau"] == ref.true_damerau_levenshtein(q, t), (q, t)
+            assert got["indel"] == ref.indel(q, t), (q, t)
+            assert got["jaro"] == ref.jaro(q, t), (q, t)
+            assert got["prefix3"] == ref.common_prefix(q, t, 3)
+            if n == m:
+                assert got["hamming"] == ref.hamming(q, t)
+                assert got.get("hamming_bytes", got["hamming"]) == got["hamming"]

@@ -6,7 +6,7 @@
 
 #include <nanobind/nanobind.h>
 
-#include "metrics/edit_route.h"
+#include "metrics/edit_inputs.h"
 
 namespace quendril::batch {
 

@@ -9,7 +9,8 @@
 #include "batch/batch_kernels.h"
 #include "input/input_views.h"
 #include "metrics/edit_cores.h"
-#include "metrics/edit_route.h"
+#include "metrics/edit_inputs.h"
+#include "metrics/levenshtein.h"
 #include "metrics/levenshtein_pair.h"
 
 namespace quendril::batch {
@@ -36,13 +37,16 @@ void run_kernel(const metrics::TargetSequence& targets, std::uint64_t query_leng
     kernel();
 }
 
+// 1 - d / max(len(query), len(target)) per target, with the edit family's
+// shared rule: 1.0 when both are empty, 0.0 once d reaches the longer length.
 std::vector<double> normalize_all(nb::handle query, const metrics::TargetSequence& targets,
                                   const std::vector<std::int64_t>& distances) {
     const std::uint64_t lq = metrics::python_length(query);
     std::vector<double> out(distances.size());
-    for (std::size_t i = 0; i < distances.size(); ++i)
-        out[i] = metrics::normalized_by_longer(static_cast<std::uint64_t>(distances[i]), lq,
-                                              metrics::python_length(targets[i]));
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+        const auto d = static_cast<std::uint64_t>(distances[i]);
+        out[i] = levenshtein::true_damerau_levenshtein_normalized(d, lq, metrics::python_length(targets[i]));
+    }
     return out;
 }
 

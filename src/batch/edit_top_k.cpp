@@ -4,7 +4,7 @@
 #include "batch/top_k.h"
 #include "input/token_arrays.h"
 #include "metrics/edit_cores.h"
-#include "metrics/edit_route.h"
+#include "metrics/edit_inputs.h"
 
 namespace quendril::batch {
 

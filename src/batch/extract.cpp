@@ -11,7 +11,7 @@
 #include "cdist/score_order.h"
 #include "input/token_arrays.h"
 #include "metrics/edit_cores.h"
-#include "metrics/edit_route.h"
+#include "metrics/edit_inputs.h"
 #include "metrics/levenshtein_pair.h"
 
 namespace quendril::batch {

@@ -1,59 +1,68 @@
 // Hamming pair and batch cores on Python objects.
+#include "bindings/errors.h"
 #include "metrics/edit_cores.h"
-#include "metrics/edit_route.h"
+#include "metrics/edit_dispatch.h"
+#include "metrics/edit_inputs.h"
 #include "metrics/hamming.h"
 
 namespace quendril::metrics {
 
 namespace {
 
+using edit_dispatch::NoExtra;
+
 [[noreturn]] void unequal_lengths(std::size_t query_length, std::size_t target_length) {
     throw_formatted(PyExc_ValueError, "Hamming requires equal-length inputs (query has length %zu, target has length %zu)",
                     query_length, target_length);
 }
 
-std::uint64_t hamming_tokens(const std::uint8_t* q, std::size_t n, const std::uint8_t* t) {
-    return hamming_mismatches_u8(q, n, t);
-}
-std::uint64_t hamming_tokens(const std::uint16_t* q, std::size_t n, const std::uint16_t* t) {
-    return hamming_mismatches_u16(q, n, t);
-}
-std::uint64_t hamming_tokens(const std::uint32_t* q, std::size_t n, const std::uint32_t* t) {
-    return hamming_mismatches_u32(q, n, t);
-}
-std::uint64_t hamming_tokens(const std::uint64_t* q, std::size_t n, const std::uint64_t* t) {
-    return hamming_mismatches_u64(q, n, t);
+// Length check, then the count of the width's kernel.
+template <class T, std::uint64_t (*Kernel)(const T*, std::size_t, const T*)>
+std::uint64_t hamming_visit(const NoExtra&, const std::vector<T>& query, const std::vector<T>& target) {
+    if (query.size() != target.size()) unequal_lengths(query.size(), target.size());
+    return Kernel(query.data(), query.size(), target.data());
 }
 
-// The distance and, on the byte route, the common length (the token route
-// leaves the normalising length to the caller).
-struct HammingResult {
-    std::uint64_t distance;
-    bool byte_route;
-    std::uint64_t byte_length;
-};
+std::uint64_t hamming_bytes(const NoExtra&, const std::uint8_t* query, std::size_t query_length,
+                            const std::uint8_t* target, std::size_t target_length) {
+    if (query_length != target_length) unequal_lengths(query_length, target_length);
+    return hamming_mismatches_bytes(query, target, query_length);
+}
 
-HammingResult hamming_route(nb::handle query, nb::handle target) {
-    auto bytes = [](const std::uint8_t* q, std::size_t n, const std::uint8_t* t, std::size_t m) {
-        if (n != m) unequal_lengths(n, m);
-        return HammingResult{hamming_mismatches_bytes(q, t, n), true, n};
-    };
-    auto tokens = [](const auto* q, std::size_t n, const auto* t, std::size_t m) {
-        if (n != m) unequal_lengths(n, m);
-        return HammingResult{hamming_tokens(q, n, t), false, 0};
-    };
-    return route_pair(query, target, "hamming: mismatched token widths from preprocess", bytes, tokens);
+constexpr char kHammingMismatch[] = "hamming: mismatched token widths from preprocess";
+
+constexpr auto hamming_visit_table =
+    edit_dispatch::make_visit_table<std::uint64_t, NoExtra, kHammingMismatch,
+                                    hamming_visit<std::uint8_t, hamming_mismatches_u8>,
+                                    hamming_visit<std::uint16_t, hamming_mismatches_u16>,
+                                    hamming_visit<std::uint32_t, hamming_mismatches_u32>,
+                                    hamming_visit<std::uint64_t, hamming_mismatches_u64>>();
+
+std::uint64_t hamming_pair(nb::handle query, nb::handle target) {
+    return edit_dispatch::edit_pair<std::uint64_t, NoExtra>(query, target, NoExtra{}, hamming_bytes,
+                                                            hamming_visit_table)
+        .value;
+}
+
+// The length a normalised pair divides by: the common byte length on the
+// byte route, len(query) on the token route.
+std::uint64_t normalising_length(nb::handle query, nb::handle target) {
+    const TextKind query_kind = classify_text_input(query);
+    if (is_byte_compatible(query_kind) && is_byte_compatible(classify_text_input(target))) {
+        return text_view_of(query, query_kind).size;
+    }
+    return python_length(query);
 }
 
 }  // namespace
 
 std::int64_t hamming_pair_distance(nb::handle query, nb::handle target) {
-    return static_cast<std::int64_t>(hamming_route(query, target).distance);
+    return static_cast<std::int64_t>(hamming_pair(query, target));
 }
 
 double hamming_normalized_pair(nb::handle query, nb::handle target) {
-    const HammingResult r = hamming_route(query, target);
-    return hamming_normalized_from_distance(r.distance, r.byte_route ? r.byte_length : python_length(query));
+    const std::uint64_t d = hamming_pair(query, target);
+    return hamming_normalized_from_distance(d, normalising_length(query, target));
 }
 
 std::vector<std::int64_t> hamming_batch_bytes(nb::handle query, PyObject* const* items, std::size_t count) {

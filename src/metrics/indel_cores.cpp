@@ -1,31 +1,31 @@
 // Indel pair and batch cores on Python objects.
 #include "metrics/edit_cores.h"
-#include "metrics/edit_route.h"
+#include "metrics/edit_dispatch.h"
+#include "metrics/edit_inputs.h"
 #include "metrics/indel.h"
 
 namespace quendril::metrics {
 
 namespace {
 
-std::uint64_t indel_tokens(const std::uint8_t* q, std::size_t n, const std::uint8_t* t, std::size_t m) {
-    return indel_distance_u8(q, n, t, m);
-}
-std::uint64_t indel_tokens(const std::uint16_t* q, std::size_t n, const std::uint16_t* t, std::size_t m) {
-    return indel_distance_u16(q, n, t, m);
-}
-std::uint64_t indel_tokens(const std::uint32_t* q, std::size_t n, const std::uint32_t* t, std::size_t m) {
-    return indel_distance_u32(q, n, t, m);
-}
-std::uint64_t indel_tokens(const std::uint64_t* q, std::size_t n, const std::uint64_t* t, std::size_t m) {
-    return indel_distance_u64(q, n, t, m);
-}
+using edit_dispatch::NoExtra;
+
+constexpr char kIndelMismatch[] = "indel: mismatched token widths from preprocess";
+
+constexpr auto indel_visit_table =
+    edit_dispatch::make_visit_table<std::uint64_t, NoExtra, kIndelMismatch,
+                                    vector_slot<std::uint64_t, std::uint8_t, indel_distance_u8>,
+                                    vector_slot<std::uint64_t, std::uint16_t, indel_distance_u16>,
+                                    vector_slot<std::uint64_t, std::uint32_t, indel_distance_u32>,
+                                    vector_slot<std::uint64_t, std::uint64_t, indel_distance_u64>>();
 
 }  // namespace
 
 std::int64_t indel_pair_distance(nb::handle query, nb::handle target) {
-    auto tokens = [](const auto* q, std::size_t n, const auto* t, std::size_t m) { return indel_tokens(q, n, t, m); };
-    return static_cast<std::int64_t>(route_pair(query, target, "indel: mismatched token widths from preprocess",
-                                                indel_distance_bytes, tokens));
+    return static_cast<std::int64_t>(
+        edit_dispatch::edit_pair<std::uint64_t, NoExtra>(
+            query, target, NoExtra{}, byte_slot<std::uint64_t, indel_distance_bytes>, indel_visit_table)
+            .value);
 }
 
 double indel_normalized_pair(nb::handle query, nb::handle target) {

@@ -1,49 +1,39 @@
 // OSA pair cores on Python objects.
 #include "metrics/edit_cores.h"
-#include "metrics/edit_route.h"
+#include "metrics/edit_dispatch.h"
+#include "metrics/edit_inputs.h"
+#include "metrics/levenshtein.h"
 #include "metrics/osa.h"
 
 namespace quendril::metrics {
 
 namespace {
 
-constexpr const char* kOsaMismatch = "damerau_levenshtein: mismatched token widths from preprocess";
+using edit_dispatch::NoExtra;
 
-std::uint64_t osa_tokens(const std::uint8_t* q, std::size_t n, const std::uint8_t* t, std::size_t m) {
-    return osa_distance_u8(q, n, t, m);
-}
-std::uint64_t osa_tokens(const std::uint16_t* q, std::size_t n, const std::uint16_t* t, std::size_t m) {
-    return osa_distance_u16(q, n, t, m);
-}
-std::uint64_t osa_tokens(const std::uint32_t* q, std::size_t n, const std::uint32_t* t, std::size_t m) {
-    return osa_distance_u32(q, n, t, m);
-}
-std::uint64_t osa_tokens(const std::uint64_t* q, std::size_t n, const std::uint64_t* t, std::size_t m) {
-    return osa_distance_u64(q, n, t, m);
-}
+constexpr char kOsaMismatch[] = "damerau_levenshtein: mismatched token widths from preprocess";
 
-struct DistanceAndLengths {
-    std::uint64_t distance;
-    std::uint64_t query_length;
-    std::uint64_t target_length;
-};
+constexpr auto osa_visit_table =
+    edit_dispatch::make_visit_table<std::uint64_t, NoExtra, kOsaMismatch,
+                                    vector_slot<std::uint64_t, std::uint8_t, osa_distance_u8>,
+                                    vector_slot<std::uint64_t, std::uint16_t, osa_distance_u16>,
+                                    vector_slot<std::uint64_t, std::uint32_t, osa_distance_u32>,
+                                    vector_slot<std::uint64_t, std::uint64_t, osa_distance_u64>>();
 
-DistanceAndLengths osa_with_lengths(nb::handle query, nb::handle target) {
-    auto kernel = [](const auto* q, std::size_t n, const auto* t, std::size_t m) {
-        return DistanceAndLengths{osa_tokens(q, n, t, m), n, m};
-    };
-    return route_pair(query, target, kOsaMismatch, kernel, kernel);
+edit_dispatch::PairOutcome<std::uint64_t> osa_pair(nb::handle query, nb::handle target) {
+    return edit_dispatch::edit_pair<std::uint64_t, NoExtra>(query, target, NoExtra{},
+                                                            byte_slot<std::uint64_t, osa_distance_u8>, osa_visit_table);
 }
 
 }  // namespace
 
 std::int64_t damerau_levenshtein_score_impl(nb::handle query, nb::handle target) {
-    return static_cast<std::int64_t>(osa_with_lengths(query, target).distance);
+    return static_cast<std::int64_t>(osa_pair(query, target).value);
 }
 
 double damerau_levenshtein_normalized_score_impl(nb::handle query, nb::handle target) {
-    const DistanceAndLengths r = osa_with_lengths(query, target);
-    return normalized_by_longer(r.distance, r.query_length, r.target_length);
+    const auto r = osa_pair(query, target);
+    return levenshtein::true_damerau_levenshtein_normalized(r.value, r.query_length, r.target_length);
 }
 
 }  // namespace quendril::metrics

@@ -12,27 +12,51 @@ namespace quendril::metrics {
 
 namespace {
 
-// Last query row (1-based) holding a symbol; 0 when the symbol has not occurred.
+// Last query row (1-based) holding each target symbol; 0 while the symbol
+// has not occurred. Only target symbols are ever looked up, so wide tokens
+// are numbered densely over the target once and the inner loop indexes a
+// vector instead of hashing.
 template <class T>
 class LastRow {
 public:
-    std::size_t get(T symbol) const {
-        auto it = rows_.find(symbol);
-        return it == rows_.end() ? 0 : it->second;
+    LastRow(const T* query, std::size_t query_length, const T* target, std::size_t target_length)
+        : target_ids_(target_length), query_ids_(query_length) {
+        std::unordered_map<T, std::size_t> ids;
+        for (std::size_t j = 0; j < target_length; ++j) {
+            target_ids_[j] = ids.try_emplace(target[j], ids.size()).first->second;
+        }
+        for (std::size_t i = 0; i < query_length; ++i) {
+            auto it = ids.find(query[i]);
+            query_ids_[i] = it == ids.end() ? kAbsent : it->second;
+        }
+        rows_.assign(ids.size(), 0);
     }
-    void set(T symbol, std::size_t row) { rows_[symbol] = row; }
+    // Row of target symbol j (0-based).
+    std::size_t of_target(std::size_t j) const { return rows_[target_ids_[j]]; }
+    // Query row i (1-based) holds its symbol.
+    void set_query_row(std::size_t i) {
+        const std::size_t id = query_ids_[i - 1];
+        if (id != kAbsent) rows_[id] = i;
+    }
 
 private:
-    std::unordered_map<T, std::size_t> rows_;
+    static constexpr std::size_t kAbsent = ~std::size_t{0};
+    std::vector<std::size_t> target_ids_;
+    std::vector<std::size_t> query_ids_;
+    std::vector<std::size_t> rows_;
 };
 
 template <>
 class LastRow<std::uint8_t> {
 public:
-    std::size_t get(std::uint8_t symbol) const { return rows_[symbol]; }
-    void set(std::uint8_t symbol, std::size_t row) { rows_[symbol] = row; }
+    LastRow(const std::uint8_t* query, std::size_t, const std::uint8_t* target, std::size_t)
+        : query_(query), target_(target) {}
+    std::size_t of_target(std::size_t j) const { return rows_[target_[j]]; }
+    void set_query_row(std::size_t i) { rows_[query_[i - 1]] = i; }
 
 private:
+    const std::uint8_t* query_;
+    const std::uint8_t* target_;
     std::array<std::size_t, 256> rows_{};
 };
 
@@ -44,7 +68,9 @@ std::uint64_t true_damerau_levenshtein(const T* query, std::size_t query_length,
     const std::size_t rows = query_length + 2;
     const std::size_t cols = target_length + 2;
     std::size_t cells = 0;
-    if (rows < query_length || cols < target_length || __builtin_mul_overflow(rows, cols, &cells)) {
+    // A matrix that cannot be sized is reported as exhausted memory.
+    if (rows < query_length || cols < target_length || __builtin_mul_overflow(rows, cols, &cells) ||
+        cells > std::vector<std::uint64_t>().max_size()) {
         throw std::bad_alloc();
     }
     // D[r][c] at r * cols + c; row i + 1 / column j + 1 stand for prefixes of
@@ -61,13 +87,13 @@ std::uint64_t true_damerau_levenshtein(const T* query, std::size_t query_length,
         at(0, j + 1) = maxdist;
         at(1, j + 1) = j;
     }
-    LastRow<T> last_row;
+    LastRow<T> last_row(query, query_length, target, target_length);
     for (std::size_t i = 1; i <= query_length; ++i) {
         const T a = query[i - 1];
         std::size_t db = 0;
         for (std::size_t j = 1; j <= target_length; ++j) {
             const T b = target[j - 1];
-            const std::size_t k = last_row.get(b);
+            const std::size_t k = last_row.of_target(j - 1);
             const std::size_t l = db;
             std::uint64_t cost = 1;
             if (a == b) {
@@ -81,7 +107,7 @@ std::uint64_t true_damerau_levenshtein(const T* query, std::size_t query_length,
             at(i + 1, j + 1) =
                 std::min({at(i, j) + cost, at(i + 1, j) + 1, at(i, j + 1) + 1, transpose});
         }
-        last_row.set(a, i);
+        last_row.set_query_row(i);
     }
     return at(query_length + 1, target_length + 1);
 }
