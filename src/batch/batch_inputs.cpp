@@ -2,7 +2,7 @@
 #include "batch/batch_inputs.h"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 
 #include "input/input_views.h"
 
