@@ -34,7 +34,9 @@ void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::ui
         // Zero bits of V inside the query mask count the LCS so far.
         Vec v = mask;
         // Entry 0 for a lane past its end; its result is discarded.
+        const std::uint64_t shortest = lanes == 4 ? std::min({length[0], length[1], length[2], length[3]}) : 0;
         const auto symbols = [&](std::uint64_t j) {
+            if (j < shortest) return Ops::set4(data[0][j], data[1][j], data[2][j], data[3][j]);
             return Ops::set4(j < length[0] ? data[0][j] : 0, j < length[1] ? data[1][j] : 0,
                              j < length[2] ? data[2][j] : 0, j < length[3] ? data[3][j] : 0);
         };

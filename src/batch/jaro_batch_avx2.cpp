@@ -77,14 +77,18 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     }
     const Vec r = Ops::load(radius);
     const Vec qlen_v = Ops::splat(q_len);
-    const Vec one = Ops::splat(1);
+    const Vec r_plus_one = Ops::add(r, Ops::splat(1));
     const Vec sixty_four = Ops::splat(64);
     Vec qf[W], tf[TW];
     for (int w = 0; w < W; ++w) qf[w] = Ops::zero();
     for (int v = 0; v < TW; ++v) tf[v] = Ops::zero();
 
     if (q_len > 0 && longest > 0) {
+        std::uint64_t shortest = lanes == 4 ? lane_length[0] : 0;
+        for (std::uint64_t l = 1; l < lanes; ++l) shortest = std::min(shortest, lane_length[l]);
+        // Below the shortest length every lane has a byte: no per-lane test.
         const auto symbols = [&](std::uint64_t i) {
+            if (i < shortest) return Ops::set4(lane_data[0][i], lane_data[1][i], lane_data[2][i], lane_data[3][i]);
             return Ops::set4(i < lane_length[0] ? lane_data[0][i] : no_symbol,
                              i < lane_length[1] ? lane_data[1][i] : no_symbol,
                              i < lane_length[2] ? lane_data[2][i] : no_symbol,
@@ -107,15 +111,18 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
             const Vec iv = Ops::splat(i);
             // Window [lo, hi) of query positions: lo = max(i - r, 0), hi = min(|q|, i + r + 1).
             const Vec lo = Ops::bit_and(Ops::gt(iv, r), Ops::sub(iv, r));
-            const Vec hi = Ops::min_small(qlen_v, Ops::add(Ops::add(iv, r), one));
+            const Vec hi = Ops::min_small(qlen_v, Ops::add(iv, r_plus_one));
             Vec claimed = Ops::zero();
             for (int w = 0; w < W; ++w) {
                 const Vec base = Ops::splat(64 * static_cast<std::uint64_t>(w));
                 // Start bit max(lo, base) - base; end shift 64 - min(hi - base, 64).
                 // A range that is empty in this word leaves the mask zero (shift counts
                 // of 64 or more, or an end below the start).
-                const Vec start = Ops::bit_and(Ops::gt(lo, base), Ops::sub(lo, base));
-                const Vec end_shift = Ops::sub(sixty_four, Ops::min_small(Ops::sub(hi, base), sixty_four));
+                Vec start = lo, end_shift = Ops::sub(sixty_four, hi);  // one word: hi <= |q| <= 64
+                if constexpr (W > 1) {
+                    start = Ops::bit_and(Ops::gt(lo, base), Ops::sub(lo, base));
+                    end_shift = Ops::sub(sixty_four, Ops::min_small(Ops::sub(hi, base), sixty_four));
+                }
                 const Vec window = Ops::bit_and(Ops::shl_var(Ops::ones(), start), Ops::shr_var(Ops::ones(), end_shift));
                 const Vec cand = Ops::and_not(qf[w], Ops::bit_and(pattern[w], window));
                 const Vec has = Ops::bit_not(Ops::is_zero(cand));

@@ -23,6 +23,7 @@ struct LaneGroup {
     std::int64_t cutoff[4] = {-1, -1, -1, -1};
     std::uint64_t lanes = 0;
     std::uint64_t longest = 0;
+    std::uint64_t shortest = 0;  // 0 unless all four lanes hold a target
 
     LaneGroup(const std::uint8_t* const* targets, const std::uint64_t* lengths, const std::int64_t* cutoffs,
               std::uint64_t first, std::uint64_t count)
@@ -41,11 +42,14 @@ struct LaneGroup {
                 limit[l] = c > never_done - len ? never_done : len + c - 1;
             }
         }
+        if (lanes == 4) shortest = std::min({length[0], length[1], length[2], length[3]});
     }
 
-    // Symbols of step j; a lane past its end reads 0.
+    // Symbols of step j; a lane past its end reads 0. Below the shortest
+    // length every lane has a byte and needs no test.
     template <class Ops>
     typename Ops::Vec symbols(std::uint64_t j) const {
+        if (j < shortest) return Ops::set4(data[0][j], data[1][j], data[2][j], data[3][j]);
         return Ops::set4(j < length[0] ? data[0][j] : 0, j < length[1] ? data[1][j] : 0,
                          j < length[2] ? data[2][j] : 0, j < length[3] ? data[3][j] : 0);
     }
