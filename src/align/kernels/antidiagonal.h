@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace quendril::backend_avx2 {
+namespace quendril {
 
 // Local score: max(0, largest H). Scores are taken in the lane type and added
 // with wrap-around; the caller picks a width that holds the score bound.
@@ -33,4 +33,4 @@ std::int64_t nw_antidiagonal_score_i64(const std::uint64_t* query, std::uint64_t
                                        std::uint64_t len_t, std::int64_t match, std::int64_t mismatch,
                                        std::int64_t gap);
 
-}  // namespace quendril::backend_avx2
+}  // namespace quendril

@@ -3,63 +3,19 @@
 // computed in one vector step.
 #include "align/kernels/antidiagonal.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <vector>
 
-namespace quendril::backend_avx2 {
+#include "align/kernels/backend_avx2.h"
+
+namespace quendril {
 
 namespace {
 
-// Lane operations of one width: the kernel needs a token compare, a blend of
-// the substitution scores, wrapping adds and signed maxima.
-template <class Lane>
-struct LaneOps;
-
-template <>
-struct LaneOps<std::int8_t> {
-    using T = std::int8_t;
-    using Token = std::uint8_t;
-    static __m256i splat(T v) { return _mm256_set1_epi8(v); }
-    static __m256i eq(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
-    static __m256i add(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
-    static __m256i max(__m256i a, __m256i b) { return _mm256_max_epi8(a, b); }
-};
-
-template <>
-struct LaneOps<std::int16_t> {
-    using T = std::int16_t;
-    using Token = std::uint16_t;
-    static __m256i splat(T v) { return _mm256_set1_epi16(v); }
-    static __m256i eq(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(a, b); }
-    static __m256i add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
-    static __m256i max(__m256i a, __m256i b) { return _mm256_max_epi16(a, b); }
-};
-
-template <>
-struct LaneOps<std::int32_t> {
-    using T = std::int32_t;
-    using Token = std::uint32_t;
-    static __m256i splat(T v) { return _mm256_set1_epi32(v); }
-    static __m256i eq(__m256i a, __m256i b) { return _mm256_cmpeq_epi32(a, b); }
-    static __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
-    static __m256i max(__m256i a, __m256i b) { return _mm256_max_epi32(a, b); }
-};
-
-template <>
-struct LaneOps<std::int64_t> {
-    using T = std::int64_t;
-    using Token = std::uint64_t;
-    static __m256i splat(T v) { return _mm256_set1_epi64x(v); }
-    static __m256i eq(__m256i a, __m256i b) { return _mm256_cmpeq_epi64(a, b); }
-    static __m256i add(__m256i a, __m256i b) { return _mm256_add_epi64(a, b); }
-    // AVX2 has no 64-bit signed maximum: compare, then select.
-    static __m256i max(__m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, _mm256_cmpgt_epi64(a, b)); }
-};
+using backend_avx2::Avx2Ops;
 
 // Allocator private to this unit, so the diagonal vectors' member functions
 // are never shared with baseline code through a common instantiation.
@@ -94,12 +50,12 @@ T wrap_mul(T a, std::uint64_t k) {
 // max(0, ...) for local scoring; row and column 0 hold the boundary B(k):
 // 0 locally, gap x k globally.
 template <class T, bool Local>
-std::int64_t antidiagonal_score(const typename LaneOps<T>::Token* query, std::uint64_t len_q,
-                                const typename LaneOps<T>::Token* target, std::uint64_t len_t, T match, T mismatch,
+std::int64_t antidiagonal_score(const std::make_unsigned_t<T>* query, std::uint64_t len_q,
+                                const std::make_unsigned_t<T>* target, std::uint64_t len_t, T match, T mismatch,
                                 T gap) {
-    using Ops = LaneOps<T>;
-    using Token = typename Ops::Token;
-    constexpr std::uint64_t L = 32 / sizeof(T);
+    using Ops = Avx2Ops<T>;
+    using Token = std::make_unsigned_t<T>;
+    constexpr std::uint64_t L = Ops::lanes;
     const std::uint64_t total = len_q + len_t;
     auto boundary = [&](std::uint64_t k) -> T { return Local ? T{0} : wrap_mul(gap, k); };
 
@@ -114,10 +70,10 @@ std::int64_t antidiagonal_score(const typename LaneOps<T>::Token* query, std::ui
     alignas(32) T up_in[L];
     alignas(32) T left_in[L];
     alignas(32) T out[L];
-    const __m256i v_match = Ops::splat(match);
-    const __m256i v_mismatch = Ops::splat(mismatch);
-    const __m256i v_gap = Ops::splat(gap);
-    const __m256i v_zero = _mm256_setzero_si256();
+    using Vec = typename Ops::Vec;
+    const Vec v_match = Ops::splat(match);
+    const Vec v_mismatch = Ops::splat(mismatch);
+    const Vec v_gap = Ops::splat(gap);
 
     Diagonal<T> two_back, one_back, current;
     for (std::uint64_t d = 2; d <= total; ++d) {
@@ -145,15 +101,16 @@ std::int64_t antidiagonal_score(const typename LaneOps<T>::Token* query, std::ui
                 up_in[l] = i == 1 ? boundary(j) : one_back.cells[static_cast<std::size_t>(i - 1 - one_back.lo)];
                 left_in[l] = j == 1 ? boundary(i) : one_back.cells[static_cast<std::size_t>(i - one_back.lo)];
             }
-            const __m256i same = Ops::eq(_mm256_load_si256(reinterpret_cast<const __m256i*>(q_tok)),
-                                         _mm256_load_si256(reinterpret_cast<const __m256i*>(t_tok)));
-            const __m256i s = _mm256_blendv_epi8(v_mismatch, v_match, same);
-            const __m256i from_diag = Ops::add(_mm256_load_si256(reinterpret_cast<const __m256i*>(diag_in)), s);
-            const __m256i from_up = Ops::add(_mm256_load_si256(reinterpret_cast<const __m256i*>(up_in)), v_gap);
-            const __m256i from_left = Ops::add(_mm256_load_si256(reinterpret_cast<const __m256i*>(left_in)), v_gap);
-            __m256i h = Ops::max(from_diag, Ops::max(from_up, from_left));
-            if constexpr (Local) h = Ops::max(h, v_zero);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out), h);
+            // Tokens compare as W-bit integers, so signed lanes serve.
+            const Vec same = Ops::cmpeq(Ops::load(reinterpret_cast<const T*>(q_tok)),
+                                        Ops::load(reinterpret_cast<const T*>(t_tok)));
+            const Vec s = Ops::select(same, v_match, v_mismatch);
+            const Vec from_diag = Ops::add(Ops::load(diag_in), s);
+            const Vec from_up = Ops::add(Ops::load(up_in), v_gap);
+            const Vec from_left = Ops::add(Ops::load(left_in), v_gap);
+            Vec h = Ops::max(from_diag, Ops::max(from_up, from_left));
+            if constexpr (Local) h = Ops::max(h, Ops::zero());
+            Ops::store(out, h);
             // Only the n filled lanes count: an unfilled lane compares two zero
             // tokens and would score a match.
             std::copy(out, out + n, current.cells.data() + k0);
@@ -217,4 +174,4 @@ std::int64_t nw_antidiagonal_score_i64(const std::uint64_t* query, std::uint64_t
     return antidiagonal_score<std::int64_t, false>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
-}  // namespace quendril::backend_avx2
+}  // namespace quendril
