@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "input/token_arrays.h"
+
 namespace quendril {
 
 namespace {
@@ -219,6 +221,27 @@ KnownScore nw_closed_form_u32(const std::uint32_t* query, std::uint64_t len_q, c
 KnownScore nw_closed_form_u64(const std::uint64_t* query, std::uint64_t len_q, const std::uint64_t* target,
                               std::uint64_t len_t, std::int64_t match, std::int64_t mismatch, std::int64_t gap) {
     return nw_rules<std::uint64_t, std::int64_t>(query, len_q, target, len_t, match, mismatch, gap);
+}
+
+KnownScore nw_closed_form_by_width(const TokenPair& pair, std::int64_t match, std::int64_t mismatch,
+                                   std::int64_t gap) {
+    auto run = [&](const auto& query, const auto& target, auto rules) {
+        return rules(query.data(), static_cast<std::uint64_t>(query.size()), target.data(),
+                     static_cast<std::uint64_t>(target.size()), match, mismatch, gap);
+    };
+    using std::get;
+    switch (pair.width) {
+        case 8:
+            return run(get<0>(pair.query), get<0>(pair.target), nw_rules<std::uint8_t, std::int8_t>);
+        case 16:
+            return run(get<1>(pair.query), get<1>(pair.target), nw_closed_form_u16);
+        case 32:
+            return run(get<2>(pair.query), get<2>(pair.target), nw_closed_form_u32);
+        case 64:
+            return run(get<3>(pair.query), get<3>(pair.target), nw_closed_form_u64);
+        default:
+            return {0, false};
+    }
 }
 
 }  // namespace quendril

@@ -6,6 +6,8 @@
 
 namespace quendril {
 
+struct TokenPair;
+
 // Answer of a closed form: `score` is exact when `solved` is set, else 0.
 struct KnownScore {
     std::int64_t score;
@@ -38,6 +40,11 @@ KnownScore nw_closed_form_u32(const std::uint32_t* query, std::uint64_t len_q, c
                               std::uint64_t len_t, std::int64_t match, std::int64_t mismatch, std::int64_t gap);
 KnownScore nw_closed_form_u64(const std::uint64_t* query, std::uint64_t len_q, const std::uint64_t* target,
                               std::uint64_t len_t, std::int64_t match, std::int64_t mismatch, std::int64_t gap);
+
+// Global rules on the token arrays of a token pair (query first), with the
+// scores narrowed to its token width; other widths are not solved.
+KnownScore nw_closed_form_by_width(const TokenPair& pair, std::int64_t match, std::int64_t mismatch,
+                                   std::int64_t gap);
 
 // Best local score of two sequences of lengths a and b when every substitution
 // scores s and every gap symbol `gap`.
