@@ -135,3 +135,35 @@ def lane_width(score_bound):
 
 def score_bound(len_q, len_t, *scores):
     return (len_q + len_t) * max(abs(s) for s in scores)
+
+
+def nw_score(query, target, match=2, mismatch=-1, gap_open=-1, gap_extend=None):
+    """Global alignment score (Needleman-Wunsch / Gotoh). Row and column 0
+    hold one gap each (H(i, 0) = gap_open + (i - 1) * gap_extend); a gap that
+    meets the border starts a new gap there."""
+    if gap_extend is None:
+        gap_extend = gap_open
+    q, t = _codes(query, target)
+    n, m = len(q), len(t)
+    if n == 0 and m == 0:
+        return 0
+    if n == 0 or m == 0:
+        return gap_open + (n + m - 1) * gap_extend
+    # Along a row, a horizontal gap either extends (gap_extend) or reopens
+    # from a cell whose best is that same gap (gap_open).
+    step = max(gap_open, gap_extend)
+    k = np.arange(m, dtype=np.int64)
+    h_prev = np.concatenate(([0], gap_open + k * gap_extend))
+    v_prev = np.full(m, NEG, dtype=np.int64)
+    for i in range(n):
+        s = np.where(t == q[i], match, mismatch)
+        v = np.maximum(np.maximum(v_prev + gap_extend, h_prev[1:] + gap_open), NEG)
+        b = np.maximum(h_prev[:-1] + s, v)
+        border = gap_open + i * gap_extend
+        # w[j] = max over k <= j of (b_full[k] + gap_open + (j - k) * step),
+        # b_full[0] being the border column H(i, 0).
+        b_full = np.concatenate(([border], b[:-1]))
+        w = np.maximum.accumulate(b_full + gap_open - k * step) + k * step
+        h_prev = np.concatenate(([border], np.maximum(b, w)))
+        v_prev = v
+    return int(h_prev[m])
