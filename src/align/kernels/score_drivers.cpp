@@ -5,6 +5,7 @@
 
 #include "align/kernels/antidiagonal.h"
 #include "align/kernels/closed_form.h"
+#include "align/kernels/nw_kernels.h"
 #include "align/kernels/scalar_affine.h"
 #include "align/kernels/sw_kernels.h"
 #include "bindings/errors.h"
@@ -53,6 +54,16 @@ std::int64_t sw_positive_gap(const TokenPair& pair, std::int64_t match, std::int
                   static_cast<Lane>(mismatch), static_cast<Lane>(gap));
 }
 
+// Global anti-diagonal kernel on tokens of one width.
+template <class Token, class Lane, class Kernel>
+std::int64_t nw_positive_gap(const TokenPair& pair, std::int64_t match, std::int64_t mismatch, std::int64_t gap,
+                             Kernel kernel) {
+    const auto& query = std::get<std::vector<Token>>(pair.query);
+    const auto& target = std::get<std::vector<Token>>(pair.target);
+    return kernel(query.data(), query.size(), target.data(), target.size(), static_cast<Lane>(match),
+                  static_cast<Lane>(mismatch), static_cast<Lane>(gap));
+}
+
 }  // namespace
 
 std::int64_t smith_waterman_linear_score(nb::handle query, nb::handle target, std::int64_t match_score,
@@ -95,6 +106,45 @@ std::int64_t smith_waterman_affine_score(nb::handle query, nb::handle target, st
     return sw_affine_pair_score(pair, match_score, mismatch_score, gap_open_score, gap_extend_score);
 }
 
+std::int64_t needleman_wunsch_linear_score(nb::handle query, nb::handle target, std::int64_t match_score,
+                                           std::int64_t mismatch_score, std::int64_t gap_score, std::int32_t width) {
+    if (gap_score > 0) {
+        const TokenPair pair =
+            prepare_token_pair(query, target, match_score, mismatch_score, gap_score, gap_score, width);
+        const KnownScore known = nw_closed_form_by_width(pair, match_score, mismatch_score, gap_score);
+        if (known.solved) return known.score;
+        switch (pair.width) {
+            case 8:
+                return nw_positive_gap<std::uint8_t, std::int8_t>(pair, match_score, mismatch_score, gap_score,
+                                                                 nw_antidiagonal_score_i8);
+            case 16:
+                return nw_positive_gap<std::uint16_t, std::int16_t>(pair, match_score, mismatch_score, gap_score,
+                                                                   nw_antidiagonal_score_i16);
+            case 32:
+                return nw_positive_gap<std::uint32_t, std::int32_t>(pair, match_score, mismatch_score, gap_score,
+                                                                   nw_antidiagonal_score_i32);
+            case 64:
+                return nw_positive_gap<std::uint64_t, std::int64_t>(pair, match_score, mismatch_score, gap_score,
+                                                                   nw_antidiagonal_score_i64);
+            default: throw_runtime_error("unsupported kernel width");
+        }
+    }
+    check_str_width_floor(query, target, width);
+    const AlignmentPair pair =
+        prepare_alignment_pair(query, target, match_score, mismatch_score, gap_score, gap_score, width);
+    return nw_linear_pair_score(pair, match_score, mismatch_score, gap_score);
+}
+
+// No scalar road here: positive open or extend scores also run the global
+// striped affine kernels.
+std::int64_t needleman_wunsch_affine_score(nb::handle query, nb::handle target, std::int64_t match_score,
+                                           std::int64_t mismatch_score, std::int64_t gap_open_score,
+                                           std::int64_t gap_extend_score, std::int32_t width) {
+    const AlignmentPair pair =
+        prepare_alignment_pair(query, target, match_score, mismatch_score, gap_open_score, gap_extend_score, width);
+    return nw_affine_pair_score(pair, match_score, mismatch_score, gap_open_score, gap_extend_score);
+}
+
 std::int64_t smith_waterman_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                   std::int64_t mismatch_score, std::int64_t gap_open_score,
                                   std::int64_t gap_extend_score, std::int32_t width) {
@@ -103,6 +153,16 @@ std::int64_t smith_waterman_score(nb::handle query, nb::handle target, std::int6
     }
     return smith_waterman_affine_score(query, target, match_score, mismatch_score, gap_open_score, gap_extend_score,
                                        width);
+}
+
+std::int64_t needleman_wunsch_score(nb::handle query, nb::handle target, std::int64_t match_score,
+                                    std::int64_t mismatch_score, std::int64_t gap_open_score,
+                                    std::int64_t gap_extend_score, std::int32_t width) {
+    if (gap_open_score == gap_extend_score) {
+        return needleman_wunsch_linear_score(query, target, match_score, mismatch_score, gap_open_score, width);
+    }
+    return needleman_wunsch_affine_score(query, target, match_score, mismatch_score, gap_open_score,
+                                         gap_extend_score, width);
 }
 
 }  // namespace quendril
