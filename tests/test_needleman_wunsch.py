@@ -157,16 +157,17 @@ def test_long_queries_cross_many_lanes(avx2, gaps):
 
 @pytest.mark.parametrize("width", [None, *WIDTHS])
 def test_scores_at_lane_limits(avx2, width):
-    """Score bounds just inside each lane type: the scores stay exact."""
+    """Score bounds at or just inside each lane type's limit: the scores stay exact."""
     rng = np.random.default_rng(11)
-    for bound_width, (len_q, len_t, scale) in {8: (30, 33, 2), 16: (300, 246, 60), 32: (40, 60, 21474836),
+    for bound_width, (len_q, len_t, scale) in {8: (60, 67, 1), 16: (300, 246, 60), 32: (40, 60, 21474836),
                                                64: (40, 60, 1 << 40)}.items():
         if width is not None and width < bound_width:
             continue
-        query, target = random_pair("bytes", rng, len_q, len_t, 4, similar=True)
-        for gaps in [(-scale, None), (-scale, -scale // 2), (scale // 2, -scale)]:
+        query, target = random_pair("bytes", rng, len_q, len_t, 4)
+        for gaps in [(-scale, None), (-scale, -(scale // 2)), (scale // 2, -scale)]:
             scores = (scale, -scale)
-            assert lane_width(score_bound(len_q, len_t, *scores, *[g for g in gaps if g is not None])) == bound_width
+            assert lane_width(score_bound(len(query), len(target), *scores, *[g for g in gaps if g is not None])) \
+                == bound_width
             expected = nw_score(query, target, *scores, *gaps)
             assert nw(avx2, query, target, *scores, *gaps, width=width) == expected
 
