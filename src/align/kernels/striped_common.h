@@ -35,6 +35,14 @@ RealLaneMasks<Ops> real_lane_masks(std::uint64_t query_length, std::uint64_t seg
     return {Ops::load(head), Ops::load(tail), query_length - (head_lanes - 1) * segment_count};
 }
 
+// max(diagonal + profile, e, 0): the part of a local cell that does not wait
+// for the vertical gap F of the segment before.
+template <class Ops>
+inline __attribute__((always_inline)) typename Ops::Vec cell_floor(typename Ops::Vec diagonal,
+                                                                   typename Ops::Vec profile, typename Ops::Vec e) {
+    return Ops::max(Ops::max(Ops::add(diagonal, profile), e), Ops::zero());
+}
+
 // Sets `count` entries of a work vector to 0. Every helper here is a
 // template over the policy, so no instance is shared between instruction sets.
 template <class Ops>

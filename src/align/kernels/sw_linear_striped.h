@@ -49,14 +49,11 @@ std::int64_t sw_linear_fixed_score(SwLinearContext<typename Ops::Lane>& context)
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (Segments - 1) * lanes));
         Vec f = zero;
         for (std::uint64_t s = 0; s < Segments; ++s) {
-            const Vec e_s = Ops::load(e + s * lanes);
-            Vec h = Ops::max(Ops::add(diagonal, Ops::load(row + s * lanes)), e_s);
-            h = Ops::max(h, Ops::max(f, zero));
+            const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
             Ops::store(cur + s * lanes, h);
             best = Ops::max(best, h);
-            const Vec h_gap = Ops::add(h, gap);
-            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, gap), h_gap));
-            f = Ops::max(Ops::add(f, gap), h_gap);
+            f = Ops::add(h, gap);
+            Ops::store(e + s * lanes, f);
             diagonal = Ops::load(prev + s * lanes);
         }
 
@@ -124,16 +121,15 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
         const Lane* row = profile + offset;
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
         Vec f = zero;
-        // H = max(D + P, E, F, 0); E and F then step on by one gap.
+        // H = max(D + P, E, F, 0). H is at least E and F, so extending them
+        // (E + gap, F + gap) never beats H + gap: both become H + gap, and
+        // the chain from one segment to the next is one max and one add.
         auto cell = [&](std::uint64_t s, Vec real_lanes) __attribute__((always_inline)) {
-            const Vec e_s = Ops::load(e + s * lanes);
-            Vec h = Ops::max(Ops::add(diagonal, Ops::load(row + s * lanes)), e_s);
-            h = Ops::max(h, Ops::max(f, zero));
+            const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
             Ops::store(cur + s * lanes, h);
             best = Ops::max(best, Ops::bit_and(h, real_lanes));
-            const Vec h_gap = Ops::add(h, gap);
-            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, gap), h_gap));
-            f = Ops::max(Ops::add(f, gap), h_gap);
+            f = Ops::add(h, gap);
+            Ops::store(e + s * lanes, f);
             diagonal = Ops::load(prev + s * lanes);
         };
         for (std::uint64_t s = 0; s < real.split; ++s) cell(s, real.head);
