@@ -72,15 +72,22 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
 
     // One correction pass with the incoming F: raise H where F beats it and
     // E where the raised H opens a better gap; F runs on down the segments.
-    auto correct = [&](Vec f) __attribute__((always_inline)) {
+    // With `may_stop` the pass ends at a segment that F does not raise and
+    // whose next F is the main pass's own, h + gap_open: from there on F
+    // stays at or below the main pass's F, which every later H already holds.
+    auto correct = [&](Vec f, bool may_stop) __attribute__((always_inline)) {
         for (std::uint64_t s = 0; s < segments; ++s) {
             Vec h = Ops::load(cur + s * lanes);
-            if (Ops::any(Ops::cmpgt(f, h))) {
+            const bool raised = Ops::any(Ops::cmpgt(f, h));
+            if (raised) {
                 h = Ops::max(h, f);
                 Ops::store(cur + s * lanes, h);
                 Ops::store(e + s * lanes, Ops::max(Ops::load(e + s * lanes), add_maybe_min(h, vopen)));
             }
-            f = Ops::max(v.sentinel_add(f, vextend), add_maybe_min(h, vopen));
+            const Vec f_extended = v.sentinel_add(f, vextend);
+            const Vec h_open = add_maybe_min(h, vopen);
+            if (may_stop && !raised && !Ops::any(Ops::cmpgt(f_extended, h_open))) break;
+            f = Ops::max(f_extended, h_open);
         }
         return f;
     };
@@ -110,9 +117,11 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         }
 
         if (scan) {
-            correct(nw_prefix_scan<Ops>(v, v.shift_in_min(f), lane_step));
+            correct(nw_prefix_scan<Ops>(v, v.shift_in_min(f), lane_step), true);
         } else {
-            for (std::uint64_t pass = 0; pass < lanes; ++pass) f = correct(v.shift_in_min(f));
+            // A positive extension or a cheaper reopening can carry F past a
+            // segment that does not take it, so every pass runs to the end.
+            for (std::uint64_t pass = 0; pass < lanes; ++pass) f = correct(v.shift_in_min(f), false);
         }
         std::swap(prev, cur);
     }

@@ -84,14 +84,15 @@ std::int64_t nw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
         } else {
             // Prefix scan: lane l receives the best F that left any lower
             // lane, carried across the whole lanes in between; one pass then
-            // runs it down the segments.
+            // runs it down the segments. A segment that F does not raise ends
+            // the pass: the main pass left every later segment at least this
+            // one's value plus the gap, which is all F would carry on.
             Vec x = nw_prefix_scan<Ops>(v, v.shift_in_min(f), lane_step);
             for (std::uint64_t s = 0; s < segments; ++s) {
                 Vec h = Ops::load(cur + s * lanes);
-                if (Ops::any(Ops::cmpgt(x, h))) {
-                    h = Ops::max(h, x);
-                    Ops::store(cur + s * lanes, h);
-                }
+                if (!Ops::any(Ops::cmpgt(x, h))) break;
+                h = Ops::max(h, x);
+                Ops::store(cur + s * lanes, h);
                 x = v.sentinel_add(h, vgap);
             }
         }
