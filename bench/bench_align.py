@@ -9,13 +9,13 @@ unit scores.
 """
 import argparse
 import os
-
-os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # idle BLAS threads would spin beside the timings
 import time
 
-import numpy as np
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # idle BLAS threads would spin beside the timings
 
-from quendril import _avx2
+import numpy as np  # noqa: E402
+
+from quendril import _avx2  # noqa: E402
 
 DNA = b"ACGT"
 PROTEIN = b"ACDEFGHIKLMNPQRSTVWY"

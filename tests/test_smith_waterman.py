@@ -97,6 +97,33 @@ def test_alphabets_of_up_to_256_symbols(avx2, kind):
         check_all_widths(avx2, query, target, scores)
 
 
+def test_short_targets_with_large_alphabets(avx2):
+    # At 16 and 32 bits a target of more than 127 positions with at least
+    # three distinct symbols in four gets one profile row per position.
+    rng = np.random.default_rng(11)
+    alphabet = [chr(0x400 + i) for i in range(256)]
+    for len_t, distinct in [(128, 96), (200, 150), (200, 149), (127, 127)]:
+        symbols_t = list(rng.permutation(alphabet)[:distinct])
+        target = "".join(symbols_t + list(rng.choice(symbols_t, len_t - distinct)))
+        query = "".join(rng.choice(alphabet[:200], 150))
+        check_all_widths(avx2, query, target, (2, -1, -1, -1))
+        check_all_widths(avx2, query, target, (300, -100, -100, -100))
+
+
+def test_long_vertical_gaps_cross_many_lanes(avx2):
+    # A strong local alignment followed by a long gap in the target: the
+    # vertical gap runs across several lanes of each width before the
+    # alignment picks up again.
+    rng = np.random.default_rng(5)
+    head, tail = random_pair("bytes", rng, 120, 0, 4)[0], random_pair("bytes", rng, 60, 0, 4)[0]
+    for gap_len in (1, 17, 33, 100, 300):
+        filler = random_pair("bytes", rng, gap_len, 0, 4)[0]
+        query, target = head + filler + tail, head + tail
+        for scores in [(2, -1, -3, -1), (2, -1, -1, -1), (3, -2, -1, 0), (2, -1, -2, -3)]:
+            check_all_widths(avx2, query, target, scores)
+            check_all_widths(avx2, target, query, scores)
+
+
 @pytest.mark.parametrize("scores", [(2, -1, -1, -1), (2, -1, 0, 0), (5, -4, -3, -3), (3, -1, -4, -1),
                                     (2, 1, -1, -1)], ids=str)
 @pytest.mark.parametrize("len_q", [1023, 1024, 1025])
