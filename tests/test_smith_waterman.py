@@ -243,6 +243,8 @@ OVERFLOW = "alignment score bound exceeds the 64-bit kernel capacity"
         (np.arange(6, dtype=np.int32)[::2], np.arange(3, dtype=np.int32), dict(), TypeError, UNSUPPORTED_DTYPE),
         (np.array([1, 2], dtype=np.int32), np.array([True]), dict(), TypeError, UNSUPPORTED_DTYPE),
         (np.array([1j]), np.array([1j]), dict(), TypeError, UNSUPPORTED_DTYPE),
+        (np.array([1, "a"], dtype=object), np.array([1], dtype=object), dict(), TypeError, UNSUPPORTED_DTYPE),
+        (np.zeros(2, dtype="i4,i4"), np.zeros(2, dtype="i4,i4"), dict(), TypeError, UNSUPPORTED_DTYPE),
         (np.array([1, 2], dtype=np.int32), [1, 2], dict(), TypeError, MIXED),
         (b"ab", bytearray(b"ab"), dict(), TypeError, MIXED),
         (np.array([1], dtype=np.int16), np.array([1], dtype=np.uint16), dict(), TypeError,
@@ -293,3 +295,14 @@ def test_empty_sides_need_no_width(avx2):
     # Both sides empty: the bound is 0 whatever the scores.
     assert avx2.smith_waterman_score("", "", match_score=-(1 << 63), width=8) == 0
     assert avx2.smith_waterman_score(b"", b"", gap_open_score=-(1 << 63), gap_extend_score=5) == 0
+
+
+@pytest.mark.parametrize("bound, width", [(127, 8), (128, 16), (32767, 16), (32768, 32), (2147483647, 32),
+                                          (2147483648, 64)])
+@pytest.mark.parametrize("gaps", [dict(gap_score=-1), dict(gap_open_score=-2, gap_extend_score=-1)])
+def test_automatic_width_boundaries(avx2, bound, width, gaps):
+    # One symbol against nothing: the bound is the match score itself.
+    assert avx2.smith_waterman_score(b"a", b"", match_score=bound, width=width, **gaps) == 0
+    if width > 8:
+        with pytest.raises(ValueError, match="^width cannot be narrower"):
+            avx2.smith_waterman_score(b"a", b"", match_score=bound, width=width // 2, **gaps)
