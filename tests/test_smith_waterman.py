@@ -1,6 +1,7 @@
 """smith_waterman_score: every input kind, lane width and gap model against
 the full-recurrence reference, the routes, and the input and width errors."""
 import array
+import zlib
 
 import numpy as np
 import pytest
@@ -79,7 +80,7 @@ def positive_gap_road(kind, scores):
 def test_random_pairs_match_the_reference(avx2, kind, scores):
     if positive_gap_road(kind, scores):
         pytest.skip("numeric arrays take no positive linear gap")
-    rng = np.random.default_rng(abs(hash((kind, scores))) % (1 << 32))
+    rng = np.random.default_rng(zlib.crc32(repr((kind, scores)).encode()))
     for case in range(6):
         len_q = int(rng.choice([0, 1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, int(rng.integers(1, 300))]))
         len_t = int(rng.choice([0, 1, 3, int(rng.integers(1, 300))]))
@@ -127,12 +128,14 @@ def test_long_vertical_gaps_cross_many_lanes(avx2):
 @pytest.mark.parametrize("scores", [(2, -1, -1, -1), (2, -1, 0, 0), (5, -4, -3, -3), (3, -1, -4, -1),
                                     (2, 1, -1, -1)], ids=str)
 @pytest.mark.parametrize("len_q", [1023, 1024, 1025])
-def test_1024_symbol_queries(avx2, scores, len_q):
+@pytest.mark.parametrize("kind", ["bytes", "str2", "tuple", "int32"])
+def test_1024_symbol_queries(avx2, scores, len_q, kind):
     # 1024 query symbols with a non-positive linear gap take the fixed-length
     # kernels at 16 and 32 bits; 1023 and 1025 stay in the general kernel.
     rng = np.random.default_rng(len_q)
-    for alphabet, len_t in [(4, 200), (20, 40), (2, 1024)]:
-        query, target = random_pair("bytes", rng, len_q, len_t, alphabet, similar=len_t == 1024)
+    cases = [(4, 200), (20, 40), (2, 1024)] if kind == "bytes" else [(8, 150)]
+    for alphabet, len_t in cases:
+        query, target = random_pair(kind, rng, len_q, len_t, alphabet, similar=len_t == 1024)
         check_all_widths(avx2, query, target, scores)
 
 
@@ -271,6 +274,13 @@ OVERFLOW = "alignment score bound exceeds the 64-bit kernel capacity"
         ("a" * 40, "a" * 40, dict(gap_open_score=-3, gap_extend_score=-1, width=8), ValueError, NARROWER),
         ("a" * 40, "a" * 40, dict(width=12), ValueError, BAD_WIDTH),
         ("a", "b", dict(width=1 << 31), ValueError, BAD_WIDTH),
+        # The first fault in the order of the checks decides.
+        (np.array([True]), [1], dict(), TypeError, UNSUPPORTED_DTYPE),
+        (np.array([1], dtype=np.int16), np.arange(300, dtype=np.uint16), dict(), TypeError,
+         "ndarray query and target must share the same dtype"),
+        ([[1]], [1], dict(width=12), TypeError, "unhashable type: 'list'"),
+        (tuple(range(257)), (), dict(match_score=1 << 62, width=12), ValueError,
+         "Farrar token channel supports at most 256 distinct symbols"),
         ("a", "b", dict(width=-1), RuntimeError, "std::bad_cast"),
         ("a", "b", dict(width=8.0), RuntimeError, "std::bad_cast"),
         ("a", "b", dict(gap_open_score=1.5), RuntimeError, "std::bad_cast"),
