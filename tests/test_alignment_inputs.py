@@ -241,3 +241,42 @@ def test_affine_context_layouts():
         c = probe.affine_context(16, query, target, 2, -1, -5, -2)
         assert c["segment_count"] == 0 and c["profile"] == [] and c["symbol_row"] == [ABSENT] * 256
         assert c["lengths"] == [len(query), len(target)] and c["gaps"] == [-5, -2]
+
+
+# ------------------------------------------------- striped local kernels
+
+def striped_widths(len_q, len_t, scores):
+    bound = (len_q + len_t) * max(abs(x) for x in scores)
+    return [w for w in (8, 16, 32, 64) if bound < 1 << (w - 1)]
+
+
+@pytest.mark.parametrize(
+    "query, target, scores, expected",
+    [
+        ([0], [1], (2, -1, 1, 1), 0),  # the passes raise padding lanes, which never count
+        ([0], [0, 1], (2, 1, -1, -1), 2),
+        ([0, 1, 2, 3], [9], (2, -1, -5, 1), 3),  # F grows from the border without paying the open
+        ([0], [1, 2], (2, 1, -3, -1), 1),
+        ([0, 1], [0], (2, -1, -10, -9), 2),
+    ],
+)
+def test_striped_kernel_examples(query, target, scores, expected):
+    for width in striped_widths(len(query), len(target), scores):
+        assert probe.striped_local(width, query, target, *scores) == (expected, expected)
+
+
+@pytest.mark.parametrize("scores", [(2, -1, 1, 1), (3, 1, 2, 2), (2, 3, -1, -1), (2, 1, -2, -1), (2, -1, -3, 1),
+                                    (2, 1, 1, -1), (4, 2, 2, 3), (3, -2, -1, -3)], ids=str)
+def test_striped_kernels_with_positive_scores(scores):
+    # Positive mismatch or gap scores: the striped borders, and padding
+    # lanes that outgrow every real cell but never count.
+    from reference.align import sw_score
+
+    rng = np.random.default_rng(sum(scores) + 17)
+    for _ in range(12):
+        len_q, len_t = int(rng.integers(1, 70)), int(rng.integers(1, 70))
+        query = [int(x) for x in rng.integers(0, 4, len_q)]
+        target = [int(x) for x in rng.integers(0, 4, len_t)]
+        expected = sw_score(query, target, *scores, border="striped")
+        for width in striped_widths(len_q, len_t, scores):
+            assert probe.striped_local(width, query, target, *scores) == (expected, expected), (query, target, width)

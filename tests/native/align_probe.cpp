@@ -12,6 +12,7 @@
 #include "align/context/affine_context.h"
 #include "align/context/linear_context.h"
 #include "align/context/striped_profile.h"
+#include "align/kernels/sw_kernels.h"
 #include "input/alignment_alphabet.h"
 #include "input/compact_alphabet.h"
 #include "input/farrar_preprocess.h"
@@ -90,6 +91,26 @@ nb::dict affine_context(const Tokens& query, const Tokens& target, std::int64_t 
     return d;
 }
 
+// Runs the striped local kernel of a width on a context built for the tokens
+// (linear when gap_open == gap_extend), twice, to show that a context can be
+// scored again.
+template <class T, class Linear, class Affine>
+std::tuple<std::int64_t, std::int64_t> striped_local(const Tokens& query, const Tokens& target, std::int64_t match,
+                                                     std::int64_t mismatch, std::int64_t gap_open,
+                                                     std::int64_t gap_extend, Linear linear, Affine affine) {
+    const AlignmentPair pair = pair_of(query, target, sizeof(T) * 8);
+    if (gap_open == gap_extend) {
+        SwLinearContext<T> c;
+        sw_linear_prepared_context<T>(c, pair, match, mismatch, gap_open, 0, 64, 0, false);
+        const std::int64_t first = linear(c);
+        return {first, linear(c)};
+    }
+    AffinePairContext<T> c;
+    affine_pair_context<T>(c, pair, match, mismatch, gap_open, gap_extend);
+    const std::int64_t first = affine(c, c.column_offsets.data(), c.column_offsets.size());
+    return {first, affine(c, c.column_offsets.data(), c.column_offsets.size())};
+}
+
 }  // namespace
 
 NB_MODULE(_align_probe, m) {
@@ -128,6 +149,23 @@ NB_MODULE(_align_probe, m) {
             case 16: return affine_context<std::int16_t>(q, t, match, mismatch, gap_open, gap_extend);
             case 32: return affine_context<std::int32_t>(q, t, match, mismatch, gap_open, gap_extend);
             default: return affine_context<std::int64_t>(q, t, match, mismatch, gap_open, gap_extend);
+        }
+    });
+    m.def("striped_local", [](int width, const Tokens& q, const Tokens& t, std::int64_t match,
+                              std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend) {
+        switch (width) {
+            case 8:
+                return striped_local<std::int8_t>(q, t, match, mismatch, gap_open, gap_extend,
+                                                  sw_linear_striped_score_i8, sw_affine_striped_score_i8);
+            case 16:
+                return striped_local<std::int16_t>(q, t, match, mismatch, gap_open, gap_extend,
+                                                   sw_linear_striped_score_i16, sw_affine_striped_score_i16);
+            case 32:
+                return striped_local<std::int32_t>(q, t, match, mismatch, gap_open, gap_extend,
+                                                   sw_linear_striped_score_i32, sw_affine_striped_score_i32);
+            default:
+                return striped_local<std::int64_t>(q, t, match, mismatch, gap_open, gap_extend,
+                                                   sw_linear_striped_score_i64, sw_affine_striped_score_i64);
         }
     });
     m.def("alignment_pair", [](nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
