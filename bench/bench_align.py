@@ -78,7 +78,10 @@ def main():
                 for length in lengths:
                     query = random_text(rng, alphabet, length)
                     target = mutate(rng, query, alphabet)
+                    bound = (len(query) + len(target)) * max(abs(v) for v in scores.values())
                     for width in (16, 32, 64):
+                        if bound >= 1 << (width - 1):
+                            continue  # the pair's score bound needs wider lanes
                         call = lambda q, t, w=width, kw=scores: fn(q, t, width=w, **kw)  # noqa: E731
                         print(f"{name:24} {alphabet_name:8} {gaps:6} {length:6} {width:5} "
                               f"{gcups(call, query, target, min_time):8.2f}")
