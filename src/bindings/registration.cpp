@@ -3,6 +3,7 @@
 // Each entry is a short lambda that converts, checks and calls plain C++.
 #include "bindings/registration.h"
 
+#include "align/kernels/score_drivers.h"
 #include "batch/batch_entries.h"
 #include "batch/extract.h"
 #include "bindings/docstrings.h"
@@ -54,6 +55,38 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+
+    m.def(
+        "smith_waterman_score",
+        [](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
+           std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score,
+           nb::handle width) -> std::int64_t {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            require_avx2();
+            return smith_waterman_score(query, target, match_score, mismatch_score, open, extend, lane_width);
+        },
+        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(), "width"_a = nb::none(),
+        nb::sig("def smith_waterman_score(query: object, target: object, *, match_score: int = 2, "
+                "mismatch_score: int = -1, gap_score: int = -1, gap_open_score: object = None, "
+                "gap_extend_score: object = None, width: object = None) -> int"));
+
+    m.def(
+        "needleman_wunsch_score",
+        [](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
+           std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score,
+           nb::handle width) -> std::int64_t {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            require_avx2();
+            return needleman_wunsch_score(query, target, match_score, mismatch_score, open, extend, lane_width);
+        },
+        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(), "width"_a = nb::none(),
+        nb::sig("def needleman_wunsch_score(query: object, target: object, *, match_score: int = 2, "
+                "mismatch_score: int = -1, gap_score: int = -1, gap_open_score: object = None, "
+                "gap_extend_score: object = None, width: object = None) -> int"));
 
     m.def(
         "levenshtein_score",
