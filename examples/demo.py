@@ -18,6 +18,21 @@ print(f"  jaro('MARTHA', 'MARHTA') = {q.jaro_similarity('MARTHA', 'MARHTA'):.4f}
 names = ["apple", "applet", "maple", "ample", "apply"]
 print("  indel_top_k('appel', names, k=3) =", q.indel_top_k("appel", names, k=3))
 
+print("\nOne query against many targets")
+targets = ["apple", "applet", "maple", "ample", "apply", "pineapple"]
+print("  levenshtein_scores =", q.levenshtein_scores("appel", targets))
+print("  jaro_winkler_similarities =", q.jaro_winkler_similarities("appel", targets).round(3))
+print("  levenshtein_top_k(k=2) =", q.levenshtein_top_k("appel", targets, k=2))
+print("  extract(scorer=LEVENSHTEIN_NORMALIZED, k=3) =", q.extract("appel", targets, scorer=1, k=3))
+
+print("\nAlignment scores")
+a, b = "GATTACAGATTACA", "GACTTACAGTTTACA"
+print(f"  smith_waterman_score({a!r}, {b!r}) = {q.smith_waterman_score(a, b)}")
+print(f"  needleman_wunsch_score = {q.needleman_wunsch_score(a, b)}")
+print("  affine (open -4, extend -1):",
+      q.smith_waterman_score(a, b, gap_open_score=-4, gap_extend_score=-1),
+      q.needleman_wunsch_score(a, b, gap_open_score=-4, gap_extend_score=-1))
+
 print("\nPhonetic codes")
 for name in ["Robert", "Rupert", "Smith", "Schmidt"]:
     print(f"  {name:8} soundex={q.soundex(name)} metaphone={q.metaphone(name)} "

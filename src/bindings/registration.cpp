@@ -3,6 +3,9 @@
 // Each entry is a short lambda that converts, checks and calls plain C++.
 #include "bindings/registration.h"
 
+#include "align/kernels/score_drivers.h"
+#include "batch/batch_entries.h"
+#include "batch/extract.h"
 #include "bindings/docstrings.h"
 #include "bindings/errors.h"
 #include "bindings/ndarray.h"
@@ -42,10 +45,8 @@ constexpr SeedRow scorer_seeds[] = {
     {"jaro_winkler_similarities", 7},
 };
 
+// Each is looked up on the module by name; a missing one fails the import.
 void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_id) {
-    // Seeds only the batch scorers the module has; a missing one is skipped
-    // rather than failing the import while the surface is still growing.
-    if (!nb::hasattr(m, name)) return;
     cdist::registry_assign(m.attr(name), scorer_id);
 }
 
@@ -54,6 +55,38 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+
+    m.def(
+        "smith_waterman_score",
+        [](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
+           std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score,
+           nb::handle width) -> std::int64_t {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            require_avx2();
+            return smith_waterman_score(query, target, match_score, mismatch_score, open, extend, lane_width);
+        },
+        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(), "width"_a = nb::none(),
+        nb::sig("def smith_waterman_score(query: object, target: object, *, match_score: int = 2, "
+                "mismatch_score: int = -1, gap_score: int = -1, gap_open_score: object = None, "
+                "gap_extend_score: object = None, width: object = None) -> int"));
+
+    m.def(
+        "needleman_wunsch_score",
+        [](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
+           std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score,
+           nb::handle width) -> std::int64_t {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            require_avx2();
+            return needleman_wunsch_score(query, target, match_score, mismatch_score, open, extend, lane_width);
+        },
+        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(), "width"_a = nb::none(),
+        nb::sig("def needleman_wunsch_score(query: object, target: object, *, match_score: int = 2, "
+                "mismatch_score: int = -1, gap_score: int = -1, gap_open_score: object = None, "
+                "gap_extend_score: object = None, width: object = None) -> int"));
 
     m.def(
         "levenshtein_score",
@@ -74,6 +107,23 @@ void define_module(nb::module_ m, const char* docstring) {
         nb::sig("def levenshtein_normalized_score(query: object, target: object, "
                "score_cutoff: object = None) -> float"),
         doc::levenshtein_normalized_score);
+    m.def("levenshtein_scores",
+          [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
+              const std::int64_t cutoff = read_score_cutoff(score_cutoff);
+              return vector_to_ndarray_i64(batch::levenshtein_scores(query, targets, cutoff));
+          },
+          "query"_a.none(), "targets"_a.none(), "score_cutoff"_a = nb::none(),
+          nb::sig("def levenshtein_scores(query: object, targets: object, score_cutoff: object = None) "
+                  "-> numpy.ndarray[dtype=int64, shape=(*)]"));
+    m.def("levenshtein_normalized_scores",
+          [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
+              const std::int64_t cutoff = read_score_cutoff(score_cutoff);
+              return vector_to_ndarray_f64(batch::levenshtein_normalized_scores(query, targets, cutoff));
+          },
+          "query"_a.none(), "targets"_a.none(), "score_cutoff"_a = nb::none(),
+          nb::sig("def levenshtein_normalized_scores(query: object, targets: object, score_cutoff: object = None) "
+                  "-> numpy.ndarray[dtype=float64, shape=(*)]"));
+
     m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
         require_avx2();
         return metrics::damerau_levenshtein_score_impl(query, target);
@@ -86,6 +136,19 @@ void define_module(nb::module_ m, const char* docstring) {
     }, "query"_a.none(), "target"_a.none(),
        nb::sig("def damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
        doc::damerau_levenshtein_normalized_score);
+
+    m.def("damerau_levenshtein_scores",
+          [](nb::handle query, nb::handle targets) {
+              return vector_to_ndarray_i64(batch::damerau_levenshtein_scores(query, targets));
+          },
+          "query"_a.none(), "targets"_a.none(),
+          nb::sig("def damerau_levenshtein_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
+    m.def("damerau_levenshtein_normalized_scores",
+          [](nb::handle query, nb::handle targets) {
+              return vector_to_ndarray_f64(batch::damerau_levenshtein_normalized_scores(query, targets));
+          },
+          "query"_a.none(), "targets"_a.none(),
+          nb::sig("def damerau_levenshtein_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
 
     // Dynamic time warping.
     m.def(
@@ -213,6 +276,35 @@ void define_module(nb::module_ m, const char* docstring) {
        nb::sig("def jaro_winkler_similarity(query: object, target: object, *, prefix_weight: float = 0.1, "
                "prefix_threshold: float = 0.7, prefix_cap: int = 4) -> float"), doc::jaro_winkler_similarity);
 
+    m.def("jaro_similarities",
+          [](nb::handle query, nb::handle targets) {
+              return vector_to_ndarray_f64(batch::jaro_similarities(query, targets));
+          },
+          "query"_a.none(), "targets"_a.none(),
+          nb::sig("def jaro_similarities(query: object, targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
+    m.def("jaro_winkler_similarities",
+          [](nb::handle query, nb::handle targets, double prefix_weight, double prefix_threshold,
+             std::uint64_t prefix_cap) {
+              return vector_to_ndarray_f64(
+                  batch::jaro_winkler_similarities(query, targets, prefix_weight, prefix_threshold, prefix_cap));
+          },
+          "query"_a.none(), "targets"_a.none(), nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
+          "prefix_cap"_a = 4,
+          nb::sig("def jaro_winkler_similarities(query: object, targets: object, *, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4) "
+                  "-> numpy.ndarray[dtype=float64, shape=(*)]"));
+
+    m.def("levenshtein_top_k", &batch::levenshtein_top_k, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+          nb::sig("def levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"),
+          doc::levenshtein_top_k);
+    m.def("levenshtein_normalized_top_k", &batch::levenshtein_normalized_top_k, "query"_a.none(),
+          "targets"_a.none(), "k"_a = 5,
+          nb::sig("def levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("damerau_levenshtein_top_k", &batch::damerau_levenshtein_top_k, "query"_a.none(), "targets"_a.none(),
+          "k"_a = 5, nb::sig("def damerau_levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("damerau_levenshtein_normalized_top_k", &batch::damerau_levenshtein_normalized_top_k, "query"_a.none(),
+          "targets"_a.none(), "k"_a = 5,
+          nb::sig("def damerau_levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
+
     // Hamming and Indel top-k test no CPU flag: their byte kernel picks its
     // loop at run time.
     m.def("hamming_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
@@ -242,7 +334,24 @@ void define_module(nb::module_ m, const char* docstring) {
     }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
        nb::sig("def true_damerau_levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
 
+    m.def("jaro_top_k", &batch::jaro_top_k, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
+          nb::sig("def jaro_top_k(query: object, targets: object, k: int = 5) -> list"));
+    m.def("jaro_winkler_top_k", &batch::jaro_winkler_top_k, "query"_a.none(), "targets"_a.none(), nb::kw_only(),
+          "k"_a = 5, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4,
+          nb::sig("def jaro_winkler_top_k(query: object, targets: object, *, k: int = 5, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4) -> list"));
+
+    m.def("extract", &batch::extract_impl, "query"_a.none(), "targets"_a.none(), nb::kw_only(), "scorer"_a,
+          "k"_a = 5, nb::sig("def extract(query: object, targets: object, *, scorer: int, k: int = 5) -> list"));
+
+
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
+
+    m.def("cdist_top_k_one_query", &batch::cdist_top_k_one_query, "query"_a.none(), "targets"_a.none(),
+          nb::kw_only(), "scorer"_a, "k"_a, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4,
+          "pruning"_a = false,
+          nb::sig("def cdist_top_k_one_query(query: object, targets: object, *, scorer: int, k: int, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4, "
+                  "pruning: bool = False) -> list"),
+          doc::cdist_top_k_one_query);
 }
 
 }  // namespace quendril

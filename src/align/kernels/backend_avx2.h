@@ -1,0 +1,184 @@
+// AVX2 operations policy of the striped kernels: one 256-bit vector of signed
+// lanes per lane type. Include only from *_avx2.cpp translation units.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quendril::backend_avx2 {
+
+#define QUENDRIL_AVX2_INLINE inline __attribute__((always_inline))
+
+// Operations shared by every lane type: bit logic, loads, stores, lane shifts.
+struct Avx2Common {
+    using Vec = __m256i;
+
+    static QUENDRIL_AVX2_INLINE Vec zero() { return _mm256_setzero_si256(); }
+    static QUENDRIL_AVX2_INLINE Vec all_ones() { return _mm256_set1_epi32(-1); }
+    static QUENDRIL_AVX2_INLINE Vec bit_and(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec bit_or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    // ~a & b
+    static QUENDRIL_AVX2_INLINE Vec bit_andnot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+    // Lanes set in `mask` (all ones or all zeros per lane) take if_set, the
+    // others if_clear.
+    static QUENDRIL_AVX2_INLINE Vec select(Vec mask, Vec if_set, Vec if_clear) {
+        return _mm256_blendv_epi8(if_clear, if_set, mask);
+    }
+    // True when any bit of the vector is set (a comparison mask has some lane).
+    static QUENDRIL_AVX2_INLINE bool any(Vec mask) { return !_mm256_testz_si256(mask, mask); }
+
+    // Moves the vector up by `Bytes` bytes across the whole 256 bits; the
+    // lowest bytes receive 0 (all of them from 32 bytes on). AVX2 shifts only
+    // within 128-bit halves, so the low half is first brought into the high
+    // half of a helper.
+    template <int Bytes>
+    static QUENDRIL_AVX2_INLINE Vec shift_up_bytes(Vec v) {
+        static_assert(Bytes > 0, "shift must move up");
+        if constexpr (Bytes >= 32) return _mm256_setzero_si256();
+        const Vec low_in_high = _mm256_permute2x128_si256(v, v, 0x08);
+        if constexpr (Bytes < 16) return _mm256_alignr_epi8(v, low_in_high, 16 - Bytes);
+        else if constexpr (Bytes == 16) return low_in_high;
+        else return _mm256_slli_si256(low_in_high, Bytes - 16);
+    }
+};
+
+template <class T>
+struct Avx2Ops;
+
+template <>
+struct Avx2Ops<std::int8_t> : Avx2Common {
+    using Lane = std::int8_t;
+    static constexpr std::size_t lanes = 32;
+
+    static QUENDRIL_AVX2_INLINE Vec splat(Lane x) { return _mm256_set1_epi8(x); }
+    static QUENDRIL_AVX2_INLINE Vec add(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec sub(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec max(Vec a, Vec b) { return _mm256_max_epi8(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec min(Vec a, Vec b) { return _mm256_min_epi8(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpgt(Vec a, Vec b) { return _mm256_cmpgt_epi8(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec load(const Lane* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
+    static QUENDRIL_AVX2_INLINE Vec loadu(const Lane* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static QUENDRIL_AVX2_INLINE void store(Lane* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
+    static QUENDRIL_AVX2_INLINE void storeu(Lane* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    // Lane l receives lane l - K; lanes 0 .. K - 1 receive 0 (every lane when
+    // K >= lanes). In templates over the policy: Ops::template shift_up<K>(v).
+    template <int K>
+    static QUENDRIL_AVX2_INLINE Vec shift_up(Vec v) {
+        return shift_up_bytes<K * 1>(v);
+    }
+    static QUENDRIL_AVX2_INLINE Vec shift_up_1(Vec v) { return shift_up_bytes<1>(v); }
+    static QUENDRIL_AVX2_INLINE Lane hmax(Vec v) {
+        __m128i m = _mm_max_epi8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        m = _mm_max_epi8(m, _mm_srli_si128(m, 8));
+        m = _mm_max_epi8(m, _mm_srli_si128(m, 4));
+        m = _mm_max_epi8(m, _mm_srli_si128(m, 2));
+        m = _mm_max_epi8(m, _mm_srli_si128(m, 1));
+        return static_cast<Lane>(_mm_extract_epi8(m, 0));
+    }
+};
+
+template <>
+struct Avx2Ops<std::int16_t> : Avx2Common {
+    using Lane = std::int16_t;
+    static constexpr std::size_t lanes = 16;
+
+    static QUENDRIL_AVX2_INLINE Vec splat(Lane x) { return _mm256_set1_epi16(x); }
+    static QUENDRIL_AVX2_INLINE Vec add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec sub(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec max(Vec a, Vec b) { return _mm256_max_epi16(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec min(Vec a, Vec b) { return _mm256_min_epi16(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpgt(Vec a, Vec b) { return _mm256_cmpgt_epi16(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec load(const Lane* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
+    static QUENDRIL_AVX2_INLINE Vec loadu(const Lane* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static QUENDRIL_AVX2_INLINE void store(Lane* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
+    static QUENDRIL_AVX2_INLINE void storeu(Lane* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    template <int K>
+    static QUENDRIL_AVX2_INLINE Vec shift_up(Vec v) {
+        return shift_up_bytes<K * 2>(v);
+    }
+    static QUENDRIL_AVX2_INLINE Vec shift_up_1(Vec v) { return shift_up_bytes<2>(v); }
+    static QUENDRIL_AVX2_INLINE Lane hmax(Vec v) {
+        __m128i m = _mm_max_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        m = _mm_max_epi16(m, _mm_srli_si128(m, 8));
+        m = _mm_max_epi16(m, _mm_srli_si128(m, 4));
+        m = _mm_max_epi16(m, _mm_srli_si128(m, 2));
+        return static_cast<Lane>(_mm_extract_epi16(m, 0));
+    }
+};
+
+template <>
+struct Avx2Ops<std::int32_t> : Avx2Common {
+    using Lane = std::int32_t;
+    static constexpr std::size_t lanes = 8;
+
+    static QUENDRIL_AVX2_INLINE Vec splat(Lane x) { return _mm256_set1_epi32(x); }
+    static QUENDRIL_AVX2_INLINE Vec add(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec sub(Vec a, Vec b) { return _mm256_sub_epi32(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec max(Vec a, Vec b) { return _mm256_max_epi32(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec min(Vec a, Vec b) { return _mm256_min_epi32(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpgt(Vec a, Vec b) { return _mm256_cmpgt_epi32(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec load(const Lane* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
+    static QUENDRIL_AVX2_INLINE Vec loadu(const Lane* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static QUENDRIL_AVX2_INLINE void store(Lane* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
+    static QUENDRIL_AVX2_INLINE void storeu(Lane* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    template <int K>
+    static QUENDRIL_AVX2_INLINE Vec shift_up(Vec v) {
+        return shift_up_bytes<K * 4>(v);
+    }
+    static QUENDRIL_AVX2_INLINE Vec shift_up_1(Vec v) { return shift_up_bytes<4>(v); }
+    static QUENDRIL_AVX2_INLINE Lane hmax(Vec v) {
+        __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        m = _mm_max_epi32(m, _mm_srli_si128(m, 8));
+        m = _mm_max_epi32(m, _mm_srli_si128(m, 4));
+        return static_cast<Lane>(_mm_cvtsi128_si32(m));
+    }
+};
+
+// AVX2 has no 64-bit signed maximum or minimum: both are a signed
+// greater-than comparison followed by a lane select.
+template <>
+struct Avx2Ops<std::int64_t> : Avx2Common {
+    using Lane = std::int64_t;
+    static constexpr std::size_t lanes = 4;
+
+    static QUENDRIL_AVX2_INLINE Vec splat(Lane x) { return _mm256_set1_epi64x(x); }
+    static QUENDRIL_AVX2_INLINE Vec add(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec sub(Vec a, Vec b) { return _mm256_sub_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpgt(Vec a, Vec b) { return _mm256_cmpgt_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec max(Vec a, Vec b) { return _mm256_blendv_epi8(b, a, _mm256_cmpgt_epi64(a, b)); }
+    static QUENDRIL_AVX2_INLINE Vec min(Vec a, Vec b) { return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)); }
+    static QUENDRIL_AVX2_INLINE Vec load(const Lane* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
+    static QUENDRIL_AVX2_INLINE Vec loadu(const Lane* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static QUENDRIL_AVX2_INLINE void store(Lane* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
+    static QUENDRIL_AVX2_INLINE void storeu(Lane* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v); }
+    template <int K>
+    static QUENDRIL_AVX2_INLINE Vec shift_up(Vec v) {
+        return shift_up_bytes<K * 8>(v);
+    }
+    static QUENDRIL_AVX2_INLINE Vec shift_up_1(Vec v) { return shift_up_bytes<8>(v); }
+    static QUENDRIL_AVX2_INLINE Lane hmax(Vec v) {
+        alignas(32) Lane out[4];
+        _mm256_store_si256(reinterpret_cast<Vec*>(out), v);
+        Lane best = out[0];
+        for (int i = 1; i < 4; ++i) best = out[i] > best ? out[i] : best;
+        return best;
+    }
+};
+
+#undef QUENDRIL_AVX2_INLINE
+
+}  // namespace quendril::backend_avx2

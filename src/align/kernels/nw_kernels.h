@@ -1,0 +1,71 @@
+// Needleman-Wunsch striped score kernels per lane width, their one-shot pair
+// scores and the pair dispatchers.
+#pragma once
+
+#include <cstdint>
+
+#include "align/context/affine_context.h"
+#include "align/context/linear_context.h"
+
+namespace quendril {
+
+struct AlignmentPair;
+
+// Linear-gap kernel: the known score when solved; gap x (len_q + len_t) when a
+// side is empty; else the global score of the query against the target
+// positions of column_offsets. Writes only h_prev and h_cur.
+std::int64_t nw_linear_striped_score_i8(SwLinearContext<std::int8_t>& context);
+std::int64_t nw_linear_striped_score_i16(SwLinearContext<std::int16_t>& context);
+std::int64_t nw_linear_striped_score_i32(SwLinearContext<std::int32_t>& context);
+std::int64_t nw_linear_striped_score_i64(SwLinearContext<std::int64_t>& context);
+
+// Affine-gap kernel in three forms that return the same score; pick one with
+// nw_affine_form_for. filled_square needs len_q == len_t and no padding slots,
+// filled no padding slots; padded takes any context, empty sides included.
+// Overwrites h_prev, h_cur and e (resizing h_prev and e to the striped size).
+std::int64_t nw_affine_striped_score_i8_filled_square(AffinePairContext<std::int8_t>& context);
+std::int64_t nw_affine_striped_score_i8_filled(AffinePairContext<std::int8_t>& context);
+std::int64_t nw_affine_striped_score_i8_padded(AffinePairContext<std::int8_t>& context);
+std::int64_t nw_affine_striped_score_i16_filled_square(AffinePairContext<std::int16_t>& context);
+std::int64_t nw_affine_striped_score_i16_filled(AffinePairContext<std::int16_t>& context);
+std::int64_t nw_affine_striped_score_i16_padded(AffinePairContext<std::int16_t>& context);
+std::int64_t nw_affine_striped_score_i32_filled_square(AffinePairContext<std::int32_t>& context);
+std::int64_t nw_affine_striped_score_i32_filled(AffinePairContext<std::int32_t>& context);
+std::int64_t nw_affine_striped_score_i32_padded(AffinePairContext<std::int32_t>& context);
+std::int64_t nw_affine_striped_score_i64_filled_square(AffinePairContext<std::int64_t>& context);
+std::int64_t nw_affine_striped_score_i64_filled(AffinePairContext<std::int64_t>& context);
+std::int64_t nw_affine_striped_score_i64_padded(AffinePairContext<std::int64_t>& context);
+
+// The form every caller runs on a context with `lanes` lanes: padded when
+// len_q is 0 or not a multiple of the lanes, else filled_square when
+// len_q == len_t, else filled. 0, 1, 2 stand for filled_square, filled, padded.
+int nw_affine_form_for(std::uint64_t query_length, std::uint64_t target_length, std::uint64_t segment_count,
+                       std::uint64_t lanes);
+
+// One-shot pair scores: build the context of the width, score it, release it.
+std::int64_t nw_linear_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
+                                     std::int64_t mismatch_score, std::int64_t gap_score);
+std::int64_t nw_linear_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
+                                      std::int64_t mismatch_score, std::int64_t gap_score);
+std::int64_t nw_linear_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
+                                      std::int64_t mismatch_score, std::int64_t gap_score);
+std::int64_t nw_linear_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
+                                      std::int64_t mismatch_score, std::int64_t gap_score);
+std::int64_t nw_affine_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
+                                     std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
+std::int64_t nw_affine_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
+                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
+std::int64_t nw_affine_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
+                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
+std::int64_t nw_affine_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
+                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
+
+// Dispatch on the pair's lane width; any other width raises RuntimeError
+// "unsupported global Farrar score width" / "unsupported global affine Farrar
+// score width".
+std::int64_t nw_linear_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
+                                  std::int64_t gap_score);
+std::int64_t nw_affine_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
+                                  std::int64_t gap_open, std::int64_t gap_extend);
+
+}  // namespace quendril

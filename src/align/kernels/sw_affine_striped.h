@@ -1,0 +1,148 @@
+// Smith-Waterman affine-gap striped (Farrar) kernel, one template over an
+// operations policy. Include only from the kernel translation unit of one
+// instruction set.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "align/context/affine_context.h"
+#include "align/kernels/striped_common.h"
+
+namespace quendril::striped {
+
+// Best local affine score of the context's query against the target positions
+// of `offsets` (profile row starts). A gap of k symbols scores
+// gap_open + (k - 1) x gap_extend. Padding lanes never enter the maximum.
+template <class Ops>
+std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                     std::uint64_t count) {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    constexpr std::uint64_t lanes = Ops::lanes;
+
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || count == 0) return 0;
+
+    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
+    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+    zero_entries<Ops>(context.e.data(), context.e.size());
+
+    const Lane open_score = context.gap_open;
+    const Lane extend_score = context.gap_extend;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    const Vec zero = Ops::zero();
+    const Vec open = Ops::splat(open_score);
+    const Vec extend = Ops::splat(extend_score);
+    const Vec f_step = Ops::splat(open_score > extend_score ? open_score : extend_score);
+    const Vec f_floor = extend_score <= 0 ? zero : Ops::splat(std::numeric_limits<Lane>::min());
+    const bool prefix_scan = open_score <= 0 && extend_score <= 0 && open_score <= extend_score;
+    Vec scan_step[6];
+    if (prefix_scan) {
+        int step = 0;
+        for (std::uint64_t d = 1; d < lanes; d *= 2) {
+            scan_step[step++] = Ops::splat(scan_step_value<Ops>(d, segments, extend_score));
+        }
+    }
+
+    Lane* prev = context.h_prev.data();
+    Lane* cur = context.h_cur.data();
+    Lane* e = context.e.data();
+    const Lane* profile = context.profile.data();
+    Vec best = zero;
+
+    // One correction pass from segment 0 with the incoming vertical-gap
+    // values `f`. It stops at the first segment that F leaves unchanged and
+    // whose outgoing F is its own H + gap_open: that value, and everything it
+    // leads to, was already carried when the segment got its H. With a
+    // non-positive extension an outgoing F of 0 or less is as good as carried
+    // too: it and its extensions can never raise an H, which is never
+    // negative. Returns true when it stopped early; otherwise `f` leaves the
+    // last segment.
+    auto correct = [&](Vec& f) __attribute__((always_inline)) {
+        for (std::uint64_t s = 0; s < segments; ++s) {
+            const Vec h = Ops::load(cur + s * lanes);
+            const Vec f_extended = Ops::add(f, extend);
+            if (Ops::any(Ops::cmpgt(f, h))) {
+                const Vec raised = Ops::max(h, f);
+                const Vec raised_open = Ops::add(raised, open);
+                Ops::store(cur + s * lanes, raised);
+                Ops::store(e + s * lanes, Ops::max(Ops::load(e + s * lanes), raised_open));
+                best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
+                f = Ops::max(f_extended, raised_open);
+            } else {
+                const Vec h_open = Ops::add(h, open);
+                if (!Ops::any(Ops::cmpgt(f_extended, Ops::max(h_open, f_floor)))) return true;
+                f = Ops::max(f_extended, h_open);
+            }
+        }
+        return false;
+    };
+
+    // The pass after the prefix scan (gap_open <= gap_extend <= 0), with one
+    // test per segment: F leaves a lane l segment as F + gap_extend wherever
+    // that beats H + gap_open, raised or not; where it does not, or where it
+    // is 0 or less, nothing new leaves the segment.
+    auto correct_scanned = [&](Vec f) __attribute__((always_inline)) {
+        for (std::uint64_t s = 0; s < segments; ++s) {
+            const Vec h = Ops::load(cur + s * lanes);
+            const Vec raised = Ops::max(h, f);
+            const Vec raised_open = Ops::add(raised, open);
+            Ops::store(cur + s * lanes, raised);
+            Ops::store(e + s * lanes, Ops::max(Ops::load(e + s * lanes), raised_open));
+            best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
+            const Vec f_extended = Ops::add(f, extend);
+            if (!Ops::any(Ops::cmpgt(f_extended, Ops::max(Ops::add(h, open), zero)))) return;
+            f = Ops::max(f_extended, raised_open);
+        }
+    };
+
+    for (std::uint64_t j = 0; j < count; ++j) {
+        const Lane* row = profile + offsets[j];
+        Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
+        Vec f = zero;
+        // H = max(D + P, E, F, 0) = max(Y, F); E(next column) and F(next
+        // position) extend their own gap or open one from H. With
+        // H + open = max(Y + open, F + open), F's step is
+        // max(F + max(extend, open), Y + open): one add and one max on the
+        // chain from segment to segment.
+        auto cell = [&](std::uint64_t s, Vec real_lanes) __attribute__((always_inline)) {
+            const Vec e_s = Ops::load(e + s * lanes);
+            const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s);
+            const Vec h = Ops::max(y, f);
+            Ops::store(cur + s * lanes, h);
+            best = Ops::max(best, Ops::bit_and(h, real_lanes));
+            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, extend), Ops::add(h, open)));
+            f = Ops::max(Ops::add(f, f_step), Ops::add(y, open));
+            diagonal = Ops::load(prev + s * lanes);
+        };
+        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, real.head);
+        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, real.tail);
+
+        if (prefix_scan) {
+            // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
+            // lanes of extension); with open <= extend one pass then suffices.
+            Vec carry = Ops::max(f, zero);
+            int step = 0;
+            if constexpr (lanes > 1) carry = Ops::max(carry, Ops::add(Ops::template shift_up<1>(carry), scan_step[step++]));
+            if constexpr (lanes > 2) carry = Ops::max(carry, Ops::add(Ops::template shift_up<2>(carry), scan_step[step++]));
+            if constexpr (lanes > 4) carry = Ops::max(carry, Ops::add(Ops::template shift_up<4>(carry), scan_step[step++]));
+            if constexpr (lanes > 8) carry = Ops::max(carry, Ops::add(Ops::template shift_up<8>(carry), scan_step[step++]));
+            if constexpr (lanes > 16) carry = Ops::max(carry, Ops::add(Ops::template shift_up<16>(carry), scan_step[step++]));
+            carry = Ops::shift_up_1(Ops::max(carry, zero));
+            if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
+        } else {
+            // Lazy-F: one lane boundary per pass, at most `lanes` passes.
+            for (std::uint64_t pass = 0; pass < lanes; ++pass) {
+                f = Ops::shift_up_1(f);
+                if (correct(f)) break;
+            }
+        }
+        std::swap(prev, cur);
+    }
+    const Lane top = Ops::hmax(best);
+    return top < 0 ? 0 : std::int64_t(top);
+}
+
+}  // namespace quendril::striped

@@ -1,0 +1,161 @@
+// Smith-Waterman linear-gap striped (Farrar) kernel and its fixed-length
+// 1024-symbol form, one template each over an operations policy. Include only
+// from the kernel translation unit of one instruction set.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "align/context/linear_context.h"
+#include "align/kernels/striped_common.h"
+
+namespace quendril::striped {
+
+// Fixed-length kernel: a query of exactly Segments x lanes = 1024 symbols and
+// a non-positive gap. The carry of F across lanes is settled by a prefix scan
+// and one correction pass instead of repeated lazy-F passes.
+template <class Ops, std::uint64_t Segments>
+std::int64_t sw_linear_fixed_score(SwLinearContext<typename Ops::Lane>& context) {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    constexpr std::uint64_t lanes = Ops::lanes;
+
+    if (context.solved) return context.known_score;
+    if (context.segment_count != Segments || context.column_offsets.empty()) return 0;
+    if (context.gap > 0 || context.query_length != Segments * lanes) return 0;
+
+    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
+    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+    zero_entries<Ops>(context.e.data(), context.e.size());
+
+    const Vec zero = Ops::zero();
+    const Vec gap = Ops::splat(context.gap);
+    // Crossing d whole lanes passes d x Segments query positions; the values
+    // stay above the lane minimum because the score bound holds 1025 gaps.
+    Vec scan_step[6];
+    int scan_steps = 0;
+    for (std::uint64_t d = 1; d < lanes; d *= 2) {
+        scan_step[scan_steps++] = Ops::splat(scan_step_value<Ops>(d, Segments, context.gap));
+    }
+
+    Lane* prev = context.h_prev.data();
+    Lane* cur = context.h_cur.data();
+    Lane* e = context.e.data();
+    const Lane* profile = context.profile.data();
+    Vec best = zero;
+
+    for (const std::uint64_t offset : context.column_offsets) {
+        const Lane* row = profile + offset;
+        Vec diagonal = Ops::shift_up_1(Ops::load(prev + (Segments - 1) * lanes));
+        Vec f = zero;
+        for (std::uint64_t s = 0; s < Segments; ++s) {
+            const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
+            Ops::store(cur + s * lanes, h);
+            best = Ops::max(best, h);
+            f = Ops::add(h, gap);
+            Ops::store(e + s * lanes, f);
+            diagonal = Ops::load(prev + s * lanes);
+        }
+
+        // Prefix scan: lane k receives the best F leaving any lower lane,
+        // carried across the whole lanes in between.
+        Vec carry = Ops::max(Ops::shift_up_1(f), zero);
+        int step = 0;
+        if constexpr (lanes > 1) carry = Ops::max(carry, Ops::max(Ops::add(Ops::template shift_up<1>(carry), scan_step[step++]), zero));
+        if constexpr (lanes > 2) carry = Ops::max(carry, Ops::max(Ops::add(Ops::template shift_up<2>(carry), scan_step[step++]), zero));
+        if constexpr (lanes > 4) carry = Ops::max(carry, Ops::max(Ops::add(Ops::template shift_up<4>(carry), scan_step[step++]), zero));
+        if constexpr (lanes > 8) carry = Ops::max(carry, Ops::max(Ops::add(Ops::template shift_up<8>(carry), scan_step[step++]), zero));
+        if constexpr (lanes > 16) carry = Ops::max(carry, Ops::max(Ops::add(Ops::template shift_up<16>(carry), scan_step[step++]), zero));
+
+        // One correction pass. Each segment already holds at least the value
+        // of the segment before it plus the gap, so once the carry raises no
+        // lane it cannot raise any later segment either.
+        if (Ops::any(Ops::cmpgt(carry, zero))) {
+            for (std::uint64_t s = 0; s < Segments; ++s) {
+                const Vec h = Ops::load(cur + s * lanes);
+                if (!Ops::any(Ops::cmpgt(carry, h))) break;
+                const Vec raised = Ops::max(h, carry);
+                Ops::store(cur + s * lanes, raised);
+                best = Ops::max(best, raised);
+                carry = Ops::add(carry, gap);
+            }
+        }
+        std::swap(prev, cur);
+    }
+    const Lane top = Ops::hmax(best);
+    return top < 0 ? 0 : std::int64_t(top);
+}
+
+// General kernel: best local score of the context's query against the target
+// positions of its column offsets. Padding lanes are computed like the others
+// but never enter the running maximum; they only ever feed padding lanes.
+template <class Ops, std::uint64_t FixedSegments, std::int64_t (*Fixed)(SwLinearContext<typename Ops::Lane>&)>
+std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& context) {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    constexpr std::uint64_t lanes = Ops::lanes;
+
+    if (context.solved) return context.known_score;
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || context.column_offsets.empty()) return 0;
+    if constexpr (FixedSegments != 0) {
+        if (context.gap <= 0 && segments == FixedSegments && context.query_length == segments * lanes) {
+            return Fixed(context);
+        }
+    }
+
+    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
+    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+    zero_entries<Ops>(context.e.data(), context.e.size());
+
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    const Vec zero = Ops::zero();
+    const Vec gap = Ops::splat(context.gap);
+    Lane* prev = context.h_prev.data();
+    Lane* cur = context.h_cur.data();
+    Lane* e = context.e.data();
+    const Lane* profile = context.profile.data();
+    Vec best = zero;
+
+    for (const std::uint64_t offset : context.column_offsets) {
+        const Lane* row = profile + offset;
+        Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
+        Vec f = zero;
+        // H = max(D + P, E, F, 0). H is at least E and F, so extending them
+        // (E + gap, F + gap) never beats H + gap: both become H + gap, and
+        // the chain from one segment to the next is one max and one add.
+        auto cell = [&](std::uint64_t s, Vec real_lanes) __attribute__((always_inline)) {
+            const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
+            Ops::store(cur + s * lanes, h);
+            best = Ops::max(best, Ops::bit_and(h, real_lanes));
+            f = Ops::add(h, gap);
+            Ops::store(e + s * lanes, f);
+            diagonal = Ops::load(prev + s * lanes);
+        };
+        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, real.head);
+        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, real.tail);
+
+        // Lazy-F: carry F across lane boundaries, one boundary per pass. A
+        // segment that F does not raise ends the correction: every later
+        // segment already holds at least this one's value plus the gap.
+        bool settled = false;
+        for (std::uint64_t pass = 0; pass < lanes && !settled; ++pass) {
+            f = Ops::shift_up_1(f);
+            std::uint64_t s = 0;
+            for (; s < segments; ++s) {
+                const Vec h = Ops::load(cur + s * lanes);
+                if (!Ops::any(Ops::cmpgt(f, h))) break;
+                const Vec raised = Ops::max(h, f);
+                Ops::store(cur + s * lanes, raised);
+                best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
+                f = Ops::add(f, gap);
+            }
+            settled = s < segments;
+        }
+        std::swap(prev, cur);
+    }
+    const Lane top = Ops::hmax(best);
+    return top < 0 ? 0 : std::int64_t(top);
+}
+
+}  // namespace quendril::striped

@@ -1,0 +1,142 @@
+// Batch drivers of the edit family: the four-lane kernel route, chosen once per
+// call for all targets, or the pair route through the scalar metrics.
+#include "batch/edit_batch.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "batch/batch_inputs.h"
+#include "batch/batch_kernels.h"
+#include "input/input_views.h"
+#include "metrics/edit_cores.h"
+#include "metrics/edit_inputs.h"
+#include "metrics/levenshtein.h"
+#include "metrics/levenshtein_pair.h"
+
+namespace quendril::batch {
+
+namespace {
+
+constexpr std::uint64_t any_length = std::numeric_limits<std::uint64_t>::max();
+
+// Runs `kernel` without the GIL when the batch is large enough. The byte views
+// point into the targets, so the call pins each target with a reference of its
+// own: another thread may edit the list meanwhile.
+template <class Kernel>
+void run_kernel(const metrics::TargetSequence& targets, std::uint64_t query_length, Kernel&& kernel) {
+    if (query_length * targets.size() <= gil_release_cells) {
+        kernel();
+        return;
+    }
+    nb::object pinned = nb::borrow(targets.object());
+    if (PyList_Check(pinned.ptr())) {
+        pinned = nb::steal(PyList_AsTuple(pinned.ptr()));
+        if (!pinned.is_valid()) throw nb::python_error();
+    }
+    nb::gil_scoped_release unlocked;
+    kernel();
+}
+
+// 1 - d / max(len(query), len(target)) per target, with the edit family's
+// shared rule: 1.0 when both are empty, 0.0 once d reaches the longer length.
+std::vector<double> normalize_all(nb::handle query, const metrics::TargetSequence& targets,
+                                  const std::vector<std::int64_t>& distances) {
+    const std::uint64_t lq = metrics::python_length(query);
+    std::vector<double> out(distances.size());
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+        const auto d = static_cast<std::uint64_t>(distances[i]);
+        out[i] = levenshtein::true_damerau_levenshtein_normalized(d, lq, metrics::python_length(targets[i]));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::handle targets, std::int64_t cutoff) {
+    const metrics::TargetSequence sequence(targets);
+    const std::size_t n = sequence.size();
+    ByteBatch bytes;
+    if (collect_byte_batch(query, sequence, 1, levenshtein_batch_query_cap, any_length, bytes)) {
+        std::vector<std::int64_t> out(n, 0);
+        std::vector<std::int64_t> cutoffs;
+        if (cutoff >= 0) cutoffs.assign(n, cutoff);
+        run_kernel(sequence, bytes.query_length, [&] {
+            levenshtein_simd::levenshtein_batch_bitparallel_avx2(bytes.query, bytes.query_length, bytes.data.data(),
+                                                                 bytes.lengths.data(), n,
+                                                                 cutoffs.empty() ? nullptr : cutoffs.data(),
+                                                                 out.data());
+        });
+        return out;
+    }
+    return metrics::score_targets<std::int64_t>(query, sequence, [cutoff](nb::handle q, nb::handle t) {
+        return levenshtein::levenshtein_score_impl(q, t, cutoff);
+    });
+}
+
+std::vector<std::int64_t> levenshtein_batch_forward(nb::handle query, nb::handle targets, std::int64_t cutoff) {
+    return levenshtein_scores_batch_impl(query, targets, cutoff);
+}
+
+std::vector<double> levenshtein_normalized_batch(nb::handle query, nb::handle targets, std::int64_t cutoff) {
+    const metrics::TargetSequence sequence(targets);
+    return normalize_all(query, sequence, levenshtein_scores_batch_impl(query, sequence.object(), cutoff));
+}
+
+std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targets) {
+    const metrics::TargetSequence sequence(targets);
+    const std::size_t n = sequence.size();
+    ByteBatch bytes;
+    if (collect_byte_batch(query, sequence, 1, osa_batch_query_cap, any_length, bytes)) {
+        std::vector<std::int64_t> out(n, 0);
+        run_kernel(sequence, bytes.query_length, [&] {
+            levenshtein_simd::osa_batch_kernel_avx2(bytes.query, bytes.query_length, bytes.data.data(),
+                                                    bytes.lengths.data(), n, nullptr, out.data());
+        });
+        return out;
+    }
+    return metrics::score_targets<std::int64_t>(query, sequence, metrics::damerau_levenshtein_score_impl);
+}
+
+std::vector<std::int64_t> osa_batch_forward(nb::handle query, nb::handle targets) {
+    return osa_batch_distances(query, targets);
+}
+
+std::vector<double> osa_normalized_batch(nb::handle query, nb::handle targets) {
+    const metrics::TargetSequence sequence(targets);
+    return normalize_all(query, sequence, osa_batch_distances(query, sequence.object()));
+}
+
+std::vector<double> jaro_batch_similarities(nb::handle query, nb::handle targets) {
+    const metrics::TargetSequence sequence(targets);
+    ByteBatch bytes;
+    if (!collect_byte_batch(query, sequence, 0, jaro_batch_length_cap, jaro_batch_length_cap, bytes)) return {};
+    std::vector<double> out(sequence.size(), 0.0);
+    cdist_simd::jaro_batch_dispatch(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(),
+                                    sequence.size(), bytes.longest, out.data());
+    return out;
+}
+
+std::vector<double> jaro_batch_forward(nb::handle query, nb::handle targets) {
+    return jaro_batch_similarities(query, targets);
+}
+
+std::vector<double> jaro_winkler_batch_similarities(nb::handle query, nb::handle targets, std::uint64_t prefix_cap,
+                                                    double prefix_weight, double prefix_threshold) {
+    const metrics::TargetSequence sequence(targets);
+    std::vector<double> v = jaro_batch_similarities(query, sequence.object());
+    if (v.empty()) return v;
+    const ByteView q = text_view_of(query, classify_text_input(query));
+    PyObject* const* items = sequence.items();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        // Ordered comparison: a NaN on either side gives the boost.
+        if (prefix_threshold > v[i]) continue;
+        const ByteView t = text_view_of(items[i], classify_text_input(items[i]));
+        const std::uint64_t limit = std::min({static_cast<std::uint64_t>(q.size), static_cast<std::uint64_t>(t.size), prefix_cap});
+        std::uint64_t prefix = 0;
+        while (prefix < limit && q.data[prefix] == t.data[prefix]) ++prefix;
+        v[i] = (static_cast<double>(prefix) * prefix_weight) * (1.0 - v[i]) + v[i];
+    }
+    return v;
+}
+
+}  // namespace quendril::batch

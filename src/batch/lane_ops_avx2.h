@@ -1,0 +1,64 @@
+// Four unsigned 64-bit lanes per AVX2 vector: the operations the batch
+// kernels of the edit family need. Included only by *_avx2.cpp units.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace quendril::levenshtein_simd {
+
+struct Avx2Ops {
+    using Vec = __m256i;
+    static constexpr int lanes = 4;
+
+    static Vec zero() { return _mm256_setzero_si256(); }
+    static Vec ones() { return _mm256_set1_epi64x(-1); }
+    static Vec splat(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    // Lanes 0..3 from four scalars, without a round trip through memory.
+    static Vec set4(std::uint64_t l0, std::uint64_t l1, std::uint64_t l2, std::uint64_t l3) {
+        return _mm256_set_epi64x(static_cast<long long>(l3), static_cast<long long>(l2), static_cast<long long>(l1),
+                                 static_cast<long long>(l0));
+    }
+    static Vec load(const std::uint64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static Vec load(const std::int64_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(std::uint64_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static void store(std::int64_t* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+    static Vec bit_and(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+    static Vec bit_or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static Vec bit_xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
+    // ~a & b
+    static Vec and_not(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
+    static Vec bit_not(Vec a) { return _mm256_xor_si256(a, ones()); }
+    static Vec add(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
+    static Vec sub(Vec a, Vec b) { return _mm256_sub_epi64(a, b); }
+    static Vec shl1(Vec a) { return _mm256_slli_epi64(a, 1); }
+    static Vec top_bit(Vec a) { return _mm256_srli_epi64(a, 63); }
+    // Per-lane shifts; a count of 64 or more gives 0.
+    static Vec shl_var(Vec a, Vec count) { return _mm256_sllv_epi64(a, count); }
+    static Vec shr_var(Vec a, Vec count) { return _mm256_srlv_epi64(a, count); }
+
+    // Lane masks (all ones where true). Signed compares: every value compared
+    // this way is a length, a position or a score, far below 2^63.
+    static Vec eq(Vec a, Vec b) { return _mm256_cmpeq_epi64(a, b); }
+    static Vec gt(Vec a, Vec b) { return _mm256_cmpgt_epi64(a, b); }
+    static Vec is_zero(Vec a) { return _mm256_cmpeq_epi64(a, zero()); }
+    // Unsigned a < b, for carries out of 64-bit additions.
+    static Vec ult(Vec a, Vec b) {
+        const Vec bias = splat(0x8000000000000000ull);
+        return _mm256_cmpgt_epi64(_mm256_xor_si256(b, bias), _mm256_xor_si256(a, bias));
+    }
+    static Vec select(Vec mask, Vec if_true, Vec if_false) { return _mm256_blendv_epi8(if_false, if_true, mask); }
+    static Vec min_small(Vec a, Vec b) { return select(gt(a, b), b, a); }
+    static Vec max_small(Vec a, Vec b) { return select(gt(a, b), a, b); }
+    static bool all_set(Vec mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0xF; }
+    static bool none_set(Vec mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0; }
+
+    // base[index[l]] for each lane.
+    static Vec gather(const std::uint64_t* base, Vec index) {
+        return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(base), index, 8);
+    }
+};
+
+}  // namespace quendril::levenshtein_simd

@@ -1,0 +1,16 @@
+// ScoreUpperBound: the best normalised score two lengths allow.
+#pragma once
+
+#include <cstdint>
+
+namespace quendril::cdist {
+
+// By scorer id, with m the shorter and M the longer length: 1, 3, 11 give
+// m / M (1.0 for two empty sides); 5 gives 1.0 for equal lengths, else 0.0;
+// 6 gives (m / M + 2) / 3 (1.0 both empty, 0.0 one empty); 7 boosts the id-6
+// value j to j + min(prefix_cap, m) * prefix_weight * (1 - j); 9 gives
+// 2m / (a + b) (1.0 both empty); every other id gives 1.0.
+double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
+                                std::uint64_t prefix_cap, double prefix_weight) noexcept;
+
+}  // namespace quendril::cdist
