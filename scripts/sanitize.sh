@@ -2,8 +2,8 @@
 # Builds the module and the test probes with AddressSanitizer and
 # UndefinedBehaviorSanitizer into $BUILD_DIR, then runs pytest against that
 # build; extra arguments go to pytest. PYTHON defaults to the project's .venv.
-# Every sanitizer report is written under $BUILD_DIR/sanitizer-logs and shown
-# at the end; any report fails the run.
+# Every sanitizer report is collected in $BUILD_DIR/sanitizer-logs/reports and
+# shown at the end; any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PYTHON=${PYTHON:-.venv/bin/python}
@@ -24,23 +24,31 @@ LOG_DIR="$PWD/$BUILD_DIR/sanitizer-logs"
 rm -rf "$LOG_DIR"
 mkdir -p "$LOG_DIR"
 
-status=0
-# Python keeps its interned objects for the life of the process, so leak
-# reports would be noise. PYTHONMALLOC=malloc lets ASan see the bounds of
-# every Python object, not only of our own allocations.
-LD_PRELOAD="$PRELOAD" \
-ASAN_OPTIONS="detect_leaks=0:log_path=$LOG_DIR/report" \
-UBSAN_OPTIONS="print_stacktrace=1:log_path=$LOG_DIR/report" \
-PYTHONMALLOC=malloc \
-PYTHONPATH="$PWD/$BUILD_DIR/python" \
-    "$PYTHON" -m pytest -q tests "$@" || status=$?
+# The sanitizers write their reports to the process's stderr (UBSan, loaded
+# with the module, ignores log_path), so pytest leaves file descriptor 2 alone
+# (--capture=sys) and the reports are picked out of a copy of it. Python
+# keeps its interned objects for the life of the process, so leak reports
+# would be noise; PYTHONMALLOC=malloc lets ASan see the bounds of every
+# Python object, not only of the module's own allocations.
+set +e
+{
+    LD_PRELOAD="$PRELOAD" \
+    ASAN_OPTIONS="detect_leaks=0" \
+    UBSAN_OPTIONS="print_stacktrace=1" \
+    PYTHONMALLOC=malloc \
+    PYTHONPATH="$PWD/$BUILD_DIR/python" \
+        "$PYTHON" -m pytest -q --capture=sys tests "$@" 2>&1 1>&3 3>&- | tee "$LOG_DIR/stderr" >&2
+} 3>&1
+status=${PIPESTATUS[0]}
+set -e
 
-if compgen -G "$LOG_DIR/*" >/dev/null; then
-    for log in "$LOG_DIR"/*; do
-        echo "==== $log"
-        cat "$log"
-    done
-    echo "sanitizer reports: $(ls "$LOG_DIR" | wc -l) (in $LOG_DIR)" >&2
+# A UBSan report is a "runtime error:" line and its stack trace; an ASan
+# report ends with ABORTING.
+sed -n -e '/runtime error:/,/^$/p' -e '/AddressSanitizer/,/ABORTING/p' "$LOG_DIR/stderr" >"$LOG_DIR/reports"
+rm "$LOG_DIR/stderr"
+if [ -s "$LOG_DIR/reports" ]; then
+    echo "==== sanitizer reports (also in $LOG_DIR/reports)" >&2
+    cat "$LOG_DIR/reports" >&2
     [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"
