@@ -1,16 +1,21 @@
 // The registration table: the one place that fixes every Python name,
 // parameter list, default, keyword-only marker, return type and docstring.
-// Each entry is a short lambda that converts, checks and calls plain C++.
+// Each entry names its parameter list and calls plain C++; the gates it runs
+// before the work stand in the entry itself.
 #include "bindings/registration.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "align/kernels/score_drivers.h"
 #include "batch/batch_entries.h"
+#include "batch/edit_top_k.h"
 #include "batch/extract.h"
 #include "bindings/docstrings.h"
 #include "bindings/errors.h"
 #include "bindings/ndarray.h"
 #include "bindings/result_classes.h"
-#include "batch/edit_top_k.h"
 #include "cdist/scorer_registry.h"
 #include "dtw/dtw_entry.h"
 #include "metrics/edit_cores.h"
@@ -50,308 +55,255 @@ void seed_scorer_registry(nb::module_& m, const char* name, std::int32_t scorer_
     cdist::registry_assign(m.attr(name), scorer_id);
 }
 
+// Return annotations.
+constexpr const char* kInt = "int";
+constexpr const char* kFloat = "float";
+constexpr const char* kStr = "str";
+constexpr const char* kBool = "bool";
+constexpr const char* kList = "list";
+constexpr const char* kInt64Array = "numpy.ndarray[dtype=int64, shape=(*)]";
+constexpr const char* kFloat64Array = "numpy.ndarray[dtype=float64, shape=(*)]";
+
+// Parameter lists, as they render.
+constexpr const char* kAlignmentPair =
+    "query: object, target: object, *, match_score: int = 2, mismatch_score: int = -1, gap_score: int = -1, "
+    "gap_open_score: object = None, gap_extend_score: object = None, width: object = None";
+constexpr const char* kEditPair = "query: object, target: object";
+constexpr const char* kEditBatch = "query: object, targets: object";
+constexpr const char* kTopK = "query: object, targets: object, k: int = 5";
+// The second positional parameter: one target or many.
+constexpr const char* kTarget = "target";
+constexpr const char* kTargets = "targets";
+
+// Wraps `fn` so the processor test runs before it: for entry points whose
+// work is AVX2 code and whose scalar arguments need no conversion first.
+template <class Fn>
+auto gated(Fn fn) {
+    return [fn](auto... args) {
+        require_avx2();
+        return fn(args...);
+    };
+}
+
+// Result vectors leave as numpy arrays; every other result passes unchanged.
+Int64Array to_python(std::vector<std::int64_t>&& values) { return vector_to_ndarray_i64(std::move(values)); }
+Float64Array to_python(std::vector<double>&& values) { return vector_to_ndarray_f64(std::move(values)); }
+template <class T>
+T to_python(T&& value) {
+    return std::forward<T>(value);
+}
+
+// Registers `fn` under `name`. The signature is spelled out because nanobind
+// would render an object parameter whose default is None as `object | None`;
+// object parameters accept None so that it reaches the implementation's own
+// checks and messages.
+template <class Fn, class... Extra>
+void define(nb::module_& m, const char* name, const char* params, const char* returns, const char* doc, Fn&& fn,
+            const Extra&... extra) {
+    const std::string signature = std::string("def ") + name + "(" + params + ") -> " + returns;
+    if (doc != nullptr) {
+        m.def(name, std::forward<Fn>(fn), extra..., nb::sig(signature.c_str()), doc);
+    } else {
+        m.def(name, std::forward<Fn>(fn), extra..., nb::sig(signature.c_str()));
+    }
+}
+
+// query, target; then keyword-only scores, gap pair and width. `width` and the
+// gap pair are read before the processor test, the inputs only after it.
+template <class Fn>
+void def_alignment_pair(nb::module_& m, const char* name, const char* returns, Fn fn) {
+    define(
+        m, name, kAlignmentPair, returns, nullptr,
+        [fn](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
+             std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            require_avx2();
+            return to_python(fn(query, target, match_score, mismatch_score, open, extend, lane_width));
+        },
+        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(),
+        "width"_a = nb::none());
+}
+
+template <class Fn>
+void def_edit_pair(nb::module_& m, const char* name, const char* returns, const char* doc, Fn fn) {
+    define(
+        m, name, kEditPair, returns, doc,
+        [fn](nb::handle query, nb::handle target) { return to_python(fn(query, target)); }, "query"_a.none(),
+        "target"_a.none());
+}
+
+template <class Fn>
+void def_edit_batch(nb::module_& m, const char* name, const char* returns, Fn fn) {
+    define(
+        m, name, kEditBatch, returns, nullptr,
+        [fn](nb::handle query, nb::handle targets) { return to_python(fn(query, targets)); }, "query"_a.none(),
+        "targets"_a.none());
+}
+
+// query, target or targets, score_cutoff. `fn` reads `score_cutoff` itself,
+// so each entry keeps its own gate order.
+template <class Fn>
+void def_cutoff(nb::module_& m, const char* name, const char* second, const char* returns, const char* doc,
+                Fn fn) {
+    const std::string params = std::string("query: object, ") + second + ": object, score_cutoff: object = None";
+    define(
+        m, name, params.c_str(), returns, doc,
+        [fn](nb::handle query, nb::handle target, nb::handle score_cutoff) {
+            return to_python(fn(query, target, score_cutoff));
+        },
+        "query"_a.none(), nb::arg(second).none(), "score_cutoff"_a = nb::none());
+}
+
+template <class Fn>
+void def_top_k(nb::module_& m, const char* name, const char* doc, Fn fn) {
+    define(
+        m, name, kTopK, kList, doc,
+        [fn](nb::handle query, nb::handle targets, std::uint64_t k) { return fn(query, targets, k); },
+        "query"_a.none(), "targets"_a.none(), "k"_a = 5);
+}
+
+// Jaro-Winkler pair and batch: keyword-only prefix parameters.
+template <class Fn>
+void def_jaro_winkler(nb::module_& m, const char* name, const char* second, const char* returns, const char* doc,
+                      Fn fn) {
+    const std::string params = std::string("query: object, ") + second +
+                               ": object, *, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, "
+                               "prefix_cap: int = 4";
+    define(
+        m, name, params.c_str(), returns, doc,
+        [fn](nb::handle query, nb::handle target, double prefix_weight, double prefix_threshold,
+             std::uint64_t prefix_cap) {
+            return to_python(fn(query, target, prefix_weight, prefix_threshold, prefix_cap));
+        },
+        "query"_a.none(), nb::arg(second).none(), nb::kw_only(),
+        "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+}
+
+void def_one_text(nb::module_& m, const char* name, nb::str (*fn)(nb::handle), const char* doc) {
+    define(m, name, "s: object", kStr, doc, fn, "s"_a.none());
+}
+
+void def_two_texts(nb::module_& m, const char* name, bool (*fn)(nb::handle, nb::handle), const char* doc) {
+    define(m, name, "s1: object, s2: object", kBool, doc, fn, "s1"_a.none(), "s2"_a.none());
+}
+
 }  // namespace
 
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
 
-    m.def(
-        "smith_waterman_score",
-        [](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
-           std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score,
-           nb::handle width) -> std::int64_t {
-            const std::int32_t lane_width = read_width(width);
-            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
-            require_avx2();
-            return smith_waterman_score(query, target, match_score, mismatch_score, open, extend, lane_width);
-        },
-        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
-        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(), "width"_a = nb::none(),
-        nb::sig("def smith_waterman_score(query: object, target: object, *, match_score: int = 2, "
-                "mismatch_score: int = -1, gap_score: int = -1, gap_open_score: object = None, "
-                "gap_extend_score: object = None, width: object = None) -> int"));
+    def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);
+    def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
 
-    m.def(
-        "needleman_wunsch_score",
-        [](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
-           std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score,
-           nb::handle width) -> std::int64_t {
-            const std::int32_t lane_width = read_width(width);
-            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
-            require_avx2();
-            return needleman_wunsch_score(query, target, match_score, mismatch_score, open, extend, lane_width);
-        },
-        "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
-        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(), "width"_a = nb::none(),
-        nb::sig("def needleman_wunsch_score(query: object, target: object, *, match_score: int = 2, "
-                "mismatch_score: int = -1, gap_score: int = -1, gap_open_score: object = None, "
-                "gap_extend_score: object = None, width: object = None) -> int"));
+    def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
+               gated([](nb::handle query, nb::handle target, nb::handle cutoff) {
+                   return levenshtein::levenshtein_score_impl(query, target, read_score_cutoff(cutoff));
+               }));
+    def_cutoff(m, "levenshtein_normalized_score", kTarget, kFloat, doc::levenshtein_normalized_score,
+               gated([](nb::handle query, nb::handle target, nb::handle cutoff) {
+                   return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(cutoff));
+               }));
+    // The batch drivers test the processor themselves, after the cutoff.
+    def_cutoff(m, "levenshtein_scores", kTargets, kInt64Array, nullptr,
+               [](nb::handle query, nb::handle targets, nb::handle cutoff) {
+                   return batch::levenshtein_scores(query, targets, read_score_cutoff(cutoff));
+               });
+    def_cutoff(m, "levenshtein_normalized_scores", kTargets, kFloat64Array, nullptr,
+               [](nb::handle query, nb::handle targets, nb::handle cutoff) {
+                   return batch::levenshtein_normalized_scores(query, targets, read_score_cutoff(cutoff));
+               });
+    def_edit_pair(m, "damerau_levenshtein_score", kInt, doc::damerau_levenshtein_score,
+                  gated(metrics::damerau_levenshtein_score_impl));
+    def_edit_pair(m, "damerau_levenshtein_normalized_score", kFloat, doc::damerau_levenshtein_normalized_score,
+                  gated(metrics::damerau_levenshtein_normalized_score_impl));
+    def_edit_batch(m, "damerau_levenshtein_scores", kInt64Array, batch::damerau_levenshtein_scores);
+    def_edit_batch(m, "damerau_levenshtein_normalized_scores", kFloat64Array,
+                   batch::damerau_levenshtein_normalized_scores);
 
-    m.def(
-        "levenshtein_score",
-        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
-            require_avx2();
-            return levenshtein::levenshtein_score_impl(query, target, read_score_cutoff(score_cutoff));
-        },
-        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
-        nb::sig("def levenshtein_score(query: object, target: object, score_cutoff: object = None) -> int"),
-        doc::levenshtein_score);
-    m.def(
-        "levenshtein_normalized_score",
-        [](nb::handle query, nb::handle target, nb::handle score_cutoff) {
-            require_avx2();
-            return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(score_cutoff));
-        },
-        "query"_a.none(), "target"_a.none(), "score_cutoff"_a = nb::none(),
-        nb::sig("def levenshtein_normalized_score(query: object, target: object, "
-               "score_cutoff: object = None) -> float"),
-        doc::levenshtein_normalized_score);
-    m.def("levenshtein_scores",
-          [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
-              const std::int64_t cutoff = read_score_cutoff(score_cutoff);
-              return vector_to_ndarray_i64(batch::levenshtein_scores(query, targets, cutoff));
-          },
-          "query"_a.none(), "targets"_a.none(), "score_cutoff"_a = nb::none(),
-          nb::sig("def levenshtein_scores(query: object, targets: object, score_cutoff: object = None) "
-                  "-> numpy.ndarray[dtype=int64, shape=(*)]"));
-    m.def("levenshtein_normalized_scores",
-          [](nb::handle query, nb::handle targets, nb::handle score_cutoff) {
-              const std::int64_t cutoff = read_score_cutoff(score_cutoff);
-              return vector_to_ndarray_f64(batch::levenshtein_normalized_scores(query, targets, cutoff));
-          },
-          "query"_a.none(), "targets"_a.none(), "score_cutoff"_a = nb::none(),
-          nb::sig("def levenshtein_normalized_scores(query: object, targets: object, score_cutoff: object = None) "
-                  "-> numpy.ndarray[dtype=float64, shape=(*)]"));
+    const char* dtw_pair = "query: object, target: object, *, window: object = None, distance: object = None";
+    const char* dtw_batch = "query: object, targets: object, *, window: object = None, distance: object = None";
+    define(m, "dtw", dtw_pair, kFloat, doc::dtw, &dtw::dtw, "query"_a.none(), "target"_a.none(), nb::kw_only(),
+           "window"_a = nb::none(), "distance"_a = nb::none());
+    define(m, "dtw_distances", dtw_batch, kFloat64Array, nullptr, &dtw::dtw_distances, "query"_a.none(),
+           "targets"_a.none(), nb::kw_only(), "window"_a = nb::none(), "distance"_a = nb::none());
 
-    m.def("damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::damerau_levenshtein_score_impl(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def damerau_levenshtein_score(query: object, target: object) -> int"),
-       doc::damerau_levenshtein_score);
-    m.def("damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::damerau_levenshtein_normalized_score_impl(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
-       doc::damerau_levenshtein_normalized_score);
+    def_edit_pair(m, "hamming_score", kInt, doc::hamming_score, gated(metrics::hamming_pair_distance));
 
-    m.def("damerau_levenshtein_scores",
-          [](nb::handle query, nb::handle targets) {
-              return vector_to_ndarray_i64(batch::damerau_levenshtein_scores(query, targets));
-          },
-          "query"_a.none(), "targets"_a.none(),
-          nb::sig("def damerau_levenshtein_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
-    m.def("damerau_levenshtein_normalized_scores",
-          [](nb::handle query, nb::handle targets) {
-              return vector_to_ndarray_f64(batch::damerau_levenshtein_normalized_scores(query, targets));
-          },
-          "query"_a.none(), "targets"_a.none(),
-          nb::sig("def damerau_levenshtein_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
+    def_one_text(m, "soundex", &phonetic::soundex, doc::soundex);
+    def_two_texts(m, "soundex_equal", &phonetic::soundex_equal, doc::soundex_equal);
+    define(m, "metaphone", "s: object, *, variant: int = 0", kStr, doc::metaphone, &phonetic::metaphone,
+           "s"_a.none(), nb::kw_only(), "variant"_a = 0);
+    define(m, "metaphone_equal", "s1: object, s2: object, *, variant: int = 0", kBool, doc::metaphone_equal,
+           &phonetic::metaphone_equal, "s1"_a.none(), "s2"_a.none(), nb::kw_only(), "variant"_a = 0);
+    def_one_text(m, "nysiis", &phonetic::nysiis, doc::nysiis);
+    def_two_texts(m, "nysiis_equal", &phonetic::nysiis_equal, doc::nysiis_equal);
+    def_one_text(m, "match_rating_codex", &phonetic::match_rating_codex, doc::match_rating_codex);
+    def_two_texts(m, "match_rating_compare", &phonetic::match_rating_compare, doc::match_rating_compare);
+    def_one_text(m, "caverphone", &phonetic::caverphone, doc::caverphone);
+    define(m, "double_metaphone", "s: object, *, max_length: int = 64, variant: int = 0", "tuple",
+           doc::double_metaphone, &phonetic::double_metaphone, "s"_a.none(), nb::kw_only(), "max_length"_a = 64,
+           "variant"_a = 0);
 
-    // Dynamic time warping.
-    m.def(
-        "dtw",
-        [](nb::handle query, nb::handle target, nb::handle window, nb::handle distance) {
-            return dtw::dtw(query, target, window, distance);
-        },
-        nb::arg("query").none(), nb::arg("target").none(), nb::kw_only(), nb::arg("window") = nb::none(),
-        nb::arg("distance") = nb::none(),
-        nb::sig("def dtw(query: object, target: object, *, window: object = None, distance: object = None) -> float"),
-        doc::dtw);
-    m.def(
-        "dtw_distances",
-        [](nb::handle query, nb::handle targets, nb::handle window, nb::handle distance) {
-            return dtw::dtw_distances(query, targets, window, distance);
-        },
-        nb::arg("query").none(), nb::arg("targets").none(), nb::kw_only(), nb::arg("window") = nb::none(),
-        nb::arg("distance") = nb::none(),
-        nb::sig("def dtw_distances(query: object, targets: object, *, window: object = None, "
-                "distance: object = None) -> numpy.ndarray[dtype=float64, shape=(*)]"));
-    m.def("hamming_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::hamming_pair_distance(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def hamming_score(query: object, target: object) -> int"), doc::hamming_score);
+    def_edit_pair(m, "hamming_normalized_score", kFloat, nullptr, gated(metrics::hamming_normalized_pair));
+    def_edit_batch(m, "hamming_scores", kInt64Array, gated(metrics::hamming_batch_distances));
+    def_edit_batch(m, "hamming_normalized_scores", kFloat64Array, gated(metrics::hamming_normalized_batch));
+    def_edit_pair(m, "indel_score", kInt, doc::indel_score, gated(metrics::indel_pair_distance));
+    def_edit_pair(m, "indel_normalized_score", kFloat, doc::indel_normalized_score,
+                  gated(metrics::indel_normalized_pair));
+    def_edit_batch(m, "indel_scores", kInt64Array, gated(metrics::indel_batch_distances));
+    def_edit_batch(m, "indel_normalized_scores", kFloat64Array, gated(metrics::indel_normalized_batch));
+    def_edit_pair(m, "true_damerau_levenshtein_score", kInt, doc::true_damerau_levenshtein_score,
+                  gated(metrics::true_damerau_levenshtein_distance));
+    def_edit_pair(m, "true_damerau_levenshtein_normalized_score", kFloat,
+                  doc::true_damerau_levenshtein_normalized_score,
+                  gated(metrics::true_damerau_levenshtein_normalized_pair));
+    def_edit_batch(m, "true_damerau_levenshtein_scores", kInt64Array,
+                   gated(metrics::true_damerau_levenshtein_batch));
+    def_edit_batch(m, "true_damerau_levenshtein_normalized_scores", kFloat64Array,
+                   gated(metrics::true_damerau_levenshtein_normalized_batch));
+    def_edit_pair(m, "jaro_similarity", kFloat, doc::jaro_similarity, gated(metrics::jaro_pair_similarity));
+    def_jaro_winkler(m, "jaro_winkler_similarity", kTarget, kFloat, doc::jaro_winkler_similarity,
+                     gated([](nb::handle query, nb::handle target, double weight, double threshold,
+                              std::uint64_t cap) {
+                         return metrics::jaro_winkler_pair_similarity(query, target, cap, weight, threshold);
+                     }));
+    def_edit_batch(m, "jaro_similarities", kFloat64Array, batch::jaro_similarities);
+    def_jaro_winkler(m, "jaro_winkler_similarities", kTargets, kFloat64Array, nullptr,
+                     batch::jaro_winkler_similarities);
 
-    // Phonetic encoders. Their text arguments let None through to the
-    // encoder's own TypeError; the signatures are spelled out so they still
-    // render as plain `object`.
-    m.def("soundex", &phonetic::soundex, nb::arg("s").none(), nb::sig("def soundex(s: object) -> str"),
-          doc::soundex);
-    m.def("soundex_equal", &phonetic::soundex_equal, nb::arg("s1").none(), nb::arg("s2").none(),
-          nb::sig("def soundex_equal(s1: object, s2: object) -> bool"), doc::soundex_equal);
-    m.def("metaphone", &phonetic::metaphone, nb::arg("s").none(), nb::kw_only(), nb::arg("variant") = 0,
-          nb::sig("def metaphone(s: object, *, variant: int = 0) -> str"), doc::metaphone);
-    m.def("metaphone_equal", &phonetic::metaphone_equal, nb::arg("s1").none(), nb::arg("s2").none(), nb::kw_only(),
-          nb::arg("variant") = 0, nb::sig("def metaphone_equal(s1: object, s2: object, *, variant: int = 0) -> bool"),
-          doc::metaphone_equal);
-    m.def("nysiis", &phonetic::nysiis, nb::arg("s").none(), nb::sig("def nysiis(s: object) -> str"), doc::nysiis);
-    m.def("nysiis_equal", &phonetic::nysiis_equal, nb::arg("s1").none(), nb::arg("s2").none(),
-          nb::sig("def nysiis_equal(s1: object, s2: object) -> bool"), doc::nysiis_equal);
-    m.def("match_rating_codex", &phonetic::match_rating_codex, nb::arg("s").none(),
-          nb::sig("def match_rating_codex(s: object) -> str"), doc::match_rating_codex);
-    m.def("match_rating_compare", &phonetic::match_rating_compare, nb::arg("s1").none(), nb::arg("s2").none(),
-          nb::sig("def match_rating_compare(s1: object, s2: object) -> bool"), doc::match_rating_compare);
-    m.def("caverphone", &phonetic::caverphone, nb::arg("s").none(), nb::sig("def caverphone(s: object) -> str"),
-          doc::caverphone);
-    m.def("double_metaphone", &phonetic::double_metaphone, nb::arg("s").none(), nb::kw_only(),
-          nb::arg("max_length") = 64, nb::arg("variant") = 0,
-          nb::sig("def double_metaphone(s: object, *, max_length: int = 64, variant: int = 0) -> tuple"),
-          doc::double_metaphone);
-
-    m.def("hamming_normalized_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::hamming_normalized_pair(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def hamming_normalized_score(query: object, target: object) -> float"));
-    m.def("hamming_scores", [](nb::handle query, nb::handle targets) {
-        require_avx2();
-        return vector_to_ndarray_i64(metrics::hamming_batch_distances(query, targets));
-    }, "query"_a.none(), "targets"_a.none(),
-       nb::sig("def hamming_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
-    m.def("hamming_normalized_scores", [](nb::handle query, nb::handle targets) {
-        require_avx2();
-        return vector_to_ndarray_f64(metrics::hamming_normalized_batch(query, targets));
-    }, "query"_a.none(), "targets"_a.none(),
-       nb::sig("def hamming_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, "
-               "shape=(*)]"));
-    m.def("indel_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::indel_pair_distance(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def indel_score(query: object, target: object) -> int"), doc::indel_score);
-    m.def("indel_normalized_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::indel_normalized_pair(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def indel_normalized_score(query: object, target: object) -> float"), doc::indel_normalized_score);
-    m.def("indel_scores", [](nb::handle query, nb::handle targets) {
-        require_avx2();
-        return vector_to_ndarray_i64(metrics::indel_batch_distances(query, targets));
-    }, "query"_a.none(), "targets"_a.none(),
-       nb::sig("def indel_scores(query: object, targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
-    m.def("indel_normalized_scores", [](nb::handle query, nb::handle targets) {
-        require_avx2();
-        return vector_to_ndarray_f64(metrics::indel_normalized_batch(query, targets));
-    }, "query"_a.none(), "targets"_a.none(),
-       nb::sig("def indel_normalized_scores(query: object, targets: object) -> numpy.ndarray[dtype=float64, "
-               "shape=(*)]"));
-    m.def("true_damerau_levenshtein_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::true_damerau_levenshtein_distance(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def true_damerau_levenshtein_score(query: object, target: object) -> int"),
-       doc::true_damerau_levenshtein_score);
-    m.def("true_damerau_levenshtein_normalized_score", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::true_damerau_levenshtein_normalized_pair(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def true_damerau_levenshtein_normalized_score(query: object, target: object) -> float"),
-       doc::true_damerau_levenshtein_normalized_score);
-    m.def("true_damerau_levenshtein_scores", [](nb::handle query, nb::handle targets) {
-        require_avx2();
-        return vector_to_ndarray_i64(metrics::true_damerau_levenshtein_batch(query, targets));
-    }, "query"_a.none(), "targets"_a.none(),
-       nb::sig("def true_damerau_levenshtein_scores(query: object, "
-               "targets: object) -> numpy.ndarray[dtype=int64, shape=(*)]"));
-    m.def("true_damerau_levenshtein_normalized_scores", [](nb::handle query, nb::handle targets) {
-        require_avx2();
-        return vector_to_ndarray_f64(metrics::true_damerau_levenshtein_normalized_batch(query, targets));
-    }, "query"_a.none(), "targets"_a.none(),
-       nb::sig("def true_damerau_levenshtein_normalized_scores(query: object, "
-               "targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
-    m.def("jaro_similarity", [](nb::handle query, nb::handle target) {
-        require_avx2();
-        return metrics::jaro_pair_similarity(query, target);
-    }, "query"_a.none(), "target"_a.none(),
-       nb::sig("def jaro_similarity(query: object, target: object) -> float"), doc::jaro_similarity);
-    m.def("jaro_winkler_similarity", [](nb::handle query, nb::handle target, double prefix_weight,
-                                        double prefix_threshold, std::uint64_t prefix_cap) {
-        require_avx2();
-        return metrics::jaro_winkler_pair_similarity(query, target, prefix_cap, prefix_weight, prefix_threshold);
-    }, "query"_a.none(), "target"_a.none(), nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
-       "prefix_cap"_a = 4,
-       nb::sig("def jaro_winkler_similarity(query: object, target: object, *, prefix_weight: float = 0.1, "
-               "prefix_threshold: float = 0.7, prefix_cap: int = 4) -> float"), doc::jaro_winkler_similarity);
-
-    m.def("jaro_similarities",
-          [](nb::handle query, nb::handle targets) {
-              return vector_to_ndarray_f64(batch::jaro_similarities(query, targets));
-          },
-          "query"_a.none(), "targets"_a.none(),
-          nb::sig("def jaro_similarities(query: object, targets: object) -> numpy.ndarray[dtype=float64, shape=(*)]"));
-    m.def("jaro_winkler_similarities",
-          [](nb::handle query, nb::handle targets, double prefix_weight, double prefix_threshold,
-             std::uint64_t prefix_cap) {
-              return vector_to_ndarray_f64(
-                  batch::jaro_winkler_similarities(query, targets, prefix_weight, prefix_threshold, prefix_cap));
-          },
-          "query"_a.none(), "targets"_a.none(), nb::kw_only(), "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
-          "prefix_cap"_a = 4,
-          nb::sig("def jaro_winkler_similarities(query: object, targets: object, *, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4) "
-                  "-> numpy.ndarray[dtype=float64, shape=(*)]"));
-
-    m.def("levenshtein_top_k", &batch::levenshtein_top_k, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-          nb::sig("def levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"),
-          doc::levenshtein_top_k);
-    m.def("levenshtein_normalized_top_k", &batch::levenshtein_normalized_top_k, "query"_a.none(),
-          "targets"_a.none(), "k"_a = 5,
-          nb::sig("def levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("damerau_levenshtein_top_k", &batch::damerau_levenshtein_top_k, "query"_a.none(), "targets"_a.none(),
-          "k"_a = 5, nb::sig("def damerau_levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("damerau_levenshtein_normalized_top_k", &batch::damerau_levenshtein_normalized_top_k, "query"_a.none(),
-          "targets"_a.none(), "k"_a = 5,
-          nb::sig("def damerau_levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
-
-    // Hamming and Indel top-k test no CPU flag: their byte kernel picks its
-    // loop at run time.
-    m.def("hamming_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
-        return batch::hamming_top_k(query, targets, k);
-    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-       nb::sig("def hamming_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("hamming_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
-        return batch::hamming_normalized_top_k(query, targets, k);
-    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-       nb::sig("def hamming_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("indel_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
-        return batch::indel_top_k(query, targets, k);
-    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-       nb::sig("def indel_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("indel_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
-        return batch::indel_normalized_top_k(query, targets, k);
-    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-       nb::sig("def indel_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("true_damerau_levenshtein_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
-        require_avx2();
-        return batch::true_damerau_levenshtein_top_k(query, targets, k);
-    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-       nb::sig("def true_damerau_levenshtein_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("true_damerau_levenshtein_normalized_top_k", [](nb::handle query, nb::handle targets, std::uint64_t k) {
-        require_avx2();
-        return batch::true_damerau_levenshtein_normalized_top_k(query, targets, k);
-    }, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-       nb::sig("def true_damerau_levenshtein_normalized_top_k(query: object, targets: object, k: int = 5) -> list"));
-
-    m.def("jaro_top_k", &batch::jaro_top_k, "query"_a.none(), "targets"_a.none(), "k"_a = 5,
-          nb::sig("def jaro_top_k(query: object, targets: object, k: int = 5) -> list"));
-    m.def("jaro_winkler_top_k", &batch::jaro_winkler_top_k, "query"_a.none(), "targets"_a.none(), nb::kw_only(),
-          "k"_a = 5, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4,
-          nb::sig("def jaro_winkler_top_k(query: object, targets: object, *, k: int = 5, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4) -> list"));
-
-    m.def("extract", &batch::extract_impl, "query"_a.none(), "targets"_a.none(), nb::kw_only(), "scorer"_a,
-          "k"_a = 5, nb::sig("def extract(query: object, targets: object, *, scorer: int, k: int = 5) -> list"));
-
+    def_top_k(m, "levenshtein_top_k", doc::levenshtein_top_k, batch::levenshtein_top_k);
+    def_top_k(m, "levenshtein_normalized_top_k", nullptr, batch::levenshtein_normalized_top_k);
+    def_top_k(m, "damerau_levenshtein_top_k", nullptr, batch::damerau_levenshtein_top_k);
+    def_top_k(m, "damerau_levenshtein_normalized_top_k", nullptr, batch::damerau_levenshtein_normalized_top_k);
+    // Hamming and Indel top-k test no CPU flag: their kernels pick their
+    // loops at run time.
+    def_top_k(m, "hamming_top_k", nullptr, batch::hamming_top_k);
+    def_top_k(m, "hamming_normalized_top_k", nullptr, batch::hamming_normalized_top_k);
+    def_top_k(m, "indel_top_k", nullptr, batch::indel_top_k);
+    def_top_k(m, "indel_normalized_top_k", nullptr, batch::indel_normalized_top_k);
+    def_top_k(m, "true_damerau_levenshtein_top_k", nullptr, gated(batch::true_damerau_levenshtein_top_k));
+    def_top_k(m, "true_damerau_levenshtein_normalized_top_k", nullptr,
+              gated(batch::true_damerau_levenshtein_normalized_top_k));
+    def_top_k(m, "jaro_top_k", nullptr, batch::jaro_top_k);
+    define(m, "jaro_winkler_top_k",
+           "query: object, targets: object, *, k: int = 5, prefix_weight: float = 0.1, "
+           "prefix_threshold: float = 0.7, prefix_cap: int = 4",
+           kList, nullptr, &batch::jaro_winkler_top_k, "query"_a.none(), "targets"_a.none(), nb::kw_only(),
+           "k"_a = 5, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+    define(m, "extract", "query: object, targets: object, *, scorer: int, k: int = 5", kList, nullptr,
+           &batch::extract_impl, "query"_a.none(), "targets"_a.none(), nb::kw_only(), "scorer"_a, "k"_a = 5);
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 
-    m.def("cdist_top_k_one_query", &batch::cdist_top_k_one_query, "query"_a.none(), "targets"_a.none(),
-          nb::kw_only(), "scorer"_a, "k"_a, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4,
-          "pruning"_a = false,
-          nb::sig("def cdist_top_k_one_query(query: object, targets: object, *, scorer: int, k: int, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4, "
-                  "pruning: bool = False) -> list"),
-          doc::cdist_top_k_one_query);
+    define(m, "cdist_top_k_one_query",
+           "query: object, targets: object, *, scorer: int, k: int, prefix_weight: float = 0.1, "
+           "prefix_threshold: float = 0.7, prefix_cap: int = 4, pruning: bool = False",
+           kList, doc::cdist_top_k_one_query, &batch::cdist_top_k_one_query, "query"_a.none(), "targets"_a.none(),
+           nb::kw_only(), "scorer"_a, "k"_a, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
+           "prefix_cap"_a = 4, "pruning"_a = false);
 }
 
 }  // namespace quendril
