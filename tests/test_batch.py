@@ -4,7 +4,6 @@ import random
 
 import pytest
 
-import batch_harness
 from reference import batch as ref
 
 QUERY_LENGTHS = [0, 1, 2, 5, 63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300]
@@ -45,21 +44,11 @@ def target_set(rng, query, alphabet, count=9):
 
 
 @pytest.fixture(scope="module")
-def kernels(tmp_path_factory, avx2):
-    if not avx2_cpu():
+def kernels():
+    probe = pytest.importorskip("quendril._batch_probe", reason="the batch probe is built by developer builds only")
+    if not probe.has_avx2():
         pytest.skip("no AVX2 on this machine")
-    built = batch_harness.build(tmp_path_factory.mktemp("harness"))
-    if isinstance(built, str):
-        pytest.skip(built)
-    return built
-
-
-def avx2_cpu():
-    try:
-        with open("/proc/cpuinfo") as f:
-            return " avx2" in f.read()
-    except OSError:
-        return True
+    return probe
 
 
 # ---------------------------------------------------------------- kernels
