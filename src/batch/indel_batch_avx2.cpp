@@ -7,6 +7,7 @@
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "metrics/indel.h"
 
 namespace quendril::cdist_simd {
 
@@ -68,7 +69,7 @@ void cdist_indel_x4(const std::uint8_t* query, std::uint64_t query_length, const
     if (count == 0) return;
     if (query_length > indel_batch_query_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
-            out[i] = batch_scalar::indel_bytes(query, query_length, targets[i], lengths[i]);
+            out[i] = static_cast<std::int64_t>(metrics::indel_distance_bytes(query, query_length, targets[i], lengths[i]));
         return;
     }
     alignas(32) std::uint64_t table[256];

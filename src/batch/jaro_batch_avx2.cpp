@@ -8,6 +8,7 @@
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "metrics/jaro.h"
 
 namespace quendril::cdist_simd {
 
@@ -190,7 +191,7 @@ void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, 
     for (std::uint64_t i = 0; i < count; ++i) longest = std::max(longest, lengths[i]);
     if (query_length > jaro_batch_length_cap || longest > jaro_batch_length_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
-            out[i] = batch_scalar::jaro_bytes(query, query_length, targets[i], lengths[i]);
+            out[i] = metrics::jaro_bytes(query, query_length, targets[i], lengths[i]);
         return;
     }
     const bool single_word = query_length <= 64 && longest <= 64;

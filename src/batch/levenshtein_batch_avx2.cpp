@@ -7,6 +7,8 @@
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "metrics/levenshtein.h"
+#include "metrics/osa.h"
 
 namespace quendril::levenshtein_simd {
 
@@ -211,6 +213,14 @@ void levenshtein_words(const std::uint64_t* table, std::uint64_t m, const std::u
         levenshtein_groups<Avx2Ops, W, false>(table, m, targets, lengths, n, nullptr, out);
 }
 
+// Scalar OSA path of a query beyond the kernel's word: the pair kernel's
+// distance, clamped like a kernel lane (a negative entry is no limit; a pair
+// with an empty side gives the other side's length).
+std::int64_t clamp_to_limit(std::uint64_t distance, std::uint64_t m, std::uint64_t n, std::int64_t limit) {
+    const auto d = static_cast<std::int64_t>(distance);
+    return limit >= 0 && m != 0 && n != 0 && d > limit ? limit + 1 : d;
+}
+
 // Bit i of entry w * 256 + b is set when query byte 64 w + i equals b.
 void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std::uint64_t words, std::uint64_t* table) {
     std::memset(table, 0, words * 256 * sizeof(std::uint64_t));
@@ -224,8 +234,12 @@ void levenshtein_batch_bitparallel_avx2(const std::uint8_t* query, std::uint64_t
                                         std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out) {
     if (n == 0) return;
     if (m > levenshtein_batch_query_cap) {
-        for (std::uint64_t i = 0; i < n; ++i)
-            out[i] = batch_scalar::levenshtein_bytes(query, m, targets[i], lengths[i], cutoffs ? cutoffs[i] : -1);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            // The pair kernel's cutoff rules are the lane's; a negative entry is no cutoff.
+            const std::int64_t cutoff = cutoffs != nullptr && cutoffs[i] >= 0 ? cutoffs[i] : -1;
+            out[i] = static_cast<std::int64_t>(
+                levenshtein::levenshtein_distance_bytes(query, m, targets[i], lengths[i], cutoff));
+        }
         return;
     }
     const std::uint64_t words = m == 0 ? 1 : (m + 63) / 64;
@@ -249,7 +263,8 @@ void osa_batch_kernel_avx2(const std::uint8_t* query, std::uint64_t m, const std
     }
     if (m > osa_batch_query_cap) {
         for (std::uint64_t i = 0; i < n; ++i)
-            out[i] = batch_scalar::osa_bytes(query, m, targets[i], lengths[i], limits ? limits[i] : -1);
+            out[i] = clamp_to_limit(metrics::osa_distance_u8(query, m, targets[i], lengths[i]), m, lengths[i],
+                                    limits ? limits[i] : -1);
         return;
     }
     alignas(32) std::uint64_t table[256];
