@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "batch/lane_steps_avx2.h"
 #include "metrics/jaro.h"
 
 namespace quendril::cdist_simd {
@@ -15,6 +18,8 @@ namespace quendril::cdist_simd {
 namespace {
 
 using levenshtein_simd::Avx2Ops;
+using levenshtein_simd::LaneBytes;
+using levenshtein_simd::StepClock;
 
 // Block w holds entries 0..255 for the bytes and entry 256, always zero, for
 // "no symbol": a lane whose target has ended gathers it and finds no candidate.
@@ -36,27 +41,65 @@ void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targe
     }
 }
 
+// The bytes of a string of `length` bytes at the set bits of `flags` (word
+// w holding positions 64 w .. 64 w + 63, none at or past `length`), in
+// order, packed into `out` eight positions at a time; returns their count.
+// `out` has room for `length` + 8 bytes.
+std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, const std::uint64_t* flags,
+                            std::uint8_t* out) {
+    constexpr std::uint64_t low_bytes = 0x0101010101010101ull;
+    std::uint64_t n = 0;
+    for (std::uint64_t k = 0; k < length; k += 8) {
+        const std::uint64_t f = (flags[k / 64] >> (k % 64)) & 0xFF;
+        std::uint64_t word = 0;
+        if (k + 8 <= length) {
+            std::memcpy(&word, data + k, 8);
+        } else if (length >= 8) {
+            // The last eight bytes, shifted so that byte k comes first.
+            std::memcpy(&word, data + length - 8, 8);
+            word >>= 8 * (k + 8 - length);
+        } else {
+            for (std::uint64_t i = length; i-- > k;) word = (word << 8) | data[i];
+        }
+        const std::uint64_t packed = _pext_u64(word, _pdep_u64(f, low_bytes) * 0xFF);
+        std::memcpy(out + n, &packed, 8);
+        n += static_cast<std::uint64_t>(std::popcount(f));
+    }
+    return n;
+}
+
+// Positions below n at which two byte runs differ, 32 at a time; both hold
+// n rounded up to 32 readable bytes.
+std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t n) {
+    std::uint64_t count = 0;
+    for (std::uint64_t k = 0; k < n; k += 32) {
+        const __m256i eq = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
+        std::uint32_t differ = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
+        if (n - k < 32) differ &= (1u << (n - k)) - 1;
+        count += static_cast<std::uint64_t>(std::popcount(differ));
+    }
+    return count;
+}
+
+// Jaro similarity of one lane from its match flags: W query words, TW
+// target words.
+template <int W, int TW>
 double jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* target,
-                       std::uint64_t t_len, const std::uint64_t* qf, int words, const std::uint64_t* tf,
-                       int target_words) {
+                       std::uint64_t t_len, const std::uint64_t* qf, const std::uint64_t* tf) {
     if (q_len == 0 && t_len == 0) return 1.0;
     if (q_len == 0 || t_len == 0) return 0.0;
     std::uint64_t m = 0;
-    for (int w = 0; w < words; ++w) m += static_cast<std::uint64_t>(std::popcount(qf[w]));
+    for (int w = 0; w < W; ++w) m += static_cast<std::uint64_t>(std::popcount(qf[w]));
     if (m == 0) return 0.0;
-    // Pair the k-th matched query position with the k-th matched target position.
-    std::uint64_t differing = 0;
-    int v = 0;
-    std::uint64_t t_bits = tf[0];
-    for (int w = 0; w < words; ++w) {
-        for (std::uint64_t q_bits = qf[w]; q_bits != 0; q_bits &= q_bits - 1) {
-            while (t_bits == 0 && v + 1 < target_words) t_bits = tf[++v];
-            const std::uint64_t p = 64 * static_cast<std::uint64_t>(w) + std::countr_zero(q_bits);
-            const std::uint64_t t = 64 * static_cast<std::uint64_t>(v) + std::countr_zero(t_bits);
-            t_bits &= t_bits - 1;
-            if (query[p] != target[t]) ++differing;
-        }
-    }
+    // Pair the k-th matched query byte with the k-th matched target byte:
+    // both packed in order, then compared 32 at a time.
+    constexpr std::uint64_t room = 64 * std::max(W, TW) + 32;
+    alignas(32) std::uint8_t q_matched[room] = {};
+    alignas(32) std::uint8_t t_matched[room] = {};
+    flagged_bytes(query, std::min<std::uint64_t>(q_len, 64 * W), qf, q_matched);
+    flagged_bytes(target, t_len, tf, t_matched);
+    const std::uint64_t differing = differing_bytes(q_matched, t_matched, m);
     const double md = static_cast<double>(m);
     const double tr = static_cast<double>(differing / 2);
     return ((md / static_cast<double>(q_len) + md / static_cast<double>(t_len)) + (md - tr) / md) / 3.0;
@@ -145,7 +188,119 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
         std::uint64_t q_words[W], t_words[TW];
         for (int w = 0; w < W; ++w) q_words[w] = qf_lanes[w][l];
         for (int v = 0; v < TW; ++v) t_words[v] = tf_lanes[v][l];
-        out[l] = jaro_from_flags(query, q_len, lane_data[l], lane_length[l], q_words, W, t_words, TW);
+        out[l] = jaro_from_flags<W, TW>(query, q_len, lane_data[l], lane_length[l], q_words, t_words);
+    }
+}
+
+// Per-lane set-up of the single-word kernel: the window radius r gives the
+// first window, query positions [0, r], and its fill, r ones. A target
+// position at or past |q| + r has no query position in its window and
+// stays unmatched, so a lane is stepped only up to its reach,
+// min(length, |q| + r).
+struct WordLanes {
+    std::uint64_t reach[4];
+    alignas(32) std::uint64_t window[4];
+    alignas(32) std::uint64_t fill[4];
+
+    WordLanes(std::uint64_t q_len, const std::uint64_t* length) {
+        for (int l = 0; l < 4; ++l) {
+            const std::uint64_t big = std::max(q_len, length[l]);
+            const std::uint64_t r = length[l] == 0 || big < 2 ? 0 : big / 2 - 1;  // at most 31
+            reach[l] = std::min(length[l], q_len + r);
+            window[l] = (2ull << r) - 1;
+            fill[l] = (1ull << r) - 1;
+        }
+    }
+};
+
+// The single-word kernel (query and every target at most 64 bytes) on one
+// group of four lanes. The window of target position i, query positions
+// [i - r, i + r], is kept as a mask that moves up one bit per step:
+// window(i + 1) = (window(i) << 1) | (1 while i + 1 <= r), the 1s coming
+// from the low bits of `fill`. Query positions at or past |q| hold no
+// pattern bit, so the window needs no upper clip.
+template <class Ops>
+struct JaroWordRun {
+    using Vec = typename Ops::Vec;
+    const std::uint64_t* table;
+    const TargetLanes& staging;
+    const std::uint64_t lanes;
+    const WordLanes setup;
+    const LaneBytes bytes;  // up to each lane's reach
+    std::uint64_t shortest = 0, longest = 0;
+    Vec reach, window, fill, qf, tf, chunk;
+
+    JaroWordRun(const std::uint64_t* pattern, std::uint64_t q_len, const TargetLanes& group, std::uint64_t count)
+        : table(pattern),
+          staging(group),
+          lanes(count),
+          setup(q_len, group.length),
+          bytes(group.data, setup.reach),
+          reach(Ops::load(setup.reach)),
+          window(Ops::load(setup.window)),
+          fill(Ops::load(setup.fill)),
+          qf(Ops::zero()),
+          tf(Ops::zero()),
+          chunk(Ops::zero()) {
+        for (int l = 0; l < 4; ++l) longest = std::max(longest, setup.reach[l]);
+        if (lanes == 4) shortest = std::min({setup.reach[0], setup.reach[1], setup.reach[2], setup.reach[3]});
+    }
+
+    void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
+    void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
+
+    Vec next_symbol() {
+        const Vec sym = Ops::bit_and(chunk, Ops::splat(0xFF));
+        chunk = Ops::template shr<8>(chunk);
+        return sym;
+    }
+
+    // Target position j claims the lowest unmatched query position of its
+    // window that holds its byte.
+    void step(Vec sym, const StepClock<Ops>& clock) {
+        const Vec cand = Ops::and_not(qf, Ops::bit_and(Ops::gather(table, sym), window));
+        qf = Ops::bit_or(qf, Ops::bit_and(cand, Ops::sub(Ops::zero(), cand)));
+        tf = Ops::bit_or(tf, Ops::and_not(Ops::is_zero(cand), clock.bit));
+        window = Ops::bit_or(Ops::shl1(window), Ops::bit_and(fill, Ops::splat(1)));
+        fill = Ops::template shr<1>(fill);
+    }
+    void step_full(const StepClock<Ops>& clock) { step(next_symbol(), clock); }
+    // A lane past its reach reads the "no symbol" entry.
+    void step_masked(const StepClock<Ops>& clock) {
+        step(Ops::bit_or(next_symbol(), Ops::and_not(Ops::gt(reach, clock.j), Ops::splat(no_symbol))), clock);
+    }
+
+    void finish(const std::uint8_t* query, std::uint64_t q_len, double* out) const {
+        alignas(32) std::uint64_t q[4], t[4];
+        Ops::store(q, qf);
+        Ops::store(t, tf);
+        for (std::uint64_t l = 0; l < lanes; ++l)
+            out[l] = jaro_from_flags<1, 1>(query, q_len, staging.data[l], staging.length[l], &q[l], &t[l]);
+    }
+};
+
+// The single-word kernel over all targets, two groups at a time.
+void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std::uint64_t q_len,
+                      const std::uint8_t* const* targets, const std::uint64_t* lengths, std::uint64_t count,
+                      double* out) {
+    using Run = JaroWordRun<Avx2Ops>;
+    TargetLanes first, second;
+    std::uint64_t g = 0;
+    for (; g + 4 < count; g += 8) {
+        const std::uint64_t more = std::min<std::uint64_t>(4, count - g - 4);
+        load_target_lanes_x4(first, targets, lengths, g, 4);
+        load_target_lanes_x4(second, targets, lengths, g + 4, more);
+        Run a(table, q_len, first, 4), b(table, q_len, second, more);
+        levenshtein_simd::run_group_pair<Avx2Ops, false>(a, b);
+        a.finish(query, q_len, out + g);
+        b.finish(query, q_len, out + g + 4);
+    }
+    for (; g < count; g += 4) {
+        const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
+        load_target_lanes_x4(first, targets, lengths, g, lanes);
+        Run a(table, q_len, first, lanes);
+        levenshtein_simd::run_group<Avx2Ops, false>(a);
+        a.finish(query, q_len, out + g);
     }
 }
 
@@ -201,16 +356,16 @@ void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, 
     std::memset(table, 0, words * block_size * sizeof(std::uint64_t));
     for (std::uint64_t i = 0; i < query_length; ++i) table[(i / 64) * block_size + query[i]] |= 1ull << (i % 64);
 
+    if (single_word) {
+        jaro_single_word(table, query, query_length, targets, lengths, count, out);
+        return;
+    }
+    const JaroMember member = jaro_members[words - 2][size_class(longest) - 1];
     TargetLanes staging;
     for (std::uint64_t g = 0; g < count; g += 4) {
         const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
         load_target_lanes_x4(staging, targets, lengths, g, lanes);
-        if (single_word)
-            jaro_batch_kernel<Avx2Ops, 1, 1>(table, query, query_length, staging.data, staging.length, lanes,
-                                             out + g);
-        else
-            jaro_members[words - 2][size_class(longest) - 1](table, query, query_length, staging.data,
-                                                             staging.length, lanes, out + g);
+        member(table, query, query_length, staging.data, staging.length, lanes, out + g);
     }
 }
 

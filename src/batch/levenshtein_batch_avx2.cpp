@@ -7,6 +7,7 @@
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "batch/lane_steps_avx2.h"
 #include "metrics/levenshtein.h"
 #include "metrics/osa.h"
 
@@ -170,12 +171,15 @@ template <class Ops, class Recurrence, bool kCutoff>
 struct GroupRun {
     using Vec = typename Ops::Vec;
     const LaneGroup& group;
+    const std::uint64_t shortest, longest;
     const LaneBytes bytes;
     Recurrence rec;
     Vec score, lens, last, limit, done, chunk;
 
     GroupRun(const LaneGroup& g, const QueryBits& q)
         : group(g),
+          shortest(g.shortest),
+          longest(g.longest),
           bytes(g.data, g.length),
           rec(q),
           score(Ops::splat(q.m)),
@@ -196,17 +200,17 @@ struct GroupRun {
     }
 
     // A step at which every lane holds a byte.
-    void step_full() {
+    void step_full(const StepClock<Ops>&) {
         Vec up, down;
         rec.advance(next_symbol(), up, down);
         score = Ops::add(score, Ops::sub(down, up));
     }
 
-    // Step j (in jv) when lanes may have ended: their scores stay.
-    void step_masked(Vec jv) {
+    // A step when lanes may have ended: their scores stay.
+    void step_masked(const StepClock<Ops>& clock) {
         Vec up, down;
         rec.advance(next_symbol(), up, down);
-        score = Ops::add(score, Ops::bit_and(Ops::gt(lens, jv), Ops::sub(down, up)));
+        score = Ops::add(score, Ops::bit_and(Ops::gt(lens, clock.j), Ops::sub(down, up)));
     }
 
     // Marks after step j (in jv), or after the last step of a lane that ended
@@ -227,57 +231,8 @@ struct GroupRun {
     }
 };
 
-// What the step loops return when the cutoffs settled every lane early.
-constexpr std::uint64_t settled = std::numeric_limits<std::uint64_t>::max();
-
-// Steps 0 .. S - 1, at which every lane of every run holds a byte: no lane
-// needs an activity test. Returns S, or `settled`.
-template <class Ops, bool kCutoff, class... Runs>
-std::uint64_t full_steps(std::uint64_t S, Runs&... runs) {
-    for (std::uint64_t j = 0; j < S; j += 8) {
-        if (j + 8 <= S) {
-            (runs.load_full(j), ...);
-#pragma GCC unroll 8
-            for (int b = 0; b < 8; ++b) (runs.step_full(), ...);
-        } else {
-            (runs.load_tail(j), ...);
-            for (std::uint64_t k = j; k < S; ++k) (runs.step_full(), ...);
-        }
-        if constexpr (kCutoff) {
-            if ((runs.mark(Ops::splat(std::min(j + 8, S) - 1)) & ...)) return settled;  // every run marks: no short cut
-        }
-    }
-    return S;
-}
-
-// Steps from .. to - 1 with per-lane activity. Returns `to`, or `settled`.
-template <class Ops, bool kCutoff, class... Runs>
-std::uint64_t masked_steps(std::uint64_t from, std::uint64_t to, Runs&... runs) {
-    for (std::uint64_t j = from; j < to; j += 8) {
-        (runs.load_tail(j), ...);
-        auto jv = Ops::splat(j);
-        if (j + 8 <= to) {
-#pragma GCC unroll 8
-            for (int b = 0; b < 8; ++b) {
-                (runs.step_masked(jv), ...);
-                jv = Ops::add(jv, Ops::splat(1));
-            }
-        } else {
-            for (std::uint64_t k = j; k < to; ++k) {
-                (runs.step_masked(jv), ...);
-                jv = Ops::add(jv, Ops::splat(1));
-            }
-        }
-        if constexpr (kCutoff) {
-            if ((runs.mark(Ops::splat(std::min(j + 8, to) - 1)) & ...)) return settled;  // every run marks: no short cut
-        }
-    }
-    return to;
-}
-
-// Walks the targets in groups of four, in order. With kTwo, two groups run
-// side by side while both have bytes left: their recurrences are independent,
-// so each fills the other's latency.
+// Walks the targets in groups of four, in order; with kTwo, two groups at
+// a time.
 template <class Ops, class Recurrence, bool kCutoff, bool kTwo>
 void score_groups(const QueryBits& q, const std::uint8_t* const* targets, const std::uint64_t* lengths,
                   std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out) {
@@ -288,13 +243,7 @@ void score_groups(const QueryBits& q, const std::uint8_t* const* targets, const 
             const LaneGroup first(targets, lengths, cutoffs, g, n);
             const LaneGroup second(targets, lengths, cutoffs, g + 4, n);
             Run a(first, q), b(second, q);
-            std::uint64_t j = full_steps<Ops, kCutoff>(std::min(first.shortest, second.shortest), a, b);
-            if (j != settled) j = masked_steps<Ops, kCutoff>(j, std::min(first.longest, second.longest), a, b);
-            // The group with the longer target goes on alone.
-            if (j != settled) {
-                masked_steps<Ops, kCutoff>(j, first.longest, a);
-                masked_steps<Ops, kCutoff>(j, second.longest, b);
-            }
+            run_group_pair<Ops, kCutoff>(a, b);
             a.finish(out + g);
             b.finish(out + g + 4);
         }
@@ -302,8 +251,7 @@ void score_groups(const QueryBits& q, const std::uint8_t* const* targets, const 
     for (; g < n; g += 4) {
         const LaneGroup group(targets, lengths, cutoffs, g, n);
         Run a(group, q);
-        const std::uint64_t j = full_steps<Ops, kCutoff>(group.shortest, a);
-        if (j != settled) masked_steps<Ops, kCutoff>(j, group.longest, a);
+        run_group<Ops, kCutoff>(a);
         a.finish(out + g);
     }
 }
