@@ -43,8 +43,8 @@ void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targe
 
 // The bytes of a string of `length` bytes at the set bits of `flags` (word
 // w holding positions 64 w .. 64 w + 63, none at or past `length`), in
-// order, packed into `out` eight positions at a time; returns their count.
-// `out` has room for `length` + 8 bytes.
+// order, packed into `out` eight positions at a time and followed by 32
+// zero bytes; returns their count. `out` has room for `length` + 32 bytes.
 std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, const std::uint64_t* flags,
                             std::uint8_t* out) {
     constexpr std::uint64_t low_bytes = 0x0101010101010101ull;
@@ -65,11 +65,12 @@ std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, cons
         std::memcpy(out + n, &packed, 8);
         n += static_cast<std::uint64_t>(std::popcount(f));
     }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_setzero_si256());
     return n;
 }
 
 // Positions below n at which two byte runs differ, 32 at a time; both hold
-// n rounded up to 32 readable bytes.
+// n rounded up to 32 initialised bytes.
 std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t n) {
     std::uint64_t count = 0;
     for (std::uint64_t k = 0; k < n; k += 32) {
@@ -82,27 +83,51 @@ std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std:
     return count;
 }
 
-// Jaro similarity of one lane from its match flags: W query words, TW
-// target words.
+// Room for the matched bytes of one lane: up to 64 per flag word, plus the
+// overhang of the last packed eight and of a 32-byte comparison.
 template <int W, int TW>
-double jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* target,
-                       std::uint64_t t_len, const std::uint64_t* qf, const std::uint64_t* tf) {
-    if (q_len == 0 && t_len == 0) return 1.0;
-    if (q_len == 0 || t_len == 0) return 0.0;
-    std::uint64_t m = 0;
-    for (int w = 0; w < W; ++w) m += static_cast<std::uint64_t>(std::popcount(qf[w]));
-    if (m == 0) return 0.0;
-    // Pair the k-th matched query byte with the k-th matched target byte:
-    // both packed in order, then compared 32 at a time.
-    constexpr std::uint64_t room = 64 * std::max(W, TW) + 32;
-    alignas(32) std::uint8_t q_matched[room] = {};
-    alignas(32) std::uint8_t t_matched[room] = {};
-    flagged_bytes(query, std::min<std::uint64_t>(q_len, 64 * W), qf, q_matched);
-    flagged_bytes(target, t_len, tf, t_matched);
-    const std::uint64_t differing = differing_bytes(q_matched, t_matched, m);
-    const double md = static_cast<double>(m);
-    const double tr = static_cast<double>(differing / 2);
-    return ((md / static_cast<double>(q_len) + md / static_cast<double>(t_len)) + (md - tr) / md) / 3.0;
+inline constexpr std::uint64_t matched_room = 64 * std::max(W, TW) + 32;
+
+// Packed matched bytes of four lanes.
+template <int W, int TW>
+struct MatchedBytes {
+    alignas(32) std::uint8_t query[4][matched_room<W, TW>];
+    alignas(32) std::uint8_t target[4][matched_room<W, TW>];
+};
+
+// Jaro similarities of lanes 0 .. lanes - 1 from their match flags (W query
+// words, TW target words per lane). The k-th matched query byte pairs with
+// the k-th matched target byte: every lane's matched bytes are packed first
+// and compared afterwards, once their stores are long done.
+template <int W, int TW>
+void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* const* data,
+                     const std::uint64_t* length, std::uint64_t lanes, const std::uint64_t (*qf)[4],
+                     const std::uint64_t (*tf)[4], MatchedBytes<W, TW>& scratch, double* out) {
+    std::uint64_t matches[4] = {0, 0, 0, 0};
+    for (std::uint64_t l = 0; l < lanes; ++l) {
+        if (q_len == 0 || length[l] == 0) continue;
+        std::uint64_t q_words[W], t_words[TW];
+        for (int w = 0; w < W; ++w) {
+            q_words[w] = qf[w][l];
+            matches[l] += static_cast<std::uint64_t>(std::popcount(q_words[w]));
+        }
+        for (int v = 0; v < TW; ++v) t_words[v] = tf[v][l];
+        if (matches[l] == 0) continue;
+        flagged_bytes(query, std::min<std::uint64_t>(q_len, 64 * W), q_words, scratch.query[l]);
+        flagged_bytes(data[l], length[l], t_words, scratch.target[l]);
+    }
+    for (std::uint64_t l = 0; l < lanes; ++l) {
+        if (q_len == 0 && length[l] == 0) {
+            out[l] = 1.0;
+        } else if (matches[l] == 0) {  // also one side empty
+            out[l] = 0.0;
+        } else {
+            const std::uint64_t differing = differing_bytes(scratch.query[l], scratch.target[l], matches[l]);
+            const double md = static_cast<double>(matches[l]);
+            const double tr = static_cast<double>(differing / 2);
+            out[l] = ((md / static_cast<double>(q_len) + md / static_cast<double>(length[l])) + (md - tr) / md) / 3.0;
+        }
+    }
 }
 
 // One group of up to four targets. W query words, TW = T / 64 target words;
@@ -184,12 +209,8 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     alignas(32) std::uint64_t tf_lanes[TW][4];
     for (int w = 0; w < W; ++w) Ops::store(qf_lanes[w], qf[w]);
     for (int v = 0; v < TW; ++v) Ops::store(tf_lanes[v], tf[v]);
-    for (std::uint64_t l = 0; l < lanes; ++l) {
-        std::uint64_t q_words[W], t_words[TW];
-        for (int w = 0; w < W; ++w) q_words[w] = qf_lanes[w][l];
-        for (int v = 0; v < TW; ++v) t_words[v] = tf_lanes[v][l];
-        out[l] = jaro_from_flags<W, TW>(query, q_len, lane_data[l], lane_length[l], q_words, t_words);
-    }
+    MatchedBytes<W, TW> scratch;
+    jaro_from_flags<W, TW>(query, q_len, lane_data, lane_length, lanes, qf_lanes, tf_lanes, scratch, out);
 }
 
 // Per-lane set-up of the single-word kernel: the window radius r gives the
@@ -249,11 +270,7 @@ struct JaroWordRun {
     void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
     void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
 
-    Vec next_symbol() {
-        const Vec sym = Ops::bit_and(chunk, Ops::splat(0xFF));
-        chunk = Ops::template shr<8>(chunk);
-        return sym;
-    }
+    Vec symbol(const StepClock<Ops>& clock) const { return Ops::byte_at(chunk, clock.slot); }
 
     // Target position j claims the lowest unmatched query position of its
     // window that holds its byte.
@@ -264,18 +281,17 @@ struct JaroWordRun {
         window = Ops::bit_or(Ops::shl1(window), Ops::bit_and(fill, Ops::splat(1)));
         fill = Ops::template shr<1>(fill);
     }
-    void step_full(const StepClock<Ops>& clock) { step(next_symbol(), clock); }
+    void step_full(const StepClock<Ops>& clock) { step(symbol(clock), clock); }
     // A lane past its reach reads the "no symbol" entry.
     void step_masked(const StepClock<Ops>& clock) {
-        step(Ops::bit_or(next_symbol(), Ops::and_not(Ops::gt(reach, clock.j), Ops::splat(no_symbol))), clock);
+        step(Ops::bit_or(symbol(clock), Ops::and_not(Ops::gt(reach, clock.j), Ops::splat(no_symbol))), clock);
     }
 
-    void finish(const std::uint8_t* query, std::uint64_t q_len, double* out) const {
-        alignas(32) std::uint64_t q[4], t[4];
-        Ops::store(q, qf);
-        Ops::store(t, tf);
-        for (std::uint64_t l = 0; l < lanes; ++l)
-            out[l] = jaro_from_flags<1, 1>(query, q_len, staging.data[l], staging.length[l], &q[l], &t[l]);
+    void finish(const std::uint8_t* query, std::uint64_t q_len, MatchedBytes<1, 1>& scratch, double* out) const {
+        alignas(32) std::uint64_t q[1][4], t[1][4];
+        Ops::store(q[0], qf);
+        Ops::store(t[0], tf);
+        jaro_from_flags<1, 1>(query, q_len, staging.data, staging.length, lanes, q, t, scratch, out);
     }
 };
 
@@ -285,6 +301,7 @@ void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std
                       double* out) {
     using Run = JaroWordRun<Avx2Ops>;
     TargetLanes first, second;
+    MatchedBytes<1, 1> scratch;
     std::uint64_t g = 0;
     for (; g + 4 < count; g += 8) {
         const std::uint64_t more = std::min<std::uint64_t>(4, count - g - 4);
@@ -292,15 +309,15 @@ void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std
         load_target_lanes_x4(second, targets, lengths, g + 4, more);
         Run a(table, q_len, first, 4), b(table, q_len, second, more);
         levenshtein_simd::run_group_pair<Avx2Ops, false>(a, b);
-        a.finish(query, q_len, out + g);
-        b.finish(query, q_len, out + g + 4);
+        a.finish(query, q_len, scratch, out + g);
+        b.finish(query, q_len, scratch, out + g + 4);
     }
     for (; g < count; g += 4) {
         const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
         load_target_lanes_x4(first, targets, lengths, g, lanes);
         Run a(table, q_len, first, lanes);
         levenshtein_simd::run_group<Avx2Ops, false>(a);
-        a.finish(query, q_len, out + g);
+        a.finish(query, q_len, scratch, out + g);
     }
 }
 

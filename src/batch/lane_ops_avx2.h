@@ -61,6 +61,19 @@ struct Avx2Ops {
     static bool all_set(Vec mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0xF; }
     static bool none_set(Vec mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0; }
 
+    // Byte k (0 to 7) of each lane, zero-extended: one byte shuffle.
+    static Vec byte_at(Vec a, int k) {
+        alignas(32) static constexpr std::uint8_t pick[8][32] = {
+#define QUENDRIL_PICK(k) \
+    {k, 128, 128, 128, 128, 128, 128, 128, 8 + k, 128, 128, 128, 128, 128, 128, 128, \
+     k, 128, 128, 128, 128, 128, 128, 128, 8 + k, 128, 128, 128, 128, 128, 128, 128}
+            QUENDRIL_PICK(0), QUENDRIL_PICK(1), QUENDRIL_PICK(2), QUENDRIL_PICK(3),
+            QUENDRIL_PICK(4), QUENDRIL_PICK(5), QUENDRIL_PICK(6), QUENDRIL_PICK(7),
+#undef QUENDRIL_PICK
+        };
+        return _mm256_shuffle_epi8(a, _mm256_load_si256(reinterpret_cast<const __m256i*>(pick[k])));
+    }
+
     // base[index[l]] for each lane.
     static Vec gather(const std::uint64_t* base, Vec index) {
         return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(base), index, 8);

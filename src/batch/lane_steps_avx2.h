@@ -20,16 +20,20 @@
 
 namespace quendril::levenshtein_simd {
 
-// The step j in every lane, and the bit 1 << j (0 from j = 64 on).
+// The step j in every lane, the bit 1 << j (0 from j = 64 on), and the
+// step's byte within the staged eight (`slot`, a constant once the step
+// loops are unrolled).
 template <class Ops>
 struct StepClock {
     typename Ops::Vec j, bit;
+    int slot = 0;
 
     explicit StepClock(std::uint64_t start)
         : j(Ops::splat(start)), bit(Ops::splat(start < 64 ? 1ull << start : 0)) {}
     void tick() {
         j = Ops::add(j, Ops::splat(1));
         bit = Ops::shl1(bit);
+        ++slot;
     }
 };
 
@@ -42,6 +46,7 @@ template <class Ops, bool kCutoff, class... Runs>
 std::uint64_t full_steps(std::uint64_t S, Runs&... runs) {
     StepClock<Ops> clock(0);
     for (std::uint64_t j = 0; j < S; j += 8) {
+        clock.slot = 0;
         if (j + 8 <= S) {
             (runs.load_full(j), ...);
 #pragma GCC unroll 8
@@ -70,6 +75,7 @@ std::uint64_t masked_steps(std::uint64_t from, std::uint64_t to, Runs&... runs) 
     StepClock<Ops> clock(from);
     for (std::uint64_t j = from; j < to; j += 8) {
         (runs.load_tail(j), ...);
+        clock.slot = 0;
         if (j + 8 <= to) {
 #pragma GCC unroll 8
             for (int b = 0; b < 8; ++b) {

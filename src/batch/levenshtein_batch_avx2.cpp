@@ -193,23 +193,19 @@ struct GroupRun {
     void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
     void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
 
-    Vec next_symbol() {
-        const Vec sym = Ops::bit_and(chunk, Ops::splat(0xFF));
-        chunk = Ops::template shr<8>(chunk);
-        return sym;
-    }
+    Vec symbol(const StepClock<Ops>& clock) const { return Ops::byte_at(chunk, clock.slot); }
 
     // A step at which every lane holds a byte.
-    void step_full(const StepClock<Ops>&) {
+    void step_full(const StepClock<Ops>& clock) {
         Vec up, down;
-        rec.advance(next_symbol(), up, down);
+        rec.advance(symbol(clock), up, down);
         score = Ops::add(score, Ops::sub(down, up));
     }
 
     // A step when lanes may have ended: their scores stay.
     void step_masked(const StepClock<Ops>& clock) {
         Vec up, down;
-        rec.advance(next_symbol(), up, down);
+        rec.advance(symbol(clock), up, down);
         score = Ops::add(score, Ops::bit_and(Ops::gt(lens, clock.j), Ops::sub(down, up)));
     }
 
