@@ -2,6 +2,7 @@
 // four targets per step, each target position claiming the lowest unmatched
 // query position of its window that holds the same byte.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -41,13 +42,21 @@ void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targe
     }
 }
 
+// byte_masks[f] has byte i all ones when bit i of f is set.
+constexpr std::array<std::uint64_t, 256> byte_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (std::uint64_t f = 0; f < 256; ++f)
+        for (int i = 0; i < 8; ++i)
+            if ((f >> i) & 1) masks[f] |= 0xFFull << (8 * i);
+    return masks;
+}();
+
 // The bytes of a string of `length` bytes at the set bits of `flags` (word
 // w holding positions 64 w .. 64 w + 63, none at or past `length`), in
 // order, packed into `out` eight positions at a time and followed by 32
 // zero bytes; returns their count. `out` has room for `length` + 32 bytes.
 std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, const std::uint64_t* flags,
                             std::uint8_t* out) {
-    constexpr std::uint64_t low_bytes = 0x0101010101010101ull;
     std::uint64_t n = 0;
     for (std::uint64_t k = 0; k < length; k += 8) {
         const std::uint64_t f = (flags[k / 64] >> (k % 64)) & 0xFF;
@@ -61,7 +70,7 @@ std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, cons
         } else {
             for (std::uint64_t i = length; i-- > k;) word = (word << 8) | data[i];
         }
-        const std::uint64_t packed = _pext_u64(word, _pdep_u64(f, low_bytes) * 0xFF);
+        const std::uint64_t packed = _pext_u64(word, byte_masks[f]);
         std::memcpy(out + n, &packed, 8);
         n += static_cast<std::uint64_t>(std::popcount(f));
     }
@@ -213,23 +222,22 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     jaro_from_flags<W, TW>(query, q_len, lane_data, lane_length, lanes, qf_lanes, tf_lanes, scratch, out);
 }
 
-// Per-lane set-up of the single-word kernel: the window radius r gives the
-// first window, query positions [0, r], and its fill, r ones. A target
-// position at or past |q| + r has no query position in its window and
-// stays unmatched, so a lane is stepped only up to its reach,
-// min(length, |q| + r).
+// Per-lane set-up of the single-word kernel: the window radius r and the
+// first window, query positions [0, r]. A target position at or past
+// |q| + r has no query position in its window and stays unmatched, so a
+// lane is stepped only up to its reach, min(length, |q| + r).
 struct WordLanes {
     std::uint64_t reach[4];
+    alignas(32) std::uint64_t radius[4];
     alignas(32) std::uint64_t window[4];
-    alignas(32) std::uint64_t fill[4];
 
     WordLanes(std::uint64_t q_len, const std::uint64_t* length) {
         for (int l = 0; l < 4; ++l) {
             const std::uint64_t big = std::max(q_len, length[l]);
             const std::uint64_t r = length[l] == 0 || big < 2 ? 0 : big / 2 - 1;  // at most 31
             reach[l] = std::min(length[l], q_len + r);
+            radius[l] = r;
             window[l] = (2ull << r) - 1;
-            fill[l] = (1ull << r) - 1;
         }
     }
 };
@@ -237,9 +245,8 @@ struct WordLanes {
 // The single-word kernel (query and every target at most 64 bytes) on one
 // group of four lanes. The window of target position i, query positions
 // [i - r, i + r], is kept as a mask that moves up one bit per step:
-// window(i + 1) = (window(i) << 1) | (1 while i + 1 <= r), the 1s coming
-// from the low bits of `fill`. Query positions at or past |q| hold no
-// pattern bit, so the window needs no upper clip.
+// window(i + 1) = (window(i) << 1) | (1 while i < r). Query positions at
+// or past |q| hold no pattern bit, so the window needs no upper clip.
 template <class Ops>
 struct JaroWordRun {
     using Vec = typename Ops::Vec;
@@ -249,7 +256,7 @@ struct JaroWordRun {
     const WordLanes setup;
     const LaneBytes bytes;  // up to each lane's reach
     std::uint64_t shortest = 0, longest = 0;
-    Vec reach, window, fill, qf, tf, chunk;
+    Vec reach, radius, window, qf, tf, chunk;
 
     JaroWordRun(const std::uint64_t* pattern, std::uint64_t q_len, const TargetLanes& group, std::uint64_t count)
         : table(pattern),
@@ -258,8 +265,8 @@ struct JaroWordRun {
           setup(q_len, group.length),
           bytes(group.data, setup.reach),
           reach(Ops::load(setup.reach)),
+          radius(Ops::load(setup.radius)),
           window(Ops::load(setup.window)),
-          fill(Ops::load(setup.fill)),
           qf(Ops::zero()),
           tf(Ops::zero()),
           chunk(Ops::zero()) {
@@ -278,8 +285,8 @@ struct JaroWordRun {
         const Vec cand = Ops::and_not(qf, Ops::bit_and(Ops::gather(table, sym), window));
         qf = Ops::bit_or(qf, Ops::bit_and(cand, Ops::sub(Ops::zero(), cand)));
         tf = Ops::bit_or(tf, Ops::and_not(Ops::is_zero(cand), clock.bit));
-        window = Ops::bit_or(Ops::shl1(window), Ops::bit_and(fill, Ops::splat(1)));
-        fill = Ops::template shr<1>(fill);
+        // 2 window - (all ones while i < r): the shift brings in a 1.
+        window = Ops::sub(Ops::add(window, window), Ops::gt(radius, clock.j));
     }
     void step_full(const StepClock<Ops>& clock) { step(symbol(clock), clock); }
     // A lane past its reach reads the "no symbol" entry.
