@@ -40,7 +40,6 @@ struct Avx2Ops {
     static Vec shr(Vec a) {
         return _mm256_srli_epi64(a, N);
     }
-    static Vec top_bit(Vec a) { return _mm256_srli_epi64(a, 63); }
     // Per-lane shifts; a count of 64 or more gives 0.
     static Vec shl_var(Vec a, Vec count) { return _mm256_sllv_epi64(a, count); }
     static Vec shr_var(Vec a, Vec count) { return _mm256_srlv_epi64(a, count); }
@@ -50,15 +49,8 @@ struct Avx2Ops {
     static Vec eq(Vec a, Vec b) { return _mm256_cmpeq_epi64(a, b); }
     static Vec gt(Vec a, Vec b) { return _mm256_cmpgt_epi64(a, b); }
     static Vec is_zero(Vec a) { return _mm256_cmpeq_epi64(a, zero()); }
-    // Unsigned a < b, for carries out of 64-bit additions.
-    static Vec ult(Vec a, Vec b) {
-        const Vec bias = splat(0x8000000000000000ull);
-        return _mm256_cmpgt_epi64(_mm256_xor_si256(b, bias), _mm256_xor_si256(a, bias));
-    }
     static Vec select(Vec mask, Vec if_true, Vec if_false) { return _mm256_blendv_epi8(if_false, if_true, mask); }
     static Vec min_small(Vec a, Vec b) { return select(gt(a, b), b, a); }
-    static Vec max_small(Vec a, Vec b) { return select(gt(a, b), a, b); }
-    static bool all_set(Vec mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0xF; }
     static bool none_set(Vec mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0; }
 
     // Byte k (0 to 7) of each lane, zero-extended: one byte shuffle.
