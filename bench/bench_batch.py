@@ -8,7 +8,7 @@ import time
 from quendril import _avx2 as q
 
 N_TARGETS = 10_000
-REPEATS = 3
+REPEATS = 7  # best of: the machine may be shared
 
 
 def best_time(fn, *args, **kwargs):

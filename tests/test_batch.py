@@ -4,7 +4,6 @@ import random
 
 import pytest
 
-import batch_harness
 from reference import batch as ref
 
 QUERY_LENGTHS = [0, 1, 2, 5, 63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300]
@@ -45,21 +44,11 @@ def target_set(rng, query, alphabet, count=9):
 
 
 @pytest.fixture(scope="module")
-def kernels(tmp_path_factory, avx2):
-    if not avx2_cpu():
+def kernels():
+    probe = pytest.importorskip("quendril._batch_probe", reason="the batch probe is built by developer builds only")
+    if not probe.has_avx2():
         pytest.skip("no AVX2 on this machine")
-    built = batch_harness.build(tmp_path_factory.mktemp("harness"))
-    if isinstance(built, str):
-        pytest.skip(built)
-    return built
-
-
-def avx2_cpu():
-    try:
-        with open("/proc/cpuinfo") as f:
-            return " avx2" in f.read()
-    except OSError:
-        return True
+    return probe
 
 
 # ---------------------------------------------------------------- kernels
@@ -177,6 +166,41 @@ def test_indel_kernel(kernels, m):
         out, guard = kernels.indel(query, targets)
         assert out == [ref.indel(query, t) for t in targets] and guard == [-7] * 4
     assert kernels.indel(b"a", [b"aaaa", b"", b"b"])[0] == [3, 1, 2]
+
+
+def mixed_batch(rng, query, alphabet, count):
+    """Targets of every length up to 80 (both sides of 8-byte steps and of 64)
+    mixed with near copies of the query, in random order, so that groups of
+    four hold lanes of very different lengths."""
+    targets = [random_bytes(rng, rng.choice([0, 1, 7, 8, 9, 15, 16, 17, 63, 64, rng.randrange(81)]), alphabet)
+               for _ in range(count // 2)]
+    targets += [mutate(rng, query, rng.randrange(0, 4), alphabet) for _ in range(count - len(targets))]
+    rng.shuffle(targets)
+    return targets
+
+
+@pytest.mark.parametrize("seed", range(4))
+@pytest.mark.parametrize("m", [1, 7, 8, 9, 40, 64, 65, 130])
+def test_kernels_on_mixed_batches(kernels, m, seed):
+    rng = random.Random(m * 100 + seed)
+    alphabet = b"abc" if seed % 2 else b"abcdefgh"
+    query = random_bytes(rng, m, alphabet)
+    targets = mixed_batch(rng, query, alphabet, rng.choice([29, 30, 37]))
+    lev = [ref.levenshtein(query, t) for t in targets]
+    assert kernels.levenshtein(query, targets) == (lev, [-7] * 4)
+    cutoffs = [rng.choice([-1, 0, 1, 2, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in lev]
+    assert kernels.levenshtein(query, targets, cutoffs)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(lev, cutoffs, targets)]
+    if m <= 64:
+        osa = [ref.osa(query, t) for t in targets]
+        assert kernels.osa(query, targets) == (osa, [-7] * 4)
+        limits = [rng.choice([-1, 0, 1, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in osa]
+        assert kernels.osa(query, targets, limits)[0] == [
+            d if not t else ref.clamp(d, c) for d, c, t in zip(osa, limits, targets)]
+        assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
+    assert kernels.jaro(query, targets) == ([ref.jaro(query, t) for t in targets], [-7.0] * 4)
+    short = [t for t in targets if len(t) <= 64]
+    assert kernels.jaro(query, short)[0] == [ref.jaro(query, t) for t in short]
 
 
 # ---------------------------------------------------------------- entries

@@ -50,22 +50,4 @@ void cdist_indel_x4(const std::uint8_t* query, std::uint64_t query_length, const
 
 }  // namespace cdist_simd
 
-// Plain scalar byte kernels (baseline code): the paths the four-lane kernels
-// take for inputs beyond their length classes.
-namespace batch_scalar {
-
-// Levenshtein distance, clamped to cutoff + 1 when cutoff >= 0 is exceeded
-// (a pair with an empty side gives the other side's length).
-std::int64_t levenshtein_bytes(const std::uint8_t* a, std::uint64_t m, const std::uint8_t* b, std::uint64_t n,
-                               std::int64_t cutoff);
-// OSA distance by the three-row table.
-std::int64_t osa_bytes(const std::uint8_t* a, std::uint64_t m, const std::uint8_t* b, std::uint64_t n,
-                       std::int64_t limit);
-// Jaro similarity.
-double jaro_bytes(const std::uint8_t* a, std::uint64_t m, const std::uint8_t* b, std::uint64_t n);
-// Indel distance m + n - 2 LCS.
-std::int64_t indel_bytes(const std::uint8_t* a, std::uint64_t m, const std::uint8_t* b, std::uint64_t n);
-
-}  // namespace batch_scalar
-
 }  // namespace quendril

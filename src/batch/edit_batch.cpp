@@ -7,7 +7,6 @@
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_kernels.h"
-#include "input/input_views.h"
 #include "metrics/edit_cores.h"
 #include "metrics/edit_inputs.h"
 #include "metrics/levenshtein.h"
@@ -106,14 +105,24 @@ std::vector<double> osa_normalized_batch(nb::handle query, nb::handle targets) {
     return normalize_all(query, sequence, osa_batch_distances(query, sequence.object()));
 }
 
-std::vector<double> jaro_batch_similarities(nb::handle query, nb::handle targets) {
-    const metrics::TargetSequence sequence(targets);
-    ByteBatch bytes;
+namespace {
+
+// Jaro similarities on the four-lane kernels, with the byte views they were
+// computed from; empty when the fast path does not apply.
+std::vector<double> jaro_batch_views(nb::handle query, const metrics::TargetSequence& sequence, ByteBatch& bytes) {
     if (!collect_byte_batch(query, sequence, 0, jaro_batch_length_cap, jaro_batch_length_cap, bytes)) return {};
     std::vector<double> out(sequence.size(), 0.0);
     cdist_simd::jaro_batch_dispatch(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(),
                                     sequence.size(), bytes.longest, out.data());
     return out;
+}
+
+}  // namespace
+
+std::vector<double> jaro_batch_similarities(nb::handle query, nb::handle targets) {
+    const metrics::TargetSequence sequence(targets);
+    ByteBatch bytes;
+    return jaro_batch_views(query, sequence, bytes);
 }
 
 std::vector<double> jaro_batch_forward(nb::handle query, nb::handle targets) {
@@ -123,17 +132,15 @@ std::vector<double> jaro_batch_forward(nb::handle query, nb::handle targets) {
 std::vector<double> jaro_winkler_batch_similarities(nb::handle query, nb::handle targets, std::uint64_t prefix_cap,
                                                     double prefix_weight, double prefix_threshold) {
     const metrics::TargetSequence sequence(targets);
-    std::vector<double> v = jaro_batch_similarities(query, sequence.object());
-    if (v.empty()) return v;
-    const ByteView q = text_view_of(query, classify_text_input(query));
-    PyObject* const* items = sequence.items();
+    ByteBatch bytes;
+    std::vector<double> v = jaro_batch_views(query, sequence, bytes);
     for (std::size_t i = 0; i < v.size(); ++i) {
         // Ordered comparison: a NaN on either side gives the boost.
         if (prefix_threshold > v[i]) continue;
-        const ByteView t = text_view_of(items[i], classify_text_input(items[i]));
-        const std::uint64_t limit = std::min({static_cast<std::uint64_t>(q.size), static_cast<std::uint64_t>(t.size), prefix_cap});
+        const std::uint8_t* t = bytes.data[i];
+        const std::uint64_t limit = std::min({bytes.query_length, bytes.lengths[i], prefix_cap});
         std::uint64_t prefix = 0;
-        while (prefix < limit && q.data[prefix] == t.data[prefix]) ++prefix;
+        while (prefix < limit && bytes.query[prefix] == t[prefix]) ++prefix;
         v[i] = (static_cast<double>(prefix) * prefix_weight) * (1.0 - v[i]) + v[i];
     }
     return v;

@@ -7,57 +7,103 @@
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "batch/lane_steps_avx2.h"
+#include "metrics/indel.h"
 
 namespace quendril::cdist_simd {
 
 namespace {
 
 using levenshtein_simd::Avx2Ops;
+using levenshtein_simd::LaneBytes;
+using levenshtein_simd::StepClock;
 
+// Targets start .. start + lanes - 1 in lanes 0 .. lanes - 1; the other
+// lanes hold a null pointer and length 0 and are never read.
+struct IndelLanes {
+    const std::uint8_t* data[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::uint64_t length[4] = {0, 0, 0, 0};
+    std::uint64_t lanes;
+
+    IndelLanes(const std::uint8_t* const* targets, const std::uint64_t* lengths, std::uint64_t start,
+               std::uint64_t count)
+        : lanes(std::min<std::uint64_t>(4, count - start)) {
+        for (std::uint64_t l = 0; l < lanes; ++l) {
+            data[l] = targets[start + l];
+            length[l] = lengths[start + l];
+        }
+    }
+};
+
+// One group of four lanes. Zero bits of V inside the query mask count the
+// LCS of the query and the target bytes read so far.
+template <class Ops>
+struct IndelRun {
+    using Vec = typename Ops::Vec;
+    const std::uint64_t* table;
+    const IndelLanes& group;
+    std::uint64_t shortest = 0, longest = 0;
+    const LaneBytes bytes;
+    Vec mask, lens, v, chunk;
+
+    IndelRun(const std::uint64_t* pattern, std::uint64_t q_mask, const IndelLanes& g)
+        : table(pattern),
+          group(g),
+          bytes(g.data, g.length),
+          mask(Ops::splat(q_mask)),
+          lens(Ops::load(g.length)),
+          v(mask),
+          chunk(Ops::zero()) {
+        longest = std::max({g.length[0], g.length[1], g.length[2], g.length[3]});
+        if (g.lanes == 4) shortest = std::min({g.length[0], g.length[1], g.length[2], g.length[3]});
+    }
+
+    void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
+    void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
+
+    // V - U clears U's bits (U lies inside V); the mask cuts the carry of
+    // V + U past the last query bit.
+    void step(Vec x) {
+        const Vec u = Ops::bit_and(v, x);
+        v = Ops::bit_and(Ops::bit_or(Ops::add(v, u), Ops::sub(v, u)), mask);
+    }
+    void step_full(const StepClock<Ops>& clock) { step(Ops::gather(table, Ops::byte_at(chunk, clock.slot))); }
+    // A lane past its end gathers entry 0 and discards it: with X cleared,
+    // U is 0 and V stays.
+    void step_masked(const StepClock<Ops>& clock) {
+        const Vec x = Ops::gather(table, Ops::byte_at(chunk, clock.slot));
+        step(Ops::bit_and(x, Ops::gt(lens, clock.j)));
+    }
+
+    void finish(std::uint64_t q_len, std::int64_t* out) const {
+        alignas(32) std::uint64_t lanes_v[4];
+        Ops::store(lanes_v, v);
+        for (std::uint64_t l = 0; l < group.lanes; ++l) {
+            const auto lcs = q_len - static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+            out[l] = static_cast<std::int64_t>(q_len + group.length[l] - 2 * lcs);
+        }
+    }
+};
+
+// Every group of four targets, two side by side.
 template <class Ops>
 void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::uint8_t* const* targets,
                   const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
-    using Vec = typename Ops::Vec;
+    using Run = IndelRun<Ops>;
     const std::uint64_t q_mask = q_len == 64 ? ~0ull : (1ull << q_len) - 1;
-    const Vec mask = Ops::splat(q_mask);
-    for (std::uint64_t g = 0; g < count; g += 4) {
-        const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
-        const std::uint8_t* data[4] = {nullptr, nullptr, nullptr, nullptr};
-        alignas(32) std::uint64_t length[4] = {0, 0, 0, 0};
-        std::uint64_t longest = 0;
-        for (std::uint64_t l = 0; l < lanes; ++l) {
-            data[l] = targets[g + l];
-            length[l] = lengths[g + l];
-            longest = std::max(longest, length[l]);
-        }
-        const Vec lens = Ops::load(length);
-        // Zero bits of V inside the query mask count the LCS so far.
-        Vec v = mask;
-        // Entry 0 for a lane past its end; its result is discarded.
-        const std::uint64_t shortest = lanes == 4 ? std::min({length[0], length[1], length[2], length[3]}) : 0;
-        const auto symbols = [&](std::uint64_t j) {
-            if (j < shortest) return Ops::set4(data[0][j], data[1][j], data[2][j], data[3][j]);
-            return Ops::set4(j < length[0] ? data[0][j] : 0, j < length[1] ? data[1][j] : 0,
-                             j < length[2] ? data[2][j] : 0, j < length[3] ? data[3][j] : 0);
-        };
-        // The gather of step j + 1 is issued during step j to hide its latency.
-        Vec x_next = longest > 0 ? Ops::gather(table, symbols(0)) : Ops::zero();
-        for (std::uint64_t j = 0; j < longest; ++j) {
-            const Vec x = x_next;
-            if (j + 1 < longest) x_next = Ops::gather(table, symbols(j + 1));
-            const Vec active = Ops::gt(lens, Ops::splat(j));
-            const Vec u = Ops::bit_and(v, x);
-            // V - U clears U's bits (U lies inside V); the mask cuts the carry
-            // of V + U past the last query bit.
-            const Vec next = Ops::bit_and(Ops::bit_or(Ops::add(v, u), Ops::sub(v, u)), mask);
-            v = Ops::select(active, next, v);
-        }
-        alignas(32) std::uint64_t v_lanes[4];
-        Ops::store(v_lanes, v);
-        for (std::uint64_t l = 0; l < lanes; ++l) {
-            const auto lcs = q_len - static_cast<std::uint64_t>(std::popcount(v_lanes[l]));
-            out[g + l] = static_cast<std::int64_t>(q_len + length[l] - 2 * lcs);
-        }
+    std::uint64_t g = 0;
+    for (; g + 4 < count; g += 8) {
+        const IndelLanes first(targets, lengths, g, count), second(targets, lengths, g + 4, count);
+        Run a(table, q_mask, first), b(table, q_mask, second);
+        levenshtein_simd::run_group_pair<Ops, false>(a, b);
+        a.finish(q_len, out + g);
+        b.finish(q_len, out + g + 4);
+    }
+    for (; g < count; g += 4) {
+        const IndelLanes group(targets, lengths, g, count);
+        Run a(table, q_mask, group);
+        levenshtein_simd::run_group<Ops, false>(a);
+        a.finish(q_len, out + g);
     }
 }
 
@@ -68,7 +114,7 @@ void cdist_indel_x4(const std::uint8_t* query, std::uint64_t query_length, const
     if (count == 0) return;
     if (query_length > indel_batch_query_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
-            out[i] = batch_scalar::indel_bytes(query, query_length, targets[i], lengths[i]);
+            out[i] = static_cast<std::int64_t>(metrics::indel_distance_bytes(query, query_length, targets[i], lengths[i]));
         return;
     }
     alignas(32) std::uint64_t table[256];

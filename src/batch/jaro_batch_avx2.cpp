@@ -2,18 +2,25 @@
 // four targets per step, each target position claiming the lowest unmatched
 // query position of its window that holds the same byte.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "batch/batch_kernels.h"
 #include "batch/lane_ops_avx2.h"
+#include "batch/lane_steps_avx2.h"
+#include "metrics/jaro.h"
 
 namespace quendril::cdist_simd {
 
 namespace {
 
 using levenshtein_simd::Avx2Ops;
+using levenshtein_simd::LaneBytes;
+using levenshtein_simd::StepClock;
 
 // Block w holds entries 0..255 for the bytes and entry 256, always zero, for
 // "no symbol": a lane whose target has ended gathers it and finds no candidate.
@@ -35,30 +42,101 @@ void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targe
     }
 }
 
-double jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* target,
-                       std::uint64_t t_len, const std::uint64_t* qf, int words, const std::uint64_t* tf,
-                       int target_words) {
-    if (q_len == 0 && t_len == 0) return 1.0;
-    if (q_len == 0 || t_len == 0) return 0.0;
-    std::uint64_t m = 0;
-    for (int w = 0; w < words; ++w) m += static_cast<std::uint64_t>(std::popcount(qf[w]));
-    if (m == 0) return 0.0;
-    // Pair the k-th matched query position with the k-th matched target position.
-    std::uint64_t differing = 0;
-    int v = 0;
-    std::uint64_t t_bits = tf[0];
-    for (int w = 0; w < words; ++w) {
-        for (std::uint64_t q_bits = qf[w]; q_bits != 0; q_bits &= q_bits - 1) {
-            while (t_bits == 0 && v + 1 < target_words) t_bits = tf[++v];
-            const std::uint64_t p = 64 * static_cast<std::uint64_t>(w) + std::countr_zero(q_bits);
-            const std::uint64_t t = 64 * static_cast<std::uint64_t>(v) + std::countr_zero(t_bits);
-            t_bits &= t_bits - 1;
-            if (query[p] != target[t]) ++differing;
+// byte_masks[f] has byte i all ones when bit i of f is set.
+constexpr std::array<std::uint64_t, 256> byte_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (std::uint64_t f = 0; f < 256; ++f)
+        for (int i = 0; i < 8; ++i)
+            if ((f >> i) & 1) masks[f] |= 0xFFull << (8 * i);
+    return masks;
+}();
+
+// The bytes of a string of `length` bytes at the set bits of `flags` (word
+// w holding positions 64 w .. 64 w + 63, none at or past `length`), in
+// order, packed into `out` eight positions at a time and followed by 32
+// zero bytes; returns their count. `out` has room for `length` + 32 bytes.
+std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, const std::uint64_t* flags,
+                            std::uint8_t* out) {
+    std::uint64_t n = 0;
+    for (std::uint64_t k = 0; k < length; k += 8) {
+        const std::uint64_t f = (flags[k / 64] >> (k % 64)) & 0xFF;
+        std::uint64_t word = 0;
+        if (k + 8 <= length) {
+            std::memcpy(&word, data + k, 8);
+        } else if (length >= 8) {
+            // The last eight bytes, shifted so that byte k comes first.
+            std::memcpy(&word, data + length - 8, 8);
+            word >>= 8 * (k + 8 - length);
+        } else {
+            for (std::uint64_t i = length; i-- > k;) word = (word << 8) | data[i];
+        }
+        const std::uint64_t packed = _pext_u64(word, byte_masks[f]);
+        std::memcpy(out + n, &packed, 8);
+        n += static_cast<std::uint64_t>(std::popcount(f));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_setzero_si256());
+    return n;
+}
+
+// Positions below n at which two byte runs differ, 32 at a time; both hold
+// n rounded up to 32 initialised bytes.
+std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t n) {
+    std::uint64_t count = 0;
+    for (std::uint64_t k = 0; k < n; k += 32) {
+        const __m256i eq = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
+        std::uint32_t differ = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
+        if (n - k < 32) differ &= (1u << (n - k)) - 1;
+        count += static_cast<std::uint64_t>(std::popcount(differ));
+    }
+    return count;
+}
+
+// Room for the matched bytes of one lane: up to 64 per flag word, plus the
+// overhang of the last packed eight and of a 32-byte comparison.
+template <int W, int TW>
+inline constexpr std::uint64_t matched_room = 64 * std::max(W, TW) + 32;
+
+// Packed matched bytes of four lanes.
+template <int W, int TW>
+struct MatchedBytes {
+    alignas(32) std::uint8_t query[4][matched_room<W, TW>];
+    alignas(32) std::uint8_t target[4][matched_room<W, TW>];
+};
+
+// Jaro similarities of lanes 0 .. lanes - 1 from their match flags (W query
+// words, TW target words per lane). The k-th matched query byte pairs with
+// the k-th matched target byte: every lane's matched bytes are packed first
+// and compared afterwards, once their stores are long done.
+template <int W, int TW>
+void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* const* data,
+                     const std::uint64_t* length, std::uint64_t lanes, const std::uint64_t (*qf)[4],
+                     const std::uint64_t (*tf)[4], MatchedBytes<W, TW>& scratch, double* out) {
+    std::uint64_t matches[4] = {0, 0, 0, 0};
+    for (std::uint64_t l = 0; l < lanes; ++l) {
+        if (q_len == 0 || length[l] == 0) continue;
+        std::uint64_t q_words[W], t_words[TW];
+        for (int w = 0; w < W; ++w) {
+            q_words[w] = qf[w][l];
+            matches[l] += static_cast<std::uint64_t>(std::popcount(q_words[w]));
+        }
+        for (int v = 0; v < TW; ++v) t_words[v] = tf[v][l];
+        if (matches[l] == 0) continue;
+        flagged_bytes(query, std::min<std::uint64_t>(q_len, 64 * W), q_words, scratch.query[l]);
+        flagged_bytes(data[l], length[l], t_words, scratch.target[l]);
+    }
+    for (std::uint64_t l = 0; l < lanes; ++l) {
+        if (q_len == 0 && length[l] == 0) {
+            out[l] = 1.0;
+        } else if (matches[l] == 0) {  // also one side empty
+            out[l] = 0.0;
+        } else {
+            const std::uint64_t differing = differing_bytes(scratch.query[l], scratch.target[l], matches[l]);
+            const double md = static_cast<double>(matches[l]);
+            const double tr = static_cast<double>(differing / 2);
+            out[l] = ((md / static_cast<double>(q_len) + md / static_cast<double>(length[l])) + (md - tr) / md) / 3.0;
         }
     }
-    const double md = static_cast<double>(m);
-    const double tr = static_cast<double>(differing / 2);
-    return ((md / static_cast<double>(q_len) + md / static_cast<double>(t_len)) + (md - tr) / md) / 3.0;
 }
 
 // One group of up to four targets. W query words, TW = T / 64 target words;
@@ -140,11 +218,113 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     alignas(32) std::uint64_t tf_lanes[TW][4];
     for (int w = 0; w < W; ++w) Ops::store(qf_lanes[w], qf[w]);
     for (int v = 0; v < TW; ++v) Ops::store(tf_lanes[v], tf[v]);
-    for (std::uint64_t l = 0; l < lanes; ++l) {
-        std::uint64_t q_words[W], t_words[TW];
-        for (int w = 0; w < W; ++w) q_words[w] = qf_lanes[w][l];
-        for (int v = 0; v < TW; ++v) t_words[v] = tf_lanes[v][l];
-        out[l] = jaro_from_flags(query, q_len, lane_data[l], lane_length[l], q_words, W, t_words, TW);
+    MatchedBytes<W, TW> scratch;
+    jaro_from_flags<W, TW>(query, q_len, lane_data, lane_length, lanes, qf_lanes, tf_lanes, scratch, out);
+}
+
+// Per-lane set-up of the single-word kernel: the window radius r and the
+// first window, query positions [0, r]. A target position at or past
+// |q| + r has no query position in its window and stays unmatched, so a
+// lane is stepped only up to its reach, min(length, |q| + r).
+struct WordLanes {
+    std::uint64_t reach[4];
+    alignas(32) std::uint64_t radius[4];
+    alignas(32) std::uint64_t window[4];
+
+    WordLanes(std::uint64_t q_len, const std::uint64_t* length) {
+        for (int l = 0; l < 4; ++l) {
+            const std::uint64_t big = std::max(q_len, length[l]);
+            const std::uint64_t r = length[l] == 0 || big < 2 ? 0 : big / 2 - 1;  // at most 31
+            reach[l] = std::min(length[l], q_len + r);
+            radius[l] = r;
+            window[l] = (2ull << r) - 1;
+        }
+    }
+};
+
+// The single-word kernel (query and every target at most 64 bytes) on one
+// group of four lanes. The window of target position i, query positions
+// [i - r, i + r], is kept as a mask that moves up one bit per step:
+// window(i + 1) = (window(i) << 1) | (1 while i < r). Query positions at
+// or past |q| hold no pattern bit, so the window needs no upper clip.
+template <class Ops>
+struct JaroWordRun {
+    using Vec = typename Ops::Vec;
+    const std::uint64_t* table;
+    const TargetLanes& staging;
+    const std::uint64_t lanes;
+    const WordLanes setup;
+    const LaneBytes bytes;  // up to each lane's reach
+    std::uint64_t shortest = 0, longest = 0;
+    Vec reach, radius, window, qf, tf, chunk;
+
+    JaroWordRun(const std::uint64_t* pattern, std::uint64_t q_len, const TargetLanes& group, std::uint64_t count)
+        : table(pattern),
+          staging(group),
+          lanes(count),
+          setup(q_len, group.length),
+          bytes(group.data, setup.reach),
+          reach(Ops::load(setup.reach)),
+          radius(Ops::load(setup.radius)),
+          window(Ops::load(setup.window)),
+          qf(Ops::zero()),
+          tf(Ops::zero()),
+          chunk(Ops::zero()) {
+        for (int l = 0; l < 4; ++l) longest = std::max(longest, setup.reach[l]);
+        if (lanes == 4) shortest = std::min({setup.reach[0], setup.reach[1], setup.reach[2], setup.reach[3]});
+    }
+
+    void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
+    void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
+
+    Vec symbol(const StepClock<Ops>& clock) const { return Ops::byte_at(chunk, clock.slot); }
+
+    // Target position j claims the lowest unmatched query position of its
+    // window that holds its byte.
+    void step(Vec sym, const StepClock<Ops>& clock) {
+        const Vec cand = Ops::and_not(qf, Ops::bit_and(Ops::gather(table, sym), window));
+        qf = Ops::bit_or(qf, Ops::bit_and(cand, Ops::sub(Ops::zero(), cand)));
+        tf = Ops::bit_or(tf, Ops::and_not(Ops::is_zero(cand), clock.bit));
+        // 2 window - (all ones while i < r): the shift brings in a 1.
+        window = Ops::sub(Ops::add(window, window), Ops::gt(radius, clock.j));
+    }
+    void step_full(const StepClock<Ops>& clock) { step(symbol(clock), clock); }
+    // A lane past its reach reads the "no symbol" entry.
+    void step_masked(const StepClock<Ops>& clock) {
+        step(Ops::bit_or(symbol(clock), Ops::and_not(Ops::gt(reach, clock.j), Ops::splat(no_symbol))), clock);
+    }
+
+    void finish(const std::uint8_t* query, std::uint64_t q_len, MatchedBytes<1, 1>& scratch, double* out) const {
+        alignas(32) std::uint64_t q[1][4], t[1][4];
+        Ops::store(q[0], qf);
+        Ops::store(t[0], tf);
+        jaro_from_flags<1, 1>(query, q_len, staging.data, staging.length, lanes, q, t, scratch, out);
+    }
+};
+
+// The single-word kernel over all targets, two groups at a time.
+void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std::uint64_t q_len,
+                      const std::uint8_t* const* targets, const std::uint64_t* lengths, std::uint64_t count,
+                      double* out) {
+    using Run = JaroWordRun<Avx2Ops>;
+    TargetLanes first, second;
+    MatchedBytes<1, 1> scratch;
+    std::uint64_t g = 0;
+    for (; g + 4 < count; g += 8) {
+        const std::uint64_t more = std::min<std::uint64_t>(4, count - g - 4);
+        load_target_lanes_x4(first, targets, lengths, g, 4);
+        load_target_lanes_x4(second, targets, lengths, g + 4, more);
+        Run a(table, q_len, first, 4), b(table, q_len, second, more);
+        levenshtein_simd::run_group_pair<Avx2Ops, false>(a, b);
+        a.finish(query, q_len, scratch, out + g);
+        b.finish(query, q_len, scratch, out + g + 4);
+    }
+    for (; g < count; g += 4) {
+        const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
+        load_target_lanes_x4(first, targets, lengths, g, lanes);
+        Run a(table, q_len, first, lanes);
+        levenshtein_simd::run_group<Avx2Ops, false>(a);
+        a.finish(query, q_len, scratch, out + g);
     }
 }
 
@@ -190,7 +370,7 @@ void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, 
     for (std::uint64_t i = 0; i < count; ++i) longest = std::max(longest, lengths[i]);
     if (query_length > jaro_batch_length_cap || longest > jaro_batch_length_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
-            out[i] = batch_scalar::jaro_bytes(query, query_length, targets[i], lengths[i]);
+            out[i] = metrics::jaro_bytes(query, query_length, targets[i], lengths[i]);
         return;
     }
     const bool single_word = query_length <= 64 && longest <= 64;
@@ -200,16 +380,16 @@ void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, 
     std::memset(table, 0, words * block_size * sizeof(std::uint64_t));
     for (std::uint64_t i = 0; i < query_length; ++i) table[(i / 64) * block_size + query[i]] |= 1ull << (i % 64);
 
+    if (single_word) {
+        jaro_single_word(table, query, query_length, targets, lengths, count, out);
+        return;
+    }
+    const JaroMember member = jaro_members[words - 2][size_class(longest) - 1];
     TargetLanes staging;
     for (std::uint64_t g = 0; g < count; g += 4) {
         const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
         load_target_lanes_x4(staging, targets, lengths, g, lanes);
-        if (single_word)
-            jaro_batch_kernel<Avx2Ops, 1, 1>(table, query, query_length, staging.data, staging.length, lanes,
-                                             out + g);
-        else
-            jaro_members[words - 2][size_class(longest) - 1](table, query, query_length, staging.data,
-                                                             staging.length, lanes, out + g);
+        member(table, query, query_length, staging.data, staging.length, lanes, out + g);
     }
 }
 
