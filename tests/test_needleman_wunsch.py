@@ -155,6 +155,19 @@ def test_long_queries_cross_many_lanes(avx2, gaps):
             assert nw(avx2, query, target, 2, -1, *gaps, width=width) == expected
 
 
+@pytest.mark.parametrize("len_q, len_t", [(1, 700), (700, 1), (33, 517), (517, 33), (640, 640)])
+def test_positive_linear_gaps_on_long_and_lopsided_pairs(avx2, len_q, len_t):
+    """The anti-diagonal road on diagonals far longer than a vector, with
+    either side the longer one."""
+    rng = np.random.default_rng(len_q * 1000 + len_t)
+    for kind, alphabet in [("bytes", 4), ("str2", 30)]:
+        query, target = random_pair(kind, rng, len_q, len_t, alphabet, similar=len_q == len_t)
+        for match, mismatch, gap in [(2, -1, 1), (3, -4, 2), (1, 5, 1)]:
+            expected = nw_score(query, target, match, mismatch, gap)
+            for width in widths_for(kind, len_q, len_t, [match, mismatch, gap], True):
+                assert nw(avx2, query, target, match, mismatch, gap, width=width) == expected, width
+
+
 @pytest.mark.parametrize("width", [None, *WIDTHS])
 def test_scores_at_lane_limits(avx2, width):
     """Score bounds at or just inside each lane type's limit: the scores stay exact."""

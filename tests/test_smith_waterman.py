@@ -150,6 +150,17 @@ def test_gap_crossing_lanes_of_a_1024_symbol_query(avx2):
                                              width=width) == 8
 
 
+@pytest.mark.parametrize("len_q, len_t", [(1, 700), (700, 1), (33, 517), (517, 33), (257, 256), (640, 640)])
+def test_positive_gaps_on_long_and_lopsided_pairs(avx2, len_q, len_t):
+    # The anti-diagonal road: diagonals far longer than a vector, partial
+    # vectors at both ends, and either side the longer one.
+    rng = np.random.default_rng(len_q * 1000 + len_t)
+    for kind, alphabet in [("bytes", 4), ("str2", 30)]:
+        query, target = random_pair(kind, rng, len_q, len_t, alphabet, similar=len_q == len_t)
+        for scores in [(2, -1, 1, 1), (3, -4, 2, 2)]:
+            check_all_widths(avx2, query, target, scores)
+
+
 @pytest.mark.parametrize("width", WIDTHS)
 def test_scores_at_each_lane_limit(avx2, width):
     # The largest scores whose bound still fits each lane width.
