@@ -48,6 +48,7 @@ std::int64_t sw_linear_fixed_score(SwLinearContext<typename Ops::Lane>& context)
         const Lane* row = profile + offset;
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (Segments - 1) * lanes));
         Vec f = zero;
+#pragma GCC unroll 4
         for (std::uint64_t s = 0; s < Segments; ++s) {
             const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
             Ops::store(cur + s * lanes, h);
@@ -109,52 +110,56 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
     zero_entries<Ops>(context.e.data(), context.e.size());
 
     const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
-    const Vec zero = Ops::zero();
     const Vec gap = Ops::splat(context.gap);
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
     const Lane* profile = context.profile.data();
-    Vec best = zero;
+    SegmentMaxima<Ops> best;
 
     for (const std::uint64_t offset : context.column_offsets) {
         const Lane* row = profile + offset;
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
-        Vec f = zero;
+        Vec f = Ops::zero();
         // H = max(D + P, E, F, 0). H is at least E and F, so extending them
         // (E + gap, F + gap) never beats H + gap: both become H + gap, and
         // the chain from one segment to the next is one max and one add.
-        auto cell = [&](std::uint64_t s, Vec real_lanes) __attribute__((always_inline)) {
+        auto cell = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
             const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
             Ops::store(cur + s * lanes, h);
-            best = Ops::max(best, Ops::bit_and(h, real_lanes));
+            best_here = Ops::max(best_here, h);
             f = Ops::add(h, gap);
             Ops::store(e + s * lanes, f);
             diagonal = Ops::load(prev + s * lanes);
         };
-        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, real.head);
-        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, real.tail);
+#pragma GCC unroll 4
+        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head);
+#pragma GCC unroll 4
+        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail);
 
         // Lazy-F: carry F across lane boundaries, one boundary per pass. A
         // segment that F does not raise ends the correction: every later
         // segment already holds at least this one's value plus the gap.
-        bool settled = false;
-        for (std::uint64_t pass = 0; pass < lanes && !settled; ++pass) {
+        auto raise = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
+            const Vec h = Ops::load(cur + s * lanes);
+            if (!Ops::any(Ops::cmpgt(f, h))) return false;
+            const Vec raised = Ops::max(h, f);
+            Ops::store(cur + s * lanes, raised);
+            best_here = Ops::max(best_here, raised);
+            f = Ops::add(f, gap);
+            return true;
+        };
+        for (std::uint64_t pass = 0; pass < lanes; ++pass) {
             f = Ops::shift_up_1(f);
             std::uint64_t s = 0;
-            for (; s < segments; ++s) {
-                const Vec h = Ops::load(cur + s * lanes);
-                if (!Ops::any(Ops::cmpgt(f, h))) break;
-                const Vec raised = Ops::max(h, f);
-                Ops::store(cur + s * lanes, raised);
-                best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
-                f = Ops::add(f, gap);
-            }
-            settled = s < segments;
+            while (s < real.split && raise(s, best.head)) ++s;
+            if (s < real.split) break;
+            while (s < segments && raise(s, best.tail)) ++s;
+            if (s < segments) break;
         }
         std::swap(prev, cur);
     }
-    const Lane top = Ops::hmax(best);
+    const Lane top = best.reduce(real);
     return top < 0 ? 0 : std::int64_t(top);
 }
 
