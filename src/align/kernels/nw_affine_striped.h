@@ -78,6 +78,7 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     // no real slot and no score sees them.
     const bool scan = open <= extend && extend <= 0;
     const std::uint64_t lane_step = static_cast<std::uint64_t>(std::int64_t{extend}) * segments;
+    const NwPrefixScan<Ops> prefix_scan(v, lane_step);
 
     const std::uint64_t columns = context.column_offsets.size();
     for (std::uint64_t j = 0; j < columns; ++j) {
@@ -116,7 +117,7 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
             // the carried one, and what opens from an unraised cell the main
             // pass already carried). The pass ends at a segment where no lane
             // of F + extend beats H + open, which the main pass carried on.
-            Vec x = nw_prefix_scan<Ops>(v, v.shift_in_min(f), lane_step);
+            Vec x = prefix_scan(v, v.shift_in_min(f));
             // x (+) extend with extend <= 0: flooring at MIN - extend keeps
             // minus infinity where it is and changes no real value.
             const Vec x_floor = Ops::splat(static_cast<Lane>(lane_min - extend));
