@@ -140,22 +140,32 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
         // Lazy-F: carry F across lane boundaries, one boundary per pass. A
         // segment that F does not raise ends the correction: every later
         // segment already holds at least this one's value plus the gap.
-        auto raise = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
+        // Raises segment s with F and moves F on; with `check`, false when F
+        // raised no lane of it. Every segment already holds at least the one
+        // before it plus the gap, so a segment that F leaves alone ends the
+        // pass, and one more segment after it changes nothing: the test runs
+        // on every second segment only.
+        auto raise = [&](std::uint64_t s, Vec& best_here, bool check) __attribute__((always_inline)) {
             const Vec h = Ops::load(cur + s * lanes);
-            if (!Ops::any(Ops::cmpgt(f, h))) return false;
+            const bool changed = !check || Ops::any(Ops::cmpgt(f, h));
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
             best_here = Ops::max(best_here, raised);
             f = Ops::add(f, gap);
-            return true;
+            return changed;
+        };
+        auto pass_over = [&](std::uint64_t begin, std::uint64_t end, Vec& best_here) __attribute__((always_inline)) {
+            std::uint64_t s = begin;
+            for (; s + 1 < end; s += 2) {
+                raise(s, best_here, false);
+                if (!raise(s + 1, best_here, true)) return false;
+            }
+            return s == end || raise(s, best_here, true);
         };
         for (std::uint64_t pass = 0; pass < lanes; ++pass) {
             f = Ops::shift_up_1(f);
-            std::uint64_t s = 0;
-            while (s < real.split && raise(s, best.head)) ++s;
-            if (s < real.split) break;
-            while (s < segments && raise(s, best.tail)) ++s;
-            if (s < segments) break;
+            if (!pass_over(0, real.split, best.head)) break;
+            if (!pass_over(real.split, segments, best.tail)) break;
         }
         std::swap(prev, cur);
     }
