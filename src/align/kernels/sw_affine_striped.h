@@ -103,13 +103,13 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     // the vertical one started, then vertical in a later column) score the
     // same and are found by that column's F. The pass ends at a segment
     // where, in every lane, F + gap_extend beats neither H + gap_open (which
-    // the main loop carried on) nor 0 (H is never negative).
+    // the main loop carried on) nor 0 (H is never negative). A raised H never
+    // passes the H its gap started from, which the maximum already holds.
     auto correct_scanned = [&](Vec f) __attribute__((always_inline)) {
-        over_segments([&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
+        over_segments([&](std::uint64_t s, Vec&) __attribute__((always_inline)) {
             const Vec h = Ops::load(cur + s * lanes);
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
-            best_here = Ops::max(best_here, raised);
             f = Ops::add(f, extend);
             return Ops::any(Ops::cmpgt(f, Ops::max(Ops::add(h, open), zero)));
         });

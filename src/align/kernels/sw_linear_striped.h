@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "align/context/linear_context.h"
@@ -137,35 +138,44 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
 #pragma GCC unroll 4
         for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail);
 
-        // Lazy-F: carry F across lane boundaries, one boundary per pass. A
-        // segment that F does not raise ends the correction: every later
-        // segment already holds at least this one's value plus the gap.
-        // Raises segment s with F and moves F on; with `check`, false when F
-        // raised no lane of it. Every segment already holds at least the one
-        // before it plus the gap, so a segment that F leaves alone ends the
-        // pass, and one more segment after it changes nothing: the test runs
-        // on every second segment only.
-        auto raise = [&](std::uint64_t s, Vec& best_here, bool check) __attribute__((always_inline)) {
-            const Vec h = Ops::load(cur + s * lanes);
-            const bool changed = !check || Ops::any(Ops::cmpgt(f, h));
-            const Vec raised = Ops::max(h, f);
-            Ops::store(cur + s * lanes, raised);
-            best_here = Ops::max(best_here, raised);
-            f = Ops::add(f, gap);
-            return changed;
-        };
-        auto pass_over = [&](std::uint64_t begin, std::uint64_t end, Vec& best_here) __attribute__((always_inline)) {
-            std::uint64_t s = begin;
-            for (; s + 1 < end; s += 2) {
-                raise(s, best_here, false);
-                if (!raise(s + 1, best_here, true)) return false;
+        // Lazy-F: carry F across lane boundaries, one boundary per pass.
+        // Every segment already holds at least the one before it plus the
+        // gap, so a segment that F leaves alone ends the correction, and one
+        // more segment after it changes nothing: the test runs on every
+        // second segment only. With a gap of 0 or less a raised value never
+        // passes the H its gap started from, which the maximum already
+        // holds; only positive gaps take the maximum here too.
+        auto passes = [&](auto positive_gap) __attribute__((always_inline)) {
+            // Raises segment s with F and moves F on; with `check`, false
+            // when F raised no lane of it.
+            auto raise = [&](std::uint64_t s, Vec& best_here, bool check) __attribute__((always_inline)) {
+                const Vec h = Ops::load(cur + s * lanes);
+                const bool changed = !check || Ops::any(Ops::cmpgt(f, h));
+                const Vec raised = Ops::max(h, f);
+                Ops::store(cur + s * lanes, raised);
+                if constexpr (decltype(positive_gap)::value) best_here = Ops::max(best_here, raised);
+                f = Ops::add(f, gap);
+                return changed;
+            };
+            auto pass_over = [&](std::uint64_t begin, std::uint64_t end, Vec& best_here)
+                                 __attribute__((always_inline)) {
+                std::uint64_t s = begin;
+                for (; s + 1 < end; s += 2) {
+                    raise(s, best_here, false);
+                    if (!raise(s + 1, best_here, true)) return false;
+                }
+                return s == end || raise(s, best_here, true);
+            };
+            for (std::uint64_t pass = 0; pass < lanes; ++pass) {
+                f = Ops::shift_up_1(f);
+                if (!pass_over(0, real.split, best.head)) break;
+                if (!pass_over(real.split, segments, best.tail)) break;
             }
-            return s == end || raise(s, best_here, true);
         };
-        for (std::uint64_t pass = 0; pass < lanes; ++pass) {
-            f = Ops::shift_up_1(f);
-            if (!pass_over(0, real.split, best.head)) break;
-            if (!pass_over(real.split, segments, best.tail)) break;
+        if (context.gap > 0) {
+            passes(std::true_type{});
+        } else {
+            passes(std::false_type{});
         }
         std::swap(prev, cur);
     }
