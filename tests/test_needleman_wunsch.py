@@ -185,6 +185,26 @@ def test_scores_at_lane_limits(avx2, width):
             assert nw(avx2, query, target, *scores, *gaps, width=width) == expected
 
 
+@pytest.mark.parametrize("width", WIDTHS)
+def test_affine_forms_and_roads_at_lane_limits(avx2, width):
+    """Each form of the global affine kernel (no padding with equal or unequal
+    lengths, padding) on each correction road, with the score bound at the
+    lane type's limit: minus infinity must never wrap into a real slot."""
+    lanes = 256 // width
+    limit = {8: 127, 16: 32767, 32: 2147483647, 64: 1 << 46}[width]
+    rng = np.random.default_rng(width + 100)
+    n = lanes if width == 8 else 3 * lanes  # 8-bit lanes hold short pairs only
+    for len_q, len_t in [(n, n), (n, n // 2 + 1), (n - 1, n // 2)]:
+        scale = limit // (len_q + len_t)
+        query, target = random_pair("bytes", rng, len_q, len_t, 4, similar=len_q == len_t)
+        for gap_open, gap_extend in [(-scale, -(scale // 2)), (-(scale // 2), -scale), (-scale, max(1, scale // 3))]:
+            scores = (scale, -scale, gap_open, gap_extend)
+            assert lane_width(score_bound(len_q, len_t, *scores)) == width
+            expected = nw_score(query, target, *scores)
+            for w in (None, width):
+                assert nw(avx2, query, target, *scores, width=w) == expected, (len_q, len_t, scores, w)
+
+
 # ------------------------------------------------------------ errors
 
 @pytest.mark.parametrize("call,error,message", [
