@@ -176,6 +176,27 @@ def test_scores_at_each_lane_limit(avx2, width):
         check_all_widths(avx2, query, target, scores)
 
 
+@pytest.mark.parametrize("width", WIDTHS)
+def test_affine_roads_with_and_without_padding_at_lane_limits(avx2, width):
+    # Both correction roads of the local affine kernel (prefix scan and lazy
+    # F), queries with and without padding lanes, a positive mismatch that
+    # makes padding lanes outgrow real ones, and the score bound at the limit.
+    lanes = 256 // width
+    limit = {8: 127, 16: 32767, 32: 2147483647, 64: 1 << 46}[width]
+    rng = np.random.default_rng(width + 200)
+    n = lanes if width == 8 else 3 * lanes
+    for len_q, len_t in [(n, n // 2 + 1), (n - 1, n // 2)]:
+        scale = limit // (len_q + len_t)
+        query, target = random_pair("bytes", rng, len_q, len_t, 4, similar=True)
+        for mismatch in (-scale, scale // 2):
+            for gaps in [(-scale, -(scale // 2)), (-(scale // 2), -scale)]:
+                scores = (scale, mismatch, *gaps)
+                assert lane_width(score_bound(len_q, len_t, *scores)) == width
+                expected = sw_score(query, target, *scores)
+                for w in (None, width):
+                    assert call(avx2, query, target, scores, w) == expected, (len_q, len_t, scores, w)
+
+
 @pytest.mark.parametrize(
     "query, target, kwargs, expected",
     [
