@@ -184,10 +184,13 @@ def test_affine_roads_with_and_without_padding_at_lane_limits(avx2, width):
     lanes = 256 // width
     limit = {8: 127, 16: 32767, 32: 2147483647, 64: 1 << 46}[width]
     rng = np.random.default_rng(width + 200)
-    n = lanes if width == 8 else 3 * lanes
-    for len_q, len_t in [(n, n // 2 + 1), (n - 1, n // 2)]:
+    n = lanes // 2 if width == 8 else 3 * lanes
+    for len_q, len_t in [(n, n // 2 + 1), (n - 1, n + 2)]:
         scale = limit // (len_q + len_t)
-        query, target = random_pair("bytes", rng, len_q, len_t, 4, similar=True)
+        query, tail = random_pair("bytes", rng, len_q, max(0, len_t - len_q), 4)
+        # The target runs past the query's end: a positive mismatch then
+        # carries the best real cell on into the padding lanes.
+        target = (query + tail)[:len_t]
         for mismatch in (-scale, scale // 2):
             for gaps in [(-scale, -(scale // 2)), (-(scale // 2), -scale)]:
                 scores = (scale, mismatch, *gaps)
