@@ -6,6 +6,13 @@ target length / seconds / 1e9), per lane width, gap model and input shape.
 8-bit lanes only take pairs whose score bound, (len(query) + len(target)) x
 the largest score magnitude, is at most 127; their rows use short pairs and
 unit scores.
+
+Gap models: "linear" and "affine" (gap_extend above gap_open, the prefix-scan
+correction) take the striped kernels; "affx" (gap_extend below gap_open)
+takes the fixed correction passes of the global affine kernel (and the
+lazy-F loop of the local one); "pos" (a positive linear gap) takes the
+anti-diagonal kernels. Each figure is the best of several timed rounds, so
+that a busy machine disturbs it less.
 """
 import argparse
 import os
@@ -37,14 +44,24 @@ def mutate(rng, text, alphabet, rate=0.15):
     return bytes(out)
 
 
-def gcups(fn, query, target, min_time):
-    calls, start = 0, time.perf_counter()
-    while True:
-        fn(query, target)
-        calls += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= min_time:
-            return len(query) * len(target) * calls / elapsed / 1e9
+def gcups(fn, query, target, min_time, rounds=5):
+    """Best throughput of several rounds of at least min_time / rounds each;
+    calls slower than a round get two rounds of one call."""
+    start = time.perf_counter()
+    fn(query, target)
+    if time.perf_counter() - start > min_time / rounds:
+        rounds = 2
+    best = 0.0
+    for _ in range(rounds):
+        calls, start = 0, time.perf_counter()
+        while True:
+            fn(query, target)
+            calls += 1
+            elapsed = time.perf_counter() - start
+            if elapsed >= min_time / rounds:
+                break
+        best = max(best, len(query) * len(target) * calls / elapsed / 1e9)
+    return best
 
 
 def main():
@@ -58,6 +75,8 @@ def main():
     gap_models = {
         "linear": dict(match_score=2, mismatch_score=-1, gap_score=-2),
         "affine": dict(match_score=2, mismatch_score=-1, gap_open_score=-5, gap_extend_score=-1),
+        "affx": dict(match_score=2, mismatch_score=-1, gap_open_score=-1, gap_extend_score=-3),
+        "pos": dict(match_score=2, mismatch_score=-1, gap_score=1),
     }
     functions = [("smith_waterman_score", _avx2.smith_waterman_score)]
     if hasattr(_avx2, "needleman_wunsch_score"):
@@ -73,6 +92,8 @@ def main():
                 unit = {k: (1 if v > 0 else -1) for k, v in scores.items()}
                 if gaps == "affine":
                     unit["gap_open_score"], unit["gap_extend_score"] = -1, 0
+                elif gaps == "affx":
+                    unit["gap_open_score"], unit["gap_extend_score"] = 0, -1
                 call = lambda q, t, kw=unit: fn(q, t, width=8, **kw)  # noqa: E731
                 print(f"{name:24} {alphabet_name:8} {gaps:6} {60:6} {8:5} {gcups(call, query, target, min_time):8.2f}")
                 for length in lengths:

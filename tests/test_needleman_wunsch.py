@@ -155,6 +155,19 @@ def test_long_queries_cross_many_lanes(avx2, gaps):
             assert nw(avx2, query, target, 2, -1, *gaps, width=width) == expected
 
 
+@pytest.mark.parametrize("len_q, len_t", [(1, 700), (700, 1), (33, 517), (517, 33), (640, 640)])
+def test_positive_linear_gaps_on_long_and_lopsided_pairs(avx2, len_q, len_t):
+    """The anti-diagonal road on diagonals far longer than a vector, with
+    either side the longer one."""
+    rng = np.random.default_rng(len_q * 1000 + len_t)
+    for kind, alphabet in [("bytes", 4), ("str2", 30)]:
+        query, target = random_pair(kind, rng, len_q, len_t, alphabet, similar=len_q == len_t)
+        for match, mismatch, gap in [(2, -1, 1), (3, -4, 2), (1, 5, 1)]:
+            expected = nw_score(query, target, match, mismatch, gap)
+            for width in widths_for(kind, len_q, len_t, [match, mismatch, gap], True):
+                assert nw(avx2, query, target, match, mismatch, gap, width=width) == expected, width
+
+
 @pytest.mark.parametrize("width", [None, *WIDTHS])
 def test_scores_at_lane_limits(avx2, width):
     """Score bounds at or just inside each lane type's limit: the scores stay exact."""
@@ -170,6 +183,26 @@ def test_scores_at_lane_limits(avx2, width):
                 == bound_width
             expected = nw_score(query, target, *scores, *gaps)
             assert nw(avx2, query, target, *scores, *gaps, width=width) == expected
+
+
+@pytest.mark.parametrize("width", WIDTHS)
+def test_affine_forms_and_roads_at_lane_limits(avx2, width):
+    """Each form of the global affine kernel (no padding with equal or unequal
+    lengths, padding) on each correction road, with the score bound at the
+    lane type's limit: minus infinity must never wrap into a real slot."""
+    lanes = 256 // width
+    limit = {8: 127, 16: 32767, 32: 2147483647, 64: 1 << 46}[width]
+    rng = np.random.default_rng(width + 100)
+    n = lanes if width == 8 else 3 * lanes  # 8-bit lanes hold short pairs only
+    for len_q, len_t in [(n, n), (n, n // 2 + 1), (n - 1, n // 2)]:
+        scale = limit // (len_q + len_t)
+        query, target = random_pair("bytes", rng, len_q, len_t, 4, similar=len_q == len_t)
+        for gap_open, gap_extend in [(-scale, -(scale // 2)), (-(scale // 2), -scale), (-scale, max(1, scale // 3))]:
+            scores = (scale, -scale, gap_open, gap_extend)
+            assert lane_width(score_bound(len_q, len_t, *scores)) == width
+            expected = nw_score(query, target, *scores)
+            for w in (None, width):
+                assert nw(avx2, query, target, *scores, width=w) == expected, (len_q, len_t, scores, w)
 
 
 # ------------------------------------------------------------ errors

@@ -150,6 +150,17 @@ def test_gap_crossing_lanes_of_a_1024_symbol_query(avx2):
                                              width=width) == 8
 
 
+@pytest.mark.parametrize("len_q, len_t", [(1, 700), (700, 1), (33, 517), (517, 33), (257, 256), (640, 640)])
+def test_positive_gaps_on_long_and_lopsided_pairs(avx2, len_q, len_t):
+    # The anti-diagonal road: diagonals far longer than a vector, partial
+    # vectors at both ends, and either side the longer one.
+    rng = np.random.default_rng(len_q * 1000 + len_t)
+    for kind, alphabet in [("bytes", 4), ("str2", 30)]:
+        query, target = random_pair(kind, rng, len_q, len_t, alphabet, similar=len_q == len_t)
+        for scores in [(2, -1, 1, 1), (3, -4, 2, 2)]:
+            check_all_widths(avx2, query, target, scores)
+
+
 @pytest.mark.parametrize("width", WIDTHS)
 def test_scores_at_each_lane_limit(avx2, width):
     # The largest scores whose bound still fits each lane width.
@@ -163,6 +174,30 @@ def test_scores_at_each_lane_limit(avx2, width):
         if scores[2] > 0 and width == 64:
             continue  # the anti-diagonal reference is too slow to matter here
         check_all_widths(avx2, query, target, scores)
+
+
+@pytest.mark.parametrize("width", WIDTHS)
+def test_affine_roads_with_and_without_padding_at_lane_limits(avx2, width):
+    # Both correction roads of the local affine kernel (prefix scan and lazy
+    # F), queries with and without padding lanes, a positive mismatch that
+    # makes padding lanes outgrow real ones, and the score bound at the limit.
+    lanes = 256 // width
+    limit = {8: 127, 16: 32767, 32: 2147483647, 64: 1 << 46}[width]
+    rng = np.random.default_rng(width + 200)
+    n = lanes // 2 if width == 8 else 3 * lanes
+    for len_q, len_t in [(n, n // 2 + 1), (n - 1, n + 2)]:
+        scale = limit // (len_q + len_t)
+        query, tail = random_pair("bytes", rng, len_q, max(0, len_t - len_q), 4)
+        # The target runs past the query's end: a positive mismatch then
+        # carries the best real cell on into the padding lanes.
+        target = (query + tail)[:len_t]
+        for mismatch in (-scale, scale // 2):
+            for gaps in [(-scale, -(scale // 2)), (-(scale // 2), -scale)]:
+                scores = (scale, mismatch, *gaps)
+                assert lane_width(score_bound(len_q, len_t, *scores)) == width
+                expected = sw_score(query, target, *scores)
+                for w in (None, width):
+                    assert call(avx2, query, target, scores, w) == expected, (len_q, len_t, scores, w)
 
 
 @pytest.mark.parametrize(

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
-#include <vector>
 
 #include "align/kernels/backend_avx2.h"
 
@@ -17,27 +17,21 @@ namespace {
 
 using backend_avx2::Avx2Ops;
 
-// Allocator private to this unit, so the diagonal vectors' member functions
-// are never shared with baseline code through a common instantiation.
+// Zero-filled scratch of one call, released on every exit. Kept private to
+// this unit (no std::vector instance shared with baseline code).
 template <class T>
-struct DiagonalAllocator {
-    using value_type = T;
-    DiagonalAllocator() = default;
-    template <class U>
-    DiagonalAllocator(const DiagonalAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
-    template <class U>
-    bool operator==(const DiagonalAllocator<U>&) const noexcept {
-        return true;
+class Scratch {
+public:
+    explicit Scratch(std::size_t n) : data_(static_cast<T*>(::operator new(n * sizeof(T)))) {
+        std::memset(static_cast<void*>(data_), 0, n * sizeof(T));
     }
-};
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { ::operator delete(data_); }
+    T* get() const { return data_; }
 
-// One anti-diagonal: element k holds H(lo + k, d - lo - k).
-template <class T>
-struct Diagonal {
-    std::vector<T, DiagonalAllocator<T>> cells;
-    std::uint64_t lo = 0;
+private:
+    T* data_;
 };
 
 template <class T>
@@ -49,129 +43,166 @@ T wrap_mul(T a, std::uint64_t k) {
 // H(i, j) = max(H(i-1, j-1) + s(i, j), H(i-1, j) + gap, H(i, j-1) + gap), and
 // max(0, ...) for local scoring; row and column 0 hold the boundary B(k):
 // 0 locally, gap x k globally.
-template <class T, bool Local>
-std::int64_t antidiagonal_score(const std::make_unsigned_t<T>* query, std::uint64_t len_q,
-                                const std::make_unsigned_t<T>* target, std::uint64_t len_t, T match, T mismatch,
-                                T gap) {
-    using Ops = Avx2Ops<T>;
+//
+// The recurrence is symmetric in its two sides, so the shorter side `a`
+// indexes the cells of a diagonal and the longer side `b` is walked along
+// the diagonals. Every diagonal d (the cells with i + j = d) lives in a
+// buffer indexed by the position i on `a`, boundary cells included
+// (H(0, d) at index 0, H(d, 0) at index d): the diagonal, upper and left
+// neighbours of cells i .. i + L - 1 are then the contiguous entries at
+// i - 1 of diagonal d - 2, i - 1 of diagonal d - 1 and i of diagonal d - 1,
+// and with `b` reversed the tokens b[d - i - 1] of those cells are
+// contiguous as well. A diagonal's cells are computed in whole vectors; the
+// lanes past its last cell compute values from whatever lies beyond and are
+// overwritten (the boundary entry) or never read by a real cell, and are
+// kept out of the local maximum.
+template <class Ops, bool Local>
+std::int64_t antidiagonal_score(const std::make_unsigned_t<typename Ops::Lane>* query, std::uint64_t len_q,
+                                const std::make_unsigned_t<typename Ops::Lane>* target, std::uint64_t len_t,
+                                typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap) {
+    using T = typename Ops::Lane;
     using Token = std::make_unsigned_t<T>;
+    using Vec = typename Ops::Vec;
     constexpr std::uint64_t L = Ops::lanes;
     const std::uint64_t total = len_q + len_t;
+    // No cell when a side is empty: the local score is 0 and the global one
+    // the all-gap path.
+    if (len_q == 0 || len_t == 0) return Local ? 0 : static_cast<std::int64_t>(wrap_mul(gap, total));
+
+    const bool query_shorter = len_q <= len_t;
+    const Token* a = query_shorter ? query : target;
+    const Token* b = query_shorter ? target : query;
+    const std::uint64_t len_a = query_shorter ? len_q : len_t;
+    const std::uint64_t len_b = query_shorter ? len_t : len_q;
     auto boundary = [&](std::uint64_t k) -> T { return Local ? T{0} : wrap_mul(gap, k); };
 
-    // Also the answer when a side is empty: no cell exists.
-    T best = 0;
-    T result = boundary(total);
-    if (total < 2) return Local ? 0 : static_cast<std::int64_t>(result);
+    // a, reversed b and three diagonals of len_a + 1 entries, each with a
+    // vector of slack for the lanes past a diagonal's end.
+    const std::size_t span = static_cast<std::size_t>(len_a + 1 + L);
+    Scratch<Token> a_tokens(static_cast<std::size_t>(len_a + L));
+    Scratch<Token> b_reversed(static_cast<std::size_t>(len_b + L));
+    Scratch<T> diagonals(3 * span);
+    std::memcpy(a_tokens.get(), a, static_cast<std::size_t>(len_a) * sizeof(Token));
+    std::reverse_copy(b, b + len_b, b_reversed.get());
+    T* two_back = diagonals.get();
+    T* one_back = two_back + span;
+    T* current = one_back + span;
+    // Diagonal 0 is the corner H(0, 0) = 0; diagonal 1 the boundary cells
+    // H(0, 1) and H(1, 0).
+    two_back[0] = 0;
+    one_back[0] = boundary(1);
+    one_back[1] = boundary(1);
 
-    alignas(32) Token q_tok[L];
-    alignas(32) Token t_tok[L];
-    alignas(32) T diag_in[L];
-    alignas(32) T up_in[L];
-    alignas(32) T left_in[L];
-    alignas(32) T out[L];
-    using Vec = typename Ops::Vec;
-    const Vec v_match = Ops::splat(match);
+    // Tokens compare as W-bit integers, so signed lanes serve; s(i, j) is
+    // mismatch plus (match - mismatch) where the tokens are equal.
     const Vec v_mismatch = Ops::splat(mismatch);
+    const Vec v_delta = Ops::splat(static_cast<T>(static_cast<Token>(match) - static_cast<Token>(mismatch)));
     const Vec v_gap = Ops::splat(gap);
+    const Vec lane_index = [] {
+        alignas(32) T index[L];
+        for (std::uint64_t l = 0; l < L; ++l) index[l] = static_cast<T>(l);
+        return Ops::load(index);
+    }();
+    const T* a_lanes = reinterpret_cast<const T*>(a_tokens.get());
+    const T* b_lanes = reinterpret_cast<const T*>(b_reversed.get());
+    Vec best = Ops::zero();
 
-    Diagonal<T> two_back, one_back, current;
     for (std::uint64_t d = 2; d <= total; ++d) {
-        const std::uint64_t lo = d > len_t ? d - len_t : 1;
-        const std::uint64_t hi = std::min(d - 1, len_q);
-        if (lo > hi) continue;
-        const std::uint64_t count = hi - lo + 1;
-        current.cells.assign(static_cast<std::size_t>(count), T{0});
-        current.lo = lo;
-
-        for (std::uint64_t k0 = 0; k0 < count; k0 += L) {
-            const std::uint64_t n = std::min(L, count - k0);
-            std::fill(q_tok, q_tok + L, Token{0});
-            std::fill(t_tok, t_tok + L, Token{0});
-            std::fill(diag_in, diag_in + L, T{0});
-            std::fill(up_in, up_in + L, T{0});
-            std::fill(left_in, left_in + L, T{0});
-            for (std::uint64_t l = 0; l < n; ++l) {
-                const std::uint64_t i = lo + k0 + l;
-                const std::uint64_t j = d - i;
-                q_tok[l] = query[i - 1];
-                t_tok[l] = target[j - 1];
-                diag_in[l] = (i == 1 || j == 1) ? boundary(i + j - 2)
-                                                : two_back.cells[static_cast<std::size_t>(i - 1 - two_back.lo)];
-                up_in[l] = i == 1 ? boundary(j) : one_back.cells[static_cast<std::size_t>(i - 1 - one_back.lo)];
-                left_in[l] = j == 1 ? boundary(i) : one_back.cells[static_cast<std::size_t>(i - one_back.lo)];
-            }
-            // Tokens compare as W-bit integers, so signed lanes serve.
-            const Vec same = Ops::cmpeq(Ops::load(reinterpret_cast<const T*>(q_tok)),
-                                        Ops::load(reinterpret_cast<const T*>(t_tok)));
-            const Vec s = Ops::select(same, v_match, v_mismatch);
-            const Vec from_diag = Ops::add(Ops::load(diag_in), s);
-            const Vec from_up = Ops::add(Ops::load(up_in), v_gap);
-            const Vec from_left = Ops::add(Ops::load(left_in), v_gap);
-            Vec h = Ops::max(from_diag, Ops::max(from_up, from_left));
+        const std::uint64_t lo = d > len_b ? d - len_b : 1;
+        const std::uint64_t hi = std::min(d - 1, len_a);
+        std::uint64_t i = lo;
+        // Cells i .. i + L - 1: tokens a[i - 1] and b[d - i - 1], the latter at
+        // entry i + len_b - d of the reversed b.
+        auto cell = [&]() __attribute__((always_inline)) {
+            const Vec same = Ops::cmpeq(Ops::loadu(a_lanes + (i - 1)), Ops::loadu(b_lanes + (i + len_b - d)));
+            const Vec s = Ops::add(v_mismatch, Ops::bit_and(same, v_delta));
+            const Vec from_gap = Ops::add(Ops::max(Ops::loadu(one_back + i - 1), Ops::loadu(one_back + i)), v_gap);
+            Vec h = Ops::max(Ops::add(Ops::loadu(two_back + i - 1), s), from_gap);
             if constexpr (Local) h = Ops::max(h, Ops::zero());
-            Ops::store(out, h);
-            // Only the n filled lanes count: an unfilled lane compares two zero
-            // tokens and would score a match.
-            std::copy(out, out + n, current.cells.data() + k0);
+            Ops::storeu(current + i, h);
+            return h;
+        };
+        for (; i + L <= hi + 1; i += L) {
+            const Vec h = cell();
+            if constexpr (Local) best = Ops::max(best, h);
+        }
+        if (i <= hi) {
+            const Vec h = cell();
             if constexpr (Local) {
-                for (std::uint64_t l = 0; l < n; ++l) best = std::max(best, out[l]);
-            } else {
-                if (lo + k0 + n - 1 == len_q && d == total) result = out[n - 1];
+                // Only the lanes up to the diagonal's last cell count.
+                const Vec real = Ops::cmpgt(Ops::splat(static_cast<T>(hi + 1 - i)), lane_index);
+                best = Ops::max(best, Ops::bit_and(h, real));
             }
         }
-        std::swap(two_back, one_back);
-        std::swap(one_back, current);
+        // Boundary cells of diagonal d, written after the vector stores that
+        // may have run over them.
+        if (d <= len_b) current[0] = boundary(d);
+        if (d <= len_a) current[d] = boundary(d);
+        T* const free = two_back;
+        two_back = one_back;
+        one_back = current;
+        current = free;
     }
-    return static_cast<std::int64_t>(Local ? best : result);
+    if constexpr (Local) {
+        const T top = Ops::hmax(best);
+        return static_cast<std::int64_t>(top);
+    } else {
+        // The last diagonal holds the single cell (len_a, len_b).
+        return static_cast<std::int64_t>(one_back[len_a]);
+    }
 }
+
+using Ops8 = Avx2Ops<std::int8_t>;
+using Ops16 = Avx2Ops<std::int16_t>;
+using Ops32 = Avx2Ops<std::int32_t>;
+using Ops64 = Avx2Ops<std::int64_t>;
 
 }  // namespace
 
 std::int64_t sw_antidiagonal_score_i8(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                                       std::uint64_t len_t, std::int8_t match, std::int8_t mismatch, std::int8_t gap) {
-    return antidiagonal_score<std::int8_t, true>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops8, true>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t sw_antidiagonal_score_i16(const std::uint16_t* query, std::uint64_t len_q, const std::uint16_t* target,
                                        std::uint64_t len_t, std::int16_t match, std::int16_t mismatch,
                                        std::int16_t gap) {
-    return antidiagonal_score<std::int16_t, true>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops16, true>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t sw_antidiagonal_score_i32(const std::uint32_t* query, std::uint64_t len_q, const std::uint32_t* target,
                                        std::uint64_t len_t, std::int32_t match, std::int32_t mismatch,
                                        std::int32_t gap) {
-    return antidiagonal_score<std::int32_t, true>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops32, true>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t sw_antidiagonal_score_i64(const std::uint64_t* query, std::uint64_t len_q, const std::uint64_t* target,
                                        std::uint64_t len_t, std::int64_t match, std::int64_t mismatch,
                                        std::int64_t gap) {
-    return antidiagonal_score<std::int64_t, true>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops64, true>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t nw_antidiagonal_score_i8(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                                       std::uint64_t len_t, std::int8_t match, std::int8_t mismatch, std::int8_t gap) {
-    return antidiagonal_score<std::int8_t, false>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops8, false>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t nw_antidiagonal_score_i16(const std::uint16_t* query, std::uint64_t len_q, const std::uint16_t* target,
                                        std::uint64_t len_t, std::int16_t match, std::int16_t mismatch,
                                        std::int16_t gap) {
-    return antidiagonal_score<std::int16_t, false>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops16, false>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t nw_antidiagonal_score_i32(const std::uint32_t* query, std::uint64_t len_q, const std::uint32_t* target,
                                        std::uint64_t len_t, std::int32_t match, std::int32_t mismatch,
                                        std::int32_t gap) {
-    return antidiagonal_score<std::int32_t, false>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops32, false>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 std::int64_t nw_antidiagonal_score_i64(const std::uint64_t* query, std::uint64_t len_q, const std::uint64_t* target,
                                        std::uint64_t len_t, std::int64_t match, std::int64_t mismatch,
                                        std::int64_t gap) {
-    return antidiagonal_score<std::int64_t, false>(query, len_q, target, len_t, match, mismatch, gap);
+    return antidiagonal_score<Ops64, false>(query, len_q, target, len_t, match, mismatch, gap);
 }
 
 }  // namespace quendril

@@ -1,14 +1,12 @@
 // Closed-form alignment scores: the rule sets of local and global linear-gap
-// scoring, and the bit-parallel LCS length they use for free gaps.
+// scoring; free gaps score through the LCS length of the metrics kernels.
 #include "align/kernels/closed_form.h"
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
-#include <unordered_map>
-#include <vector>
 
 #include "input/token_arrays.h"
+#include "metrics/indel.h"
 
 namespace quendril {
 
@@ -35,66 +33,18 @@ bool equal_sequences(const Token* a, std::uint64_t len_a, const Token* b, std::u
     return len_a == len_b && std::equal(a, a + len_a, b);
 }
 
-// Bit-parallel LCS (Allison-Dix): S' = X & ~(X - ((S << 1) | 1)), X = S | mask(c),
-// with carries and borrows crossing the 64-bit words; |LCS| = popcount(S).
-template <class Token>
-std::uint64_t lcs_length(const Token* a, std::uint64_t len_a, const Token* b, std::uint64_t len_b) {
-    if (len_a == 0 || len_b == 0) return 0;
-    const std::size_t words = static_cast<std::size_t>((len_a + 63) / 64);
-    std::vector<std::uint64_t> masks;  // one block of `words` words per distinct symbol
-    masks.reserve(words * static_cast<std::size_t>(std::min<std::uint64_t>(len_a, 256)));
-    auto new_mask = [&]() {
-        std::size_t at = masks.size();
-        masks.resize(at + words, 0);
-        return at;
-    };
-    constexpr std::size_t absent = static_cast<std::size_t>(-1);
-    std::array<std::size_t, 256> byte_index{};
-    std::unordered_map<Token, std::size_t> wide_index;
-    if constexpr (sizeof(Token) == 1) {
-        byte_index.fill(absent);
-    } else {
-        wide_index.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(len_a, 256)));
-    }
-    auto find = [&](Token c) -> std::size_t {
-        if constexpr (sizeof(Token) == 1) {
-            return byte_index[c];
-        } else {
-            auto it = wide_index.find(c);
-            return it == wide_index.end() ? absent : it->second;
-        }
-    };
-    for (std::uint64_t i = 0; i < len_a; ++i) {
-        std::size_t at = find(a[i]);
-        if (at == absent) {
-            at = new_mask();
-            if constexpr (sizeof(Token) == 1) {
-                byte_index[a[i]] = at;
-            } else {
-                wide_index.emplace(a[i], at);
-            }
-        }
-        masks[at + static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
-    }
-
-    std::vector<std::uint64_t> s(words, 0);
-    for (std::uint64_t j = 0; j < len_b; ++j) {
-        const std::size_t at = find(b[j]);
-        std::uint64_t carry = 1;   // the "| 1" enters as the shift-in of word 0
-        std::uint64_t borrow = 0;
-        for (std::size_t w = 0; w < words; ++w) {
-            const std::uint64_t sw = s[w];
-            const std::uint64_t x = sw | (at == absent ? 0 : masks[at + w]);
-            const std::uint64_t shifted = (sw << 1) | carry;
-            carry = sw >> 63;
-            const std::uint64_t diff = x - shifted - borrow;
-            borrow = (x < shifted || (x == shifted && borrow)) ? 1 : 0;
-            s[w] = x & ~diff;
-        }
-    }
-    std::uint64_t count = 0;
-    for (std::uint64_t w : s) count += static_cast<std::uint64_t>(__builtin_popcountll(w));
-    return count;
+// LCS length of two token sequences of one width (the metrics kernels).
+std::uint64_t lcs_length(const std::uint8_t* a, std::uint64_t len_a, const std::uint8_t* b, std::uint64_t len_b) {
+    return metrics::lcs_length_u8(a, len_a, b, len_b);
+}
+std::uint64_t lcs_length(const std::uint16_t* a, std::uint64_t len_a, const std::uint16_t* b, std::uint64_t len_b) {
+    return metrics::lcs_length_u16(a, len_a, b, len_b);
+}
+std::uint64_t lcs_length(const std::uint32_t* a, std::uint64_t len_a, const std::uint32_t* b, std::uint64_t len_b) {
+    return metrics::lcs_length_u32(a, len_a, b, len_b);
+}
+std::uint64_t lcs_length(const std::uint64_t* a, std::uint64_t len_a, const std::uint64_t* b, std::uint64_t len_b) {
+    return metrics::lcs_length_u64(a, len_a, b, len_b);
 }
 
 // No token of one sequence occurs in the other. Tokens of 256 and above are
@@ -171,11 +121,6 @@ std::int64_t sw_max_score_bound(std::uint64_t a, std::uint64_t b, std::int64_t s
     if (s <= 0) return mul(gap, add(total, -1));
     if (s >= mul(2, gap)) return add(mul(s, shorter), mul(gap, add(total, mul(-2, shorter))));
     return std::max(mul(gap, add(total, -1)), add(s, mul(gap, add(total, -2))));
-}
-
-std::uint64_t lcs_length_u8(const std::uint8_t* a, std::uint64_t len_a, const std::uint8_t* b,
-                            std::uint64_t len_b) {
-    return lcs_length(a, len_a, b, len_b);
 }
 
 KnownScore sw_linear_closed_form(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,

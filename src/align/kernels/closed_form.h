@@ -50,8 +50,4 @@ KnownScore nw_closed_form_by_width(const TokenPair& pair, std::int64_t match, st
 // scores s and every gap symbol `gap`.
 std::int64_t sw_max_score_bound(std::uint64_t a, std::uint64_t b, std::int64_t s, std::int64_t gap);
 
-// Length of a longest common subsequence (bit-parallel, 64-bit words);
-// symmetric in its arguments, 0 when either side is empty.
-std::uint64_t lcs_length_u8(const std::uint8_t* a, std::uint64_t len_a, const std::uint8_t* b, std::uint64_t len_b);
-
 }  // namespace quendril

@@ -14,7 +14,8 @@
 namespace quendril::striped {
 
 // filled_square: no padding slots and len_q == len_t; filled: no padding
-// slots; padded: any context, empty sides included.
+// slots; padded: any context, empty sides included. The three share one body
+// and differ in the empty-side answers and the slot the score is read from.
 enum class NwAffineForm { filled_square, filled, padded };
 
 template <class Ops>
@@ -38,10 +39,6 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
     constexpr Lane lane_min = std::numeric_limits<Lane>::min();
-    // Padding slots start at minus infinity in h_prev and e, so every
-    // addition that can meet them must keep it; without padding no H, E or
-    // diagonal value is ever minus infinity and plain additions serve.
-    constexpr bool padded = Form == NwAffineForm::padded;
 
     const Lane open = context.gap_open;
     const Lane extend = context.gap_extend;
@@ -60,42 +57,28 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     const NwLaneVectors<Ops> v;
     const Vec vopen = Ops::splat(open);
     const Vec vextend = Ops::splat(extend);
-    auto add_maybe_min = [&](Vec x, Vec d) __attribute__((always_inline)) {
-        if constexpr (padded) return v.sentinel_add(x, d);
-        else return Ops::add(x, d);
-    };
+    // F's step from one segment to the next is max(F + gap_extend, H + gap_open)
+    // with H = max(Y, F), that is max(F + max(gap_extend, gap_open), Y + gap_open):
+    // one add and one max on the chain.
+    const Vec f_step = Ops::splat(open > extend ? open : extend);
 
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
     const Lane* profile = context.profile.data();
 
-    // One correction pass with the incoming F: raise H where F beats it and
-    // E where the raised H opens a better gap; F runs on down the segments.
-    // With `may_stop` the pass ends at a segment that F does not raise and
-    // whose next F is the main pass's own, h + gap_open: from there on F
-    // stays at or below the main pass's F, which every later H already holds.
-    auto correct = [&](Vec f, bool may_stop) __attribute__((always_inline)) {
-        for (std::uint64_t s = 0; s < segments; ++s) {
-            Vec h = Ops::load(cur + s * lanes);
-            const bool raised = Ops::any(Ops::cmpgt(f, h));
-            if (raised) {
-                h = Ops::max(h, f);
-                Ops::store(cur + s * lanes, h);
-                Ops::store(e + s * lanes, Ops::max(Ops::load(e + s * lanes), add_maybe_min(h, vopen)));
-            }
-            const Vec f_extended = v.sentinel_add(f, vextend);
-            const Vec h_open = add_maybe_min(h, vopen);
-            if (may_stop && !raised && !Ops::any(Ops::cmpgt(f_extended, h_open))) break;
-            f = Ops::max(f_extended, h_open);
-        }
-        return f;
-    };
-    // open <= extend <= 0: F never gains from reopening inside a lane, so F
-    // crossing whole lanes is F + segments x extend per lane and a prefix
-    // scan settles every lane at once. Otherwise one pass per lane boundary.
+    // Minus infinity only ever enters F: in every lane but 0 at the start of
+    // a column, in lane 0 at the start of a correction pass. After one
+    // segment F is at least H + gap_open, a real value in every lane that
+    // holds a query position, so only the first segment of a pass needs the
+    // sentinel-aware addition. Padding slots (the padded form) start at minus
+    // infinity in h_prev and e and take plain additions too: whatever they
+    // come to, they only ever feed padding slots (values move to higher
+    // query positions only, and padding lies above every real position), so
+    // no real slot and no score sees them.
     const bool scan = open <= extend && extend <= 0;
     const std::uint64_t lane_step = static_cast<std::uint64_t>(std::int64_t{extend}) * segments;
+    const NwPrefixScan<Ops> prefix_scan(v, lane_step);
 
     const std::uint64_t columns = context.column_offsets.size();
     for (std::uint64_t j = 0; j < columns; ++j) {
@@ -105,24 +88,67 @@ std::int64_t nw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         Vec diagonal = v.with_lane0(Ops::template shift_up<1>(Ops::load(prev + (segments - 1) * lanes)), corner);
         // F entering lane 0: H(-1, j) + gap_open.
         Vec f = v.lane0_else_min(lane_plus_times<Ops>(lane_plus_times<Ops>(open, open, 1), extend, j));
-#pragma GCC unroll 4
-        for (std::uint64_t s = 0; s < segments; ++s) {
-            const Vec e_s = Ops::load(e + s * lanes);
-            const Vec h = Ops::max(Ops::max(add_maybe_min(diagonal, Ops::load(row + s * lanes)), e_s), f);
-            Ops::store(cur + s * lanes, h);
-            const Vec h_open = add_maybe_min(h, vopen);
-            Ops::store(e + s * lanes, Ops::max(add_maybe_min(e_s, vextend), h_open));
+        {
+            const Vec e_s = Ops::load(e);
+            const Vec h = Ops::max(Ops::max(Ops::add(diagonal, Ops::load(row)), e_s), f);
+            Ops::store(cur, h);
+            const Vec h_open = Ops::add(h, vopen);
+            Ops::store(e, Ops::max(Ops::add(e_s, vextend), h_open));
             f = Ops::max(v.sentinel_add(f, vextend), h_open);
+            diagonal = Ops::load(prev);
+        }
+#pragma GCC unroll 4
+        for (std::uint64_t s = 1; s < segments; ++s) {
+            const Vec e_s = Ops::load(e + s * lanes);
+            const Vec y = Ops::max(Ops::add(diagonal, Ops::load(row + s * lanes)), e_s);
+            const Vec h = Ops::max(y, f);
+            Ops::store(cur + s * lanes, h);
+            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, vextend), Ops::add(h, vopen)));
+            f = Ops::max(Ops::add(f, f_step), Ops::add(y, vopen));
             diagonal = Ops::load(prev + s * lanes);
         }
 
         if (scan) {
-            correct(nw_prefix_scan<Ops>(v, v.shift_in_min(f), lane_step), true);
+            // open <= extend <= 0: F never gains from reopening inside a lane,
+            // so F crossing whole lanes is F + segments x extend per lane and
+            // a prefix scan settles every lane at once. One pass then runs the
+            // carry down the segments: it enters segment s as the carry plus
+            // s extensions (a gap reopened on the way never beats extending
+            // the carried one, and what opens from an unraised cell the main
+            // pass already carried). The pass ends at a segment where no lane
+            // of F + extend beats H + open, which the main pass carried on.
+            Vec x = prefix_scan(v, v.shift_in_min(f));
+            // x (+) extend with extend <= 0: flooring at MIN - extend keeps
+            // minus infinity where it is and changes no real value.
+            const Vec x_floor = Ops::splat(static_cast<Lane>(lane_min - extend));
+            for (std::uint64_t s = 0; s < segments; ++s) {
+                const Vec h = Ops::load(cur + s * lanes);
+                Ops::store(cur + s * lanes, Ops::max(h, x));
+                x = Ops::add(Ops::max(x, x_floor), vextend);
+                if (!Ops::any(Ops::cmpgt(x, Ops::add(h, vopen)))) break;
+            }
         } else {
             // A positive extension or a cheaper reopening can carry F past a
-            // segment that does not take it, so every pass runs to the end.
-            for (std::uint64_t pass = 0; pass < lanes; ++pass) f = correct(v.shift_in_min(f), false);
+            // segment that does not take it: `lanes` full passes, each taking
+            // F one lane boundary further.
+            for (std::uint64_t pass = 0; pass < lanes; ++pass) {
+                f = v.shift_in_min(f);
+                const Vec h0 = Ops::max(Ops::load(cur), f);
+                Ops::store(cur, h0);
+                f = Ops::max(v.sentinel_add(f, vextend), Ops::add(h0, vopen));
+#pragma GCC unroll 4
+                for (std::uint64_t s = 1; s < segments; ++s) {
+                    const Vec h = Ops::load(cur + s * lanes);
+                    Ops::store(cur + s * lanes, Ops::max(h, f));
+                    f = Ops::max(Ops::add(f, f_step), Ops::add(h, vopen));
+                }
+            }
         }
+        // E is left as the main pass made it: an E opened from a cell that a
+        // correction raised continues a vertical gap with a horizontal one,
+        // and the same two gaps the other way round (horizontal from where
+        // the vertical one started, then vertical in a later column) score
+        // the same and are found by that column's F.
         std::swap(prev, cur);
     }
     if constexpr (Form == NwAffineForm::filled_square) {

@@ -50,6 +50,7 @@ std::int64_t nw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
     const std::uint64_t columns = context.column_offsets.size();
     // F crossing k whole lanes carries k x segments gap steps (gap <= 0 only).
     const std::uint64_t lane_step = static_cast<std::uint64_t>(std::int64_t{gap}) * segments;
+    const NwPrefixScan<Ops> prefix_scan(v, lane_step);
 
     for (std::uint64_t j = 0; j < columns; ++j) {
         const Lane* row = profile + context.column_offsets[j];
@@ -59,6 +60,7 @@ std::int64_t nw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
                                     lane_times<Ops>(gap, j));
         // F entering lane 0 is H(-1, j) + gap; the other lanes wait for the correction.
         Vec f = v.lane0_else_min(lane_times<Ops>(gap, j + 2));
+#pragma GCC unroll 4
         for (std::uint64_t s = 0; s < segments; ++s) {
             const Vec up = Ops::load(prev + s * lanes);
             const Vec h = Ops::max(Ops::max(Ops::add(diagonal, Ops::load(row + s * lanes)), Ops::add(up, vgap)), f);
@@ -87,13 +89,15 @@ std::int64_t nw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
             // runs it down the segments. A segment that F does not raise ends
             // the pass: the main pass left every later segment at least this
             // one's value plus the gap, which is all F would carry on.
-            Vec x = nw_prefix_scan<Ops>(v, v.shift_in_min(f), lane_step);
+            // The raised H is a real value in every lane that holds a query
+            // position, so its plain sum with the gap is too.
+            Vec x = prefix_scan(v, v.shift_in_min(f));
             for (std::uint64_t s = 0; s < segments; ++s) {
                 Vec h = Ops::load(cur + s * lanes);
                 if (!Ops::any(Ops::cmpgt(x, h))) break;
                 h = Ops::max(h, x);
                 Ops::store(cur + s * lanes, h);
-                x = v.sentinel_add(h, vgap);
+                x = Ops::add(h, vgap);
             }
         }
         std::swap(prev, cur);

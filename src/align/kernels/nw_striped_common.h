@@ -4,6 +4,7 @@
 // translation units of one instruction set.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -61,23 +62,51 @@ struct NwLaneVectors {
     Vec sentinel_add(Vec x, Vec d) const { return Ops::select(Ops::cmpeq(x, min), min, Ops::add(x, d)); }
 };
 
-// x := max(x, (x moved up K lanes, minus infinity shifted in) (+) K x step)
-// for K = 1, 2, 4, ... below the lane count. Afterwards lane l holds the best
-// x0[m] + (l - m) x step over m <= l. K x step is taken in the lane type: for
-// a lane that holds a real query position it is exact (the score bound covers
-// it); a wrapped value can only reach lanes that hold padding alone.
-template <class Ops, std::size_t K = 1>
-typename Ops::Vec nw_prefix_scan(const NwLaneVectors<Ops>& v, typename Ops::Vec x, std::uint64_t step) {
-    if constexpr (K < Ops::lanes) {
-        using Lane = typename Ops::Lane;
-        const typename Ops::Vec shifted =
-            Ops::bit_or(Ops::template shift_up<K>(x),
-                        Ops::bit_andnot(Ops::template shift_up<K>(Ops::all_ones()), v.min));
-        x = Ops::max(x, v.sentinel_add(shifted, Ops::splat(static_cast<Lane>(step * K))));
-        return nw_prefix_scan<Ops, K * 2>(v, x, step);
-    } else {
-        return x;
+// Prefix scan of F across lanes: x := max(x, (x moved up K lanes, minus
+// infinity shifted in) (+) K x step) for K = 1, 2, 4, ... below the lane
+// count. Afterwards lane l holds the best x0[m] + (l - m) x step over m <= l.
+// K x step is taken in the lane type: for a lane that holds a real query
+// position it is exact (the score bound covers it); a wrapped value can only
+// reach lanes that hold padding alone. The step vectors and the minus
+// infinity of the shifted-in lanes are made once per kernel call.
+template <class Ops>
+struct NwPrefixScan {
+    using Vec = typename Ops::Vec;
+    using Lane = typename Ops::Lane;
+    static constexpr std::size_t steps = std::countr_zero(Ops::lanes);  // log2 of the lane count
+
+    Vec step[steps];
+    Vec shifted_in[steps];
+
+    NwPrefixScan(const NwLaneVectors<Ops>& v, std::uint64_t lane_step) {
+        fill<0>(v, lane_step);
     }
-}
+
+    inline __attribute__((always_inline)) Vec operator()(const NwLaneVectors<Ops>& v, Vec x) const {
+        return scan<0>(v, x);
+    }
+
+private:
+    template <std::size_t I>
+    void fill(const NwLaneVectors<Ops>& v, std::uint64_t lane_step) {
+        if constexpr (I < steps) {
+            constexpr std::size_t k = std::size_t{1} << I;
+            step[I] = Ops::splat(static_cast<Lane>(lane_step * k));
+            shifted_in[I] = Ops::bit_andnot(Ops::template shift_up<k>(Ops::all_ones()), v.min);
+            fill<I + 1>(v, lane_step);
+        }
+    }
+
+    template <std::size_t I>
+    inline __attribute__((always_inline)) Vec scan(const NwLaneVectors<Ops>& v, Vec x) const {
+        if constexpr (I < steps) {
+            constexpr std::size_t k = std::size_t{1} << I;
+            const Vec shifted = Ops::bit_or(Ops::template shift_up<k>(x), shifted_in[I]);
+            return scan<I + 1>(v, Ops::max(x, v.sentinel_add(shifted, step[I])));
+        } else {
+            return x;
+        }
+    }
+};
 
 }  // namespace quendril::striped

@@ -35,6 +35,21 @@ RealLaneMasks<Ops> real_lane_masks(std::uint64_t query_length, std::uint64_t seg
     return {Ops::load(head), Ops::load(tail), query_length - (head_lanes - 1) * segment_count};
 }
 
+// Running maxima of H, one for the segments below the split and one for the
+// others, taken over every lane. Padding lanes are masked out once, when the
+// maxima are reduced, instead of in every segment: a maximum of masked
+// values is the masked maximum.
+template <class Ops>
+struct SegmentMaxima {
+    typename Ops::Vec head = Ops::zero();
+    typename Ops::Vec tail = Ops::zero();
+
+    // Largest H of a real lane, or 0.
+    typename Ops::Lane reduce(const RealLaneMasks<Ops>& real) const {
+        return Ops::hmax(Ops::max(Ops::bit_and(head, real.head), Ops::bit_and(tail, real.tail)));
+    }
+};
+
 // max(diagonal + profile, e, 0): the part of a local cell that does not wait
 // for the vertical gap F of the segment before.
 template <class Ops>

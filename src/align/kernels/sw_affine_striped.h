@@ -50,7 +50,20 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
     const Lane* profile = context.profile.data();
-    Vec best = zero;
+    SegmentMaxima<Ops> best;
+    // Runs `step`(s, running maximum of its kind) over the segments from 0
+    // while it returns true; true when it ran to the end. The two kinds take
+    // two loops so that both maxima stay in registers.
+    auto over_segments = [&](auto step) __attribute__((always_inline)) {
+        std::uint64_t s = 0;
+        for (; s < real.split; ++s) {
+            if (!step(s, best.head)) return false;
+        }
+        for (; s < segments; ++s) {
+            if (!step(s, best.tail)) return false;
+        }
+        return true;
+    };
 
     // One correction pass from segment 0 with the incoming vertical-gap
     // values `f`. It stops at the first segment that F leaves unchanged and
@@ -61,7 +74,7 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     // negative. Returns true when it stopped early; otherwise `f` leaves the
     // last segment.
     auto correct = [&](Vec& f) __attribute__((always_inline)) {
-        for (std::uint64_t s = 0; s < segments; ++s) {
+        return !over_segments([&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
             const Vec h = Ops::load(cur + s * lanes);
             const Vec f_extended = Ops::add(f, extend);
             if (Ops::any(Ops::cmpgt(f, h))) {
@@ -69,33 +82,37 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
                 const Vec raised_open = Ops::add(raised, open);
                 Ops::store(cur + s * lanes, raised);
                 Ops::store(e + s * lanes, Ops::max(Ops::load(e + s * lanes), raised_open));
-                best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
+                best_here = Ops::max(best_here, raised);
                 f = Ops::max(f_extended, raised_open);
             } else {
                 const Vec h_open = Ops::add(h, open);
-                if (!Ops::any(Ops::cmpgt(f_extended, Ops::max(h_open, f_floor)))) return true;
+                if (!Ops::any(Ops::cmpgt(f_extended, Ops::max(h_open, f_floor)))) return false;
                 f = Ops::max(f_extended, h_open);
             }
-        }
-        return false;
+            return true;
+        });
     };
 
-    // The pass after the prefix scan (gap_open <= gap_extend <= 0), with one
-    // test per segment: F leaves a lane l segment as F + gap_extend wherever
-    // that beats H + gap_open, raised or not; where it does not, or where it
-    // is 0 or less, nothing new leaves the segment.
+    // The pass after the prefix scan (gap_open <= gap_extend <= 0). F enters
+    // segment s of a lane as the carry plus s extensions: a gap reopened from
+    // a cell on the way, raised or not, never beats extending the one that
+    // raised it (open <= extend), and what opens from an unraised cell the
+    // main loop already carried. E is left as the main loop made it: an E
+    // opened from a raised cell continues a vertical gap with a horizontal
+    // one, and the same two gaps the other way round (horizontal from where
+    // the vertical one started, then vertical in a later column) score the
+    // same and are found by that column's F. The pass ends at a segment
+    // where, in every lane, F + gap_extend beats neither H + gap_open (which
+    // the main loop carried on) nor 0 (H is never negative). A raised H never
+    // passes the H its gap started from, which the maximum already holds.
     auto correct_scanned = [&](Vec f) __attribute__((always_inline)) {
-        for (std::uint64_t s = 0; s < segments; ++s) {
+        over_segments([&](std::uint64_t s, Vec&) __attribute__((always_inline)) {
             const Vec h = Ops::load(cur + s * lanes);
             const Vec raised = Ops::max(h, f);
-            const Vec raised_open = Ops::add(raised, open);
             Ops::store(cur + s * lanes, raised);
-            Ops::store(e + s * lanes, Ops::max(Ops::load(e + s * lanes), raised_open));
-            best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
-            const Vec f_extended = Ops::add(f, extend);
-            if (!Ops::any(Ops::cmpgt(f_extended, Ops::max(Ops::add(h, open), zero)))) return;
-            f = Ops::max(f_extended, raised_open);
-        }
+            f = Ops::add(f, extend);
+            return Ops::any(Ops::cmpgt(f, Ops::max(Ops::add(h, open), zero)));
+        });
     };
 
     for (std::uint64_t j = 0; j < count; ++j) {
@@ -107,18 +124,20 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         // H + open = max(Y + open, F + open), F's step is
         // max(F + max(extend, open), Y + open): one add and one max on the
         // chain from segment to segment.
-        auto cell = [&](std::uint64_t s, Vec real_lanes) __attribute__((always_inline)) {
+        auto cell = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
             const Vec e_s = Ops::load(e + s * lanes);
             const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s);
             const Vec h = Ops::max(y, f);
             Ops::store(cur + s * lanes, h);
-            best = Ops::max(best, Ops::bit_and(h, real_lanes));
+            best_here = Ops::max(best_here, h);
             Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, extend), Ops::add(h, open)));
             f = Ops::max(Ops::add(f, f_step), Ops::add(y, open));
             diagonal = Ops::load(prev + s * lanes);
         };
-        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, real.head);
-        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, real.tail);
+#pragma GCC unroll 4
+        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head);
+#pragma GCC unroll 4
+        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail);
 
         if (prefix_scan) {
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
@@ -141,7 +160,7 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         }
         std::swap(prev, cur);
     }
-    const Lane top = Ops::hmax(best);
+    const Lane top = best.reduce(real);
     return top < 0 ? 0 : std::int64_t(top);
 }
 

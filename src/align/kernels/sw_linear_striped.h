@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "align/context/linear_context.h"
@@ -48,6 +49,7 @@ std::int64_t sw_linear_fixed_score(SwLinearContext<typename Ops::Lane>& context)
         const Lane* row = profile + offset;
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (Segments - 1) * lanes));
         Vec f = zero;
+#pragma GCC unroll 4
         for (std::uint64_t s = 0; s < Segments; ++s) {
             const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
             Ops::store(cur + s * lanes, h);
@@ -109,52 +111,75 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
     zero_entries<Ops>(context.e.data(), context.e.size());
 
     const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
-    const Vec zero = Ops::zero();
     const Vec gap = Ops::splat(context.gap);
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
     const Lane* profile = context.profile.data();
-    Vec best = zero;
+    SegmentMaxima<Ops> best;
 
     for (const std::uint64_t offset : context.column_offsets) {
         const Lane* row = profile + offset;
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
-        Vec f = zero;
+        Vec f = Ops::zero();
         // H = max(D + P, E, F, 0). H is at least E and F, so extending them
         // (E + gap, F + gap) never beats H + gap: both become H + gap, and
         // the chain from one segment to the next is one max and one add.
-        auto cell = [&](std::uint64_t s, Vec real_lanes) __attribute__((always_inline)) {
+        auto cell = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
             const Vec h = Ops::max(cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), Ops::load(e + s * lanes)), f);
             Ops::store(cur + s * lanes, h);
-            best = Ops::max(best, Ops::bit_and(h, real_lanes));
+            best_here = Ops::max(best_here, h);
             f = Ops::add(h, gap);
             Ops::store(e + s * lanes, f);
             diagonal = Ops::load(prev + s * lanes);
         };
-        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, real.head);
-        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, real.tail);
+#pragma GCC unroll 4
+        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head);
+#pragma GCC unroll 4
+        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail);
 
-        // Lazy-F: carry F across lane boundaries, one boundary per pass. A
-        // segment that F does not raise ends the correction: every later
-        // segment already holds at least this one's value plus the gap.
-        bool settled = false;
-        for (std::uint64_t pass = 0; pass < lanes && !settled; ++pass) {
-            f = Ops::shift_up_1(f);
-            std::uint64_t s = 0;
-            for (; s < segments; ++s) {
+        // Lazy-F: carry F across lane boundaries, one boundary per pass.
+        // Every segment already holds at least the one before it plus the
+        // gap, so a segment that F leaves alone ends the correction, and one
+        // more segment after it changes nothing: the test runs on every
+        // second segment only. With a gap of 0 or less a raised value never
+        // passes the H its gap started from, which the maximum already
+        // holds; only positive gaps take the maximum here too.
+        auto passes = [&](auto positive_gap) __attribute__((always_inline)) {
+            // Raises segment s with F and moves F on; with `check`, false
+            // when F raised no lane of it.
+            auto raise = [&](std::uint64_t s, Vec& best_here, bool check) __attribute__((always_inline)) {
                 const Vec h = Ops::load(cur + s * lanes);
-                if (!Ops::any(Ops::cmpgt(f, h))) break;
+                const bool changed = !check || Ops::any(Ops::cmpgt(f, h));
                 const Vec raised = Ops::max(h, f);
                 Ops::store(cur + s * lanes, raised);
-                best = Ops::max(best, Ops::bit_and(raised, s < real.split ? real.head : real.tail));
+                if constexpr (decltype(positive_gap)::value) best_here = Ops::max(best_here, raised);
                 f = Ops::add(f, gap);
+                return changed;
+            };
+            auto pass_over = [&](std::uint64_t begin, std::uint64_t end, Vec& best_here)
+                                 __attribute__((always_inline)) {
+                std::uint64_t s = begin;
+                for (; s + 1 < end; s += 2) {
+                    raise(s, best_here, false);
+                    if (!raise(s + 1, best_here, true)) return false;
+                }
+                return s == end || raise(s, best_here, true);
+            };
+            for (std::uint64_t pass = 0; pass < lanes; ++pass) {
+                f = Ops::shift_up_1(f);
+                if (!pass_over(0, real.split, best.head)) break;
+                if (!pass_over(real.split, segments, best.tail)) break;
             }
-            settled = s < segments;
+        };
+        if (context.gap > 0) {
+            passes(std::true_type{});
+        } else {
+            passes(std::false_type{});
         }
         std::swap(prev, cur);
     }
-    const Lane top = Ops::hmax(best);
+    const Lane top = best.reduce(real);
     return top < 0 ? 0 : std::int64_t(top);
 }
 
