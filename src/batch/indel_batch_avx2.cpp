@@ -44,7 +44,7 @@ struct IndelRun {
     const IndelLanes& group;
     std::uint64_t shortest = 0, longest = 0;
     const LaneBytes bytes;
-    Vec mask, lens, v, chunk;
+    Vec mask, lens, v, chunk, x_next;
 
     IndelRun(const std::uint64_t* pattern, std::uint64_t q_mask, const IndelLanes& g)
         : table(pattern),
@@ -53,13 +53,27 @@ struct IndelRun {
           mask(Ops::splat(q_mask)),
           lens(Ops::load(g.length)),
           v(mask),
-          chunk(Ops::zero()) {
+          chunk(Ops::zero()),
+          x_next(Ops::zero()) {
         longest = std::max({g.length[0], g.length[1], g.length[2], g.length[3]});
         if (g.lanes == 4) shortest = std::min({g.length[0], g.length[1], g.length[2], g.length[3]});
     }
 
-    void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
-    void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
+    // The pattern word of the next step in the staged eight is gathered a
+    // step ahead: it depends only on the targets, so its latency overlaps.
+    void load_full(std::uint64_t j) {
+        chunk = bytes.template load_within<Ops>(j);
+        x_next = Ops::gather(table, Ops::byte_at(chunk, 0));
+    }
+    void load_tail(std::uint64_t j) {
+        chunk = bytes.template load<Ops>(j);
+        x_next = Ops::gather(table, Ops::byte_at(chunk, 0));
+    }
+    Vec fetch(const StepClock<Ops>& clock) {
+        const Vec x = x_next;
+        if (clock.slot < 7) x_next = Ops::gather(table, Ops::byte_at(chunk, clock.slot + 1));
+        return x;
+    }
 
     // V - U clears U's bits (U lies inside V); the mask cuts the carry of
     // V + U past the last query bit.
@@ -67,12 +81,11 @@ struct IndelRun {
         const Vec u = Ops::bit_and(v, x);
         v = Ops::bit_and(Ops::bit_or(Ops::add(v, u), Ops::sub(v, u)), mask);
     }
-    void step_full(const StepClock<Ops>& clock) { step(Ops::gather(table, Ops::byte_at(chunk, clock.slot))); }
+    void step_full(const StepClock<Ops>& clock) { step(fetch(clock)); }
     // A lane past its end gathers entry 0 and discards it: with X cleared,
     // U is 0 and V stays.
     void step_masked(const StepClock<Ops>& clock) {
-        const Vec x = Ops::gather(table, Ops::byte_at(chunk, clock.slot));
-        step(Ops::bit_and(x, Ops::gt(lens, clock.j)));
+        step(Ops::bit_and(fetch(clock), Ops::gt(lens, clock.j)));
     }
 
     void finish(std::uint64_t q_len, std::int64_t* out) const {

@@ -55,10 +55,19 @@ constexpr std::array<std::uint64_t, 256> byte_masks = [] {
 // w holding positions 64 w .. 64 w + 63, none at or past `length`), in
 // order, packed into `out` eight positions at a time and followed by 32
 // zero bytes; returns their count. `out` has room for `length` + 32 bytes.
+template <int Words>
 std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, const std::uint64_t* flags,
                             std::uint8_t* out) {
+    // Nothing to pack past the last flag.
+    std::uint64_t end = 0;
+    for (int w = Words - 1; w >= 0; --w) {
+        if (flags[w] != 0) {
+            end = 64 * static_cast<std::uint64_t>(w) + 64 - static_cast<std::uint64_t>(std::countl_zero(flags[w]));
+            break;
+        }
+    }
     std::uint64_t n = 0;
-    for (std::uint64_t k = 0; k < length; k += 8) {
+    for (std::uint64_t k = 0; k < end; k += 8) {
         const std::uint64_t f = (flags[k / 64] >> (k % 64)) & 0xFF;
         std::uint64_t word = 0;
         if (k + 8 <= length) {
@@ -122,8 +131,8 @@ void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::
         }
         for (int v = 0; v < TW; ++v) t_words[v] = tf[v][l];
         if (matches[l] == 0) continue;
-        flagged_bytes(query, std::min<std::uint64_t>(q_len, 64 * W), q_words, scratch.query[l]);
-        flagged_bytes(data[l], length[l], t_words, scratch.target[l]);
+        flagged_bytes<W>(query, std::min<std::uint64_t>(q_len, 64 * W), q_words, scratch.query[l]);
+        flagged_bytes<TW>(data[l], length[l], t_words, scratch.target[l]);
     }
     for (std::uint64_t l = 0; l < lanes; ++l) {
         if (q_len == 0 && length[l] == 0) {

@@ -75,6 +75,7 @@ struct QueryBits {
 template <class Ops, int W>
 struct LevenshteinWords {
     using Vec = typename Ops::Vec;
+    static constexpr int words = W;
     const std::uint64_t* table;
     Vec high;
     Vec vp[W], vn[W];
@@ -86,12 +87,17 @@ struct LevenshteinWords {
         }
     }
 
-    // One target symbol per lane. up / down are all ones in the lanes whose
-    // score rises / falls at the last query byte.
-    void advance(Vec sym, Vec& up, Vec& down) {
+    // The pattern words of one target symbol per lane.
+    void fetch(Vec sym, Vec* pm) const {
+        for (int w = 0; w < W; ++w) pm[w] = Ops::gather(table + 256 * w, sym);
+    }
+
+    // One step on the pattern words of its symbols. up / down are all ones
+    // in the lanes whose score rises / falls at the last query byte.
+    void advance(const Vec* pm, Vec& up, Vec& down) {
         Vec carry = Ops::zero(), nhp_in = Ops::zero(), hn_in = Ops::zero();
         for (int w = 0; w < W; ++w) {
-            const Vec x = Ops::bit_or(Ops::gather(table + 256 * w, sym), vn[w]);
+            const Vec x = Ops::bit_or(pm[w], vn[w]);
             const Vec t = Ops::bit_and(x, vp[w]);
             const Vec s1 = Ops::add(t, vp[w]);
             const Vec s = w == 0 ? s1 : Ops::add(s1, carry);
@@ -127,6 +133,7 @@ struct LevenshteinWords {
 template <class Ops>
 struct OsaWord {
     using Vec = typename Ops::Vec;
+    static constexpr int words = 1;
     const std::uint64_t* table;
     Vec high, vp, vn, pm_prev, d0_prev;
 
@@ -138,8 +145,10 @@ struct OsaWord {
           pm_prev(Ops::zero()),
           d0_prev(Ops::zero()) {}
 
-    void advance(Vec sym, Vec& up, Vec& down) {
-        const Vec pm = Ops::gather(table, sym);
+    void fetch(Vec sym, Vec* pm) const { pm[0] = Ops::gather(table, sym); }
+
+    void advance(const Vec* pm_word, Vec& up, Vec& down) {
+        const Vec pm = pm_word[0];
         const Vec tr = Ops::bit_and(Ops::shl1(Ops::and_not(d0_prev, pm)), pm_prev);
         const Vec sum = Ops::add(Ops::bit_and(pm, vp), vp);
         const Vec d0 = Ops::bit_or(Ops::bit_or(Ops::bit_xor(sum, vp), pm), Ops::bit_or(vn, tr));
@@ -175,6 +184,7 @@ struct GroupRun {
     const LaneBytes bytes;
     Recurrence rec;
     Vec score, lens, last, limit, done, chunk;
+    Vec pm_next[Recurrence::words];
 
     GroupRun(const LaneGroup& g, const QueryBits& q)
         : group(g),
@@ -190,22 +200,36 @@ struct GroupRun {
           chunk(Ops::zero()) {}
 
     // Steps j .. j + 7 when every lane holds them all.
-    void load_full(std::uint64_t j) { chunk = bytes.template load_within<Ops>(j); }
-    void load_tail(std::uint64_t j) { chunk = bytes.template load<Ops>(j); }
+    void load_full(std::uint64_t j) {
+        chunk = bytes.template load_within<Ops>(j);
+        rec.fetch(Ops::byte_at(chunk, 0), pm_next);
+    }
+    void load_tail(std::uint64_t j) {
+        chunk = bytes.template load<Ops>(j);
+        rec.fetch(Ops::byte_at(chunk, 0), pm_next);
+    }
 
-    Vec symbol(const StepClock<Ops>& clock) const { return Ops::byte_at(chunk, clock.slot); }
+    // One step of the recurrence. The pattern words of the next step in the
+    // staged eight are gathered first: they depend only on the targets, so
+    // their latency overlaps this step.
+    void advance(const StepClock<Ops>& clock, Vec& up, Vec& down) {
+        Vec pm[Recurrence::words];
+        for (int w = 0; w < Recurrence::words; ++w) pm[w] = pm_next[w];
+        if (clock.slot < 7) rec.fetch(Ops::byte_at(chunk, clock.slot + 1), pm_next);
+        rec.advance(pm, up, down);
+    }
 
     // A step at which every lane holds a byte.
     void step_full(const StepClock<Ops>& clock) {
         Vec up, down;
-        rec.advance(symbol(clock), up, down);
+        advance(clock, up, down);
         score = Ops::add(score, Ops::sub(down, up));
     }
 
     // A step when lanes may have ended: their scores stay.
     void step_masked(const StepClock<Ops>& clock) {
         Vec up, down;
-        rec.advance(symbol(clock), up, down);
+        advance(clock, up, down);
         score = Ops::add(score, Ops::bit_and(Ops::gt(lens, clock.j), Ops::sub(down, up)));
     }
 
