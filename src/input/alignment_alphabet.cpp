@@ -140,4 +140,16 @@ std::vector<std::uint8_t> farrar_object_token_channel(const std::vector<nb::obje
     return tokens;
 }
 
+std::uint64_t distinct_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    bool seen[256] = {};
+    std::uint64_t count = 0;
+    for (const auto* side : {&a, &b}) {
+        for (const std::uint8_t v : *side) {
+            count += !seen[v];
+            seen[v] = true;
+        }
+    }
+    return count;
+}
+
 }  // namespace quendril

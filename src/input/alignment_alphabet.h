@@ -49,4 +49,8 @@ std::vector<std::uint8_t> tokenize_unicode_symbols(nb::handle text, CodePointMap
 std::vector<std::uint8_t> farrar_object_token_channel(const std::vector<nb::object>& items, nb::dict& dictionary,
                                                       std::uint64_t& counter);
 
+// Number of distinct byte values across both token vectors: the alphabet
+// size of a pair whose tokens are the bytes themselves.
+std::uint64_t distinct_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
+
 }  // namespace quendril

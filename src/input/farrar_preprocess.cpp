@@ -16,18 +16,6 @@ constexpr const char* kUnsupportedDtype =
     "float16/32/64. Object-dtype arrays, record dtypes, and non-contiguous arrays are rejected \xE2\x80\x94 use a "
     "list for object-typed sequences";
 
-std::uint64_t distinct_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    bool seen[256] = {};
-    std::uint64_t count = 0;
-    for (const auto* side : {&a, &b}) {
-        for (const std::uint8_t v : *side) {
-            count += !seen[v];
-            seen[v] = true;
-        }
-    }
-    return count;
-}
-
 void tokenize_strings(AlignmentPair& pair, nb::handle query, nb::handle target) {
     const std::uint64_t query_size = direct_unicode_lookup_size(query);
     const std::uint64_t target_size = direct_unicode_lookup_size(target);

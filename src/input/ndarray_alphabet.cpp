@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bindings/errors.h"
+#include "input/alignment_alphabet.h"
 #include "input/alignment_pair.h"
 
 namespace quendril {
@@ -32,18 +33,6 @@ std::vector<std::uint8_t> tokenize_view(const BufferView& view, Map& map) {
         tokens.push_back(found->second);
     }
     return tokens;
-}
-
-std::uint64_t distinct_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    bool seen[256] = {};
-    std::uint64_t count = 0;
-    for (const auto* side : {&a, &b}) {
-        for (const std::uint8_t v : *side) {
-            count += !seen[v];
-            seen[v] = true;
-        }
-    }
-    return count;
 }
 
 template <class Key>
