@@ -6,6 +6,7 @@
 #include "batch/edit_batch.h"
 #include "batch/extract.h"
 #include "batch/top_k.h"
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "input/token_arrays.h"
 #include "metrics/edit_cores.h"
@@ -19,7 +20,7 @@ namespace {
 metrics::TargetSequence top_k_targets(nb::handle targets) {
     reject_single_text_targets(targets.type());
     metrics::TargetSequence sequence(targets);
-    require_avx2();
+    require_backend();
     return sequence;
 }
 
@@ -40,12 +41,12 @@ std::vector<double> jaro_winkler_scores(nb::handle query, nb::handle sequence, d
 }  // namespace
 
 std::vector<std::int64_t> levenshtein_scores(nb::handle query, nb::handle targets, std::int64_t cutoff) {
-    require_avx2();
+    require_backend();
     return levenshtein_batch_forward(query, targets, cutoff);
 }
 
 std::vector<double> levenshtein_normalized_scores(nb::handle query, nb::handle targets, std::int64_t cutoff) {
-    require_avx2();
+    require_backend();
     return levenshtein_normalized_batch(query, targets, cutoff);
 }
 
@@ -60,12 +61,12 @@ nb::list levenshtein_normalized_top_k(nb::handle query, nb::handle targets, std:
 }
 
 std::vector<std::int64_t> damerau_levenshtein_scores(nb::handle query, nb::handle targets) {
-    require_avx2();
+    require_backend();
     return osa_batch_forward(query, targets);
 }
 
 std::vector<double> damerau_levenshtein_normalized_scores(nb::handle query, nb::handle targets) {
-    require_avx2();
+    require_backend();
     return osa_normalized_batch(query, targets);
 }
 
@@ -80,14 +81,14 @@ nb::list damerau_levenshtein_normalized_top_k(nb::handle query, nb::handle targe
 }
 
 std::vector<double> jaro_similarities(nb::handle query, nb::handle targets) {
-    require_avx2();
+    require_backend();
     const metrics::TargetSequence sequence(targets);
     return jaro_scores(query, sequence.object());
 }
 
 std::vector<double> jaro_winkler_similarities(nb::handle query, nb::handle targets, double prefix_weight,
                                               double prefix_threshold, std::uint64_t prefix_cap) {
-    require_avx2();
+    require_backend();
     const metrics::TargetSequence sequence(targets);
     return jaro_winkler_scores(query, sequence.object(), prefix_weight, prefix_threshold, prefix_cap);
 }

@@ -6,6 +6,7 @@
 #include "batch/batch_inputs.h"
 #include "batch/edit_batch.h"
 #include "batch/top_k.h"
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "cdist/score_bound.h"
 #include "cdist/score_order.h"
@@ -61,8 +62,8 @@ nb::list extract_impl(nb::handle query, nb::handle targets, std::int32_t scorer,
     const metrics::TargetSequence sequence(targets);
     const nb::handle seq = sequence.object();
     if (scorer < 0 || scorer > 11) throw_value_error("unknown Scorer value");
-    // Every scoring path below may run AVX2 code on byte inputs.
-    require_avx2();
+    // Every scoring path below may run backend kernels on byte inputs.
+    require_backend();
     switch (scorer) {
         case 0: return lower_is_better(sequence, levenshtein_batch_forward(query, seq, -1), k);
         case 1: return higher_is_better(sequence, levenshtein_normalized_batch(query, seq, -1), k);

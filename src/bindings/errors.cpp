@@ -28,16 +28,6 @@ void throw_formatted(PyObject* type, const char* format, ...) {
     throw nb::python_error();
 }
 
-bool cpu_has_avx2() noexcept {
-    // libgcc fills the feature record in a load-time constructor; reading it
-    // executes no AVX instruction.
-    return __builtin_cpu_supports("avx2");
-}
-
-void require_avx2() {
-    if (!cpu_has_avx2()) throw_runtime_error("x86 AVX2 backend is not available on this machine");
-}
-
 std::pair<std::int64_t, std::int64_t> optional_int_pair(std::int64_t default_value, nb::handle first,
                                                         nb::handle second) {
     std::int64_t open = first.is_none() ? default_value : nb::cast<std::int64_t>(first);

@@ -19,11 +19,6 @@ namespace nb = nanobind;
 // printf-style message for any exception type.
 [[noreturn]] void throw_formatted(PyObject* type, const char* format, ...);
 
-// True when the processor and OS support AVX2 (the compiler runtime's probe).
-bool cpu_has_avx2() noexcept;
-// Raises RuntimeError unless AVX2 is available.
-void require_avx2();
-
 // Resolves (gap_open_score, gap_extend_score): open defaults to gap_score,
 // extend to the resolved open. Unconvertible objects raise "std::bad_cast".
 std::pair<std::int64_t, std::int64_t> optional_int_pair(std::int64_t default_value, nb::handle first,

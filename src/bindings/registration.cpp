@@ -76,11 +76,11 @@ constexpr const char* kTarget = "target";
 constexpr const char* kTargets = "targets";
 
 // Wraps `fn` so the processor test runs before it: for entry points whose
-// work is AVX2 code and whose scalar arguments need no conversion first.
+// work is backend code and whose scalar arguments need no conversion first.
 template <class Fn>
 auto gated(Fn fn) {
     return [fn](auto... args) {
-        require_avx2();
+        require_backend();
         return fn(args...);
     };
 }
@@ -93,13 +93,25 @@ T to_python(T&& value) {
     return std::forward<T>(value);
 }
 
-// Registers `fn` under `name`. The signature is spelled out because nanobind
-// would render an object parameter whose default is None as `object | None`;
-// object parameters accept None so that it reaches the implementation's own
-// checks and messages.
+// A registered name and the tag of the modules that leave it out: a plain
+// string is registered by every module; {"name", Entry::batch_prepared} only
+// by the modules whose backend offers that entry.
+struct EntryName {
+    const char* name;
+    Entry tag = Entry::every_module;
+    EntryName(const char* n) : name(n) {}  // implicit: a plain name is untagged
+    EntryName(const char* n, Entry t) : name(n), tag(t) {}
+};
+
+// Registers `fn` under `name`, unless the module leaves the entry out. The
+// signature is spelled out because nanobind would render an object parameter
+// whose default is None as `object | None`; object parameters accept None so
+// that it reaches the implementation's own checks and messages.
 template <class Fn, class... Extra>
-void define(nb::module_& m, const char* name, const char* params, const char* returns, const char* doc, Fn&& fn,
+void define(nb::module_& m, EntryName entry, const char* params, const char* returns, const char* doc, Fn&& fn,
             const Extra&... extra) {
+    if (!registers(entry.tag)) return;
+    const char* name = entry.name;
     const std::string signature = std::string("def ") + name + "(" + params + ") -> " + returns;
     if (doc != nullptr) {
         m.def(name, std::forward<Fn>(fn), extra..., nb::sig(signature.c_str()), doc);
@@ -111,14 +123,14 @@ void define(nb::module_& m, const char* name, const char* params, const char* re
 // query, target; then keyword-only scores, gap pair and width. `width` and the
 // gap pair are read before the processor test, the inputs only after it.
 template <class Fn>
-void def_alignment_pair(nb::module_& m, const char* name, const char* returns, Fn fn) {
+void def_alignment_pair(nb::module_& m, EntryName name, const char* returns, Fn fn) {
     define(
         m, name, kAlignmentPair, returns, nullptr,
         [fn](nb::handle query, nb::handle target, std::int64_t match_score, std::int64_t mismatch_score,
              std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
             const std::int32_t lane_width = read_width(width);
             const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
-            require_avx2();
+            require_backend();
             return to_python(fn(query, target, match_score, mismatch_score, open, extend, lane_width));
         },
         "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
@@ -127,7 +139,7 @@ void def_alignment_pair(nb::module_& m, const char* name, const char* returns, F
 }
 
 template <class Fn>
-void def_edit_pair(nb::module_& m, const char* name, const char* returns, const char* doc, Fn fn) {
+void def_edit_pair(nb::module_& m, EntryName name, const char* returns, const char* doc, Fn fn) {
     define(
         m, name, kEditPair, returns, doc,
         [fn](nb::handle query, nb::handle target) { return to_python(fn(query, target)); }, "query"_a.none(),
@@ -135,7 +147,7 @@ void def_edit_pair(nb::module_& m, const char* name, const char* returns, const 
 }
 
 template <class Fn>
-void def_edit_batch(nb::module_& m, const char* name, const char* returns, Fn fn) {
+void def_edit_batch(nb::module_& m, EntryName name, const char* returns, Fn fn) {
     define(
         m, name, kEditBatch, returns, nullptr,
         [fn](nb::handle query, nb::handle targets) { return to_python(fn(query, targets)); }, "query"_a.none(),
@@ -145,7 +157,7 @@ void def_edit_batch(nb::module_& m, const char* name, const char* returns, Fn fn
 // query, target or targets, score_cutoff. `fn` reads `score_cutoff` itself,
 // so each entry keeps its own gate order.
 template <class Fn>
-void def_cutoff(nb::module_& m, const char* name, const char* second, const char* returns, const char* doc,
+void def_cutoff(nb::module_& m, EntryName name, const char* second, const char* returns, const char* doc,
                 Fn fn) {
     const std::string params = std::string("query: object, ") + second + ": object, score_cutoff: object = None";
     define(
@@ -157,7 +169,7 @@ void def_cutoff(nb::module_& m, const char* name, const char* second, const char
 }
 
 template <class Fn>
-void def_top_k(nb::module_& m, const char* name, const char* doc, Fn fn) {
+void def_top_k(nb::module_& m, EntryName name, const char* doc, Fn fn) {
     define(
         m, name, kTopK, kList, doc,
         [fn](nb::handle query, nb::handle targets, std::uint64_t k) { return fn(query, targets, k); },
@@ -166,7 +178,7 @@ void def_top_k(nb::module_& m, const char* name, const char* doc, Fn fn) {
 
 // Jaro-Winkler pair and batch: keyword-only prefix parameters.
 template <class Fn>
-void def_jaro_winkler(nb::module_& m, const char* name, const char* second, const char* returns, const char* doc,
+void def_jaro_winkler(nb::module_& m, EntryName name, const char* second, const char* returns, const char* doc,
                       Fn fn) {
     const std::string params = std::string("query: object, ") + second +
                                ": object, *, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, "
@@ -181,18 +193,19 @@ void def_jaro_winkler(nb::module_& m, const char* name, const char* second, cons
         "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
 }
 
-void def_one_text(nb::module_& m, const char* name, nb::str (*fn)(nb::handle), const char* doc) {
+void def_one_text(nb::module_& m, EntryName name, nb::str (*fn)(nb::handle), const char* doc) {
     define(m, name, "s: object", kStr, doc, fn, "s"_a.none());
 }
 
-void def_two_texts(nb::module_& m, const char* name, bool (*fn)(nb::handle, nb::handle), const char* doc) {
+void def_two_texts(nb::module_& m, EntryName name, bool (*fn)(nb::handle, nb::handle), const char* doc) {
     define(m, name, "s1: object, s2: object", kBool, doc, fn, "s1"_a.none(), "s2"_a.none());
 }
 
 }  // namespace
 
-void define_module(nb::module_ m, const char* docstring) {
-    m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
+void define_module(nb::module_ m, const BackendDescriptor& backend) {
+    install_backend(backend);
+    m.attr("__doc__") = backend.docstring ? nb::object(nb::str(backend.docstring)) : nb::object(nb::none());
     register_result_classes(m);
 
     def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);

@@ -3,9 +3,12 @@
 
 #include <nanobind/nanobind.h>
 
+#include "bindings/backend.h"
+
 namespace quendril {
 
-// Registers the whole Python surface of the module on `m`.
-void define_module(nanobind::module_ m, const char* docstring);
+// Installs `backend` and registers the whole Python surface of the module on
+// `m`, less the entries whose tags the backend leaves out.
+void define_module(nanobind::module_ m, const BackendDescriptor& backend);
 
 }  // namespace quendril

@@ -14,7 +14,8 @@
 #include <nanobind/stl/vector.h>
 
 #include "batch/batch_kernels.h"
-#include "bindings/errors.h"
+#include "backend_avx2/avx2_backend.h"
+#include "bindings/backend.h"
 
 namespace nb = nanobind;
 using namespace quendril;
@@ -49,7 +50,7 @@ using IntResult = std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>
 
 IntResult run_edit(decltype(&levenshtein_simd::levenshtein_batch_bitparallel_avx2) kernel, const nb::bytes& query,
                    const std::vector<nb::bytes>& targets, const std::optional<std::vector<std::int64_t>>& cutoffs) {
-    require_avx2();
+    require_backend();
     const Targets t(targets);
     if (cutoffs && cutoffs->size() != targets.size()) throw nb::value_error("one cutoff per target");
     std::vector<std::int64_t> out(targets.size() + guard_cells, -7);
@@ -61,7 +62,8 @@ IntResult run_edit(decltype(&levenshtein_simd::levenshtein_batch_bitparallel_avx
 }  // namespace
 
 NB_MODULE(_batch_probe, m) {
-    m.def("has_avx2", &cpu_has_avx2);
+    install_backend(backend_avx2::descriptor);
+    m.def("has_avx2", &backend_avx2::cpu_has_avx2);
     m.def(
         "levenshtein",
         [](const nb::bytes& query, const std::vector<nb::bytes>& targets,
@@ -79,7 +81,7 @@ NB_MODULE(_batch_probe, m) {
     m.def(
         "jaro",
         [](const nb::bytes& query, const std::vector<nb::bytes>& targets, std::optional<std::uint64_t> longest) {
-            require_avx2();
+            require_backend();
             const Targets t(targets);
             const std::uint64_t l =
                 longest.value_or(t.lengths.empty() ? 0 : *std::max_element(t.lengths.begin(), t.lengths.end()));
@@ -92,7 +94,7 @@ NB_MODULE(_batch_probe, m) {
     m.def(
         "indel",
         [](const nb::bytes& query, const std::vector<nb::bytes>& targets) {
-            require_avx2();
+            require_backend();
             const Targets t(targets);
             std::vector<std::int64_t> out(targets.size() + guard_cells, -7);
             cdist_simd::cdist_indel_x4(bytes_of(query), query.size(), t.data.data(), t.lengths.data(),

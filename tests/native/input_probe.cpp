@@ -7,6 +7,7 @@
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
+#include "backend_avx2/avx2_backend.h"
 #include "bindings/errors.h"
 #include "input/input_views.h"
 #include "input/token_arrays.h"
@@ -94,7 +95,7 @@ NB_MODULE(_input_probe, m) {
         return resolve_kernel_width(auto_width, width);
     });
 
-    m.def("has_avx2", &cpu_has_avx2);
+    m.def("has_avx2", &backend_avx2::cpu_has_avx2);
     m.def("token_pair", [](nb::handle q, nb::handle t, std::int64_t match, std::int64_t mismatch,
                            std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
         TokenPair pair = prepare_token_pair(q, t, match, mismatch, gap_open, gap_extend, width);

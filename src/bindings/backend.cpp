@@ -1,0 +1,32 @@
+// The installed backend and its gate.
+#include "bindings/backend.h"
+
+#include "bindings/errors.h"
+
+namespace quendril {
+
+namespace {
+
+// Written once while the module body runs, under the GIL, before any entry
+// point can be called; read without synchronisation afterwards.
+const BackendDescriptor* installed = nullptr;
+bool installed_available = false;
+
+}  // namespace
+
+void install_backend(const BackendDescriptor& backend) noexcept {
+    installed = &backend;
+    installed_available = backend.available();
+}
+
+bool registers(Entry tag) noexcept {
+    if (tag == Entry::every_module) return true;
+    return installed != nullptr && (installed->entries & static_cast<unsigned>(tag)) != 0;
+}
+
+void require_backend() {
+    if (!installed_available)
+        throw_runtime_error(installed != nullptr ? installed->unavailable_message : "no backend installed");
+}
+
+}  // namespace quendril

@@ -1,0 +1,33 @@
+// What a module's backend tells the shared module body: its docstring, whether
+// it can run on this processor, and which optional entries it registers.
+#pragma once
+
+namespace quendril {
+
+// Entries a module may leave out of the registration table. `every_module` is
+// the default tag of an entry.
+enum class Entry : unsigned {
+    every_module = 0,
+    // The batch prepared alignment functions and their two classes.
+    batch_prepared = 1u << 0,
+};
+
+struct BackendDescriptor {
+    const char* docstring;            // the module's __doc__
+    bool (*available)() noexcept;     // probed once, when the module body runs
+    const char* unavailable_message;  // the RuntimeError of require_backend() when it is not
+    unsigned entries;                 // the Entry tags the module registers
+};
+
+// Makes `backend` the module's backend and reads its probe. Called by the
+// module body (and by test probes that reach gated code), before any entry.
+void install_backend(const BackendDescriptor& backend) noexcept;
+
+// True when the module registers entries tagged `tag`.
+bool registers(Entry tag) noexcept;
+
+// The one processor gate of the entry points: raises RuntimeError with the
+// backend's message when its probe said no.
+void require_backend();
+
+}  // namespace quendril
