@@ -2,13 +2,13 @@
 // call for all targets, or the pair route through the scalar metrics.
 #include "batch/edit_batch.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_kernels.h"
 #include "metrics/edit_cores.h"
 #include "metrics/edit_inputs.h"
+#include "metrics/jaro.h"
 #include "metrics/levenshtein.h"
 #include "metrics/levenshtein_pair.h"
 
@@ -60,10 +60,8 @@ std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::ha
         std::vector<std::int64_t> cutoffs;
         if (cutoff >= 0) cutoffs.assign(n, cutoff);
         run_kernel(sequence, bytes.query_length, [&] {
-            levenshtein_simd::levenshtein_batch_bitparallel_avx2(bytes.query, bytes.query_length, bytes.data.data(),
-                                                                 bytes.lengths.data(), n,
-                                                                 cutoffs.empty() ? nullptr : cutoffs.data(),
-                                                                 out.data());
+            batch_kernels::levenshtein_x4(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(), n,
+                                          cutoffs.empty() ? nullptr : cutoffs.data(), out.data());
         });
         return out;
     }
@@ -88,8 +86,8 @@ std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targe
     if (collect_byte_batch(query, sequence, 1, osa_batch_query_cap, any_length, bytes)) {
         std::vector<std::int64_t> out(n, 0);
         run_kernel(sequence, bytes.query_length, [&] {
-            levenshtein_simd::osa_batch_kernel_avx2(bytes.query, bytes.query_length, bytes.data.data(),
-                                                    bytes.lengths.data(), n, nullptr, out.data());
+            batch_kernels::osa_x4(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(), n, nullptr,
+                                  out.data());
         });
         return out;
     }
@@ -112,8 +110,8 @@ namespace {
 std::vector<double> jaro_batch_views(nb::handle query, const metrics::TargetSequence& sequence, ByteBatch& bytes) {
     if (!collect_byte_batch(query, sequence, 0, jaro_batch_length_cap, jaro_batch_length_cap, bytes)) return {};
     std::vector<double> out(sequence.size(), 0.0);
-    cdist_simd::jaro_batch_dispatch(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(),
-                                    sequence.size(), bytes.longest, out.data());
+    batch_kernels::jaro_x4(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(), sequence.size(),
+                           bytes.longest, out.data());
     return out;
 }
 
@@ -137,11 +135,9 @@ std::vector<double> jaro_winkler_batch_similarities(nb::handle query, nb::handle
     for (std::size_t i = 0; i < v.size(); ++i) {
         // Ordered comparison: a NaN on either side gives the boost.
         if (prefix_threshold > v[i]) continue;
-        const std::uint8_t* t = bytes.data[i];
-        const std::uint64_t limit = std::min({bytes.query_length, bytes.lengths[i], prefix_cap});
-        std::uint64_t prefix = 0;
-        while (prefix < limit && bytes.query[prefix] == t[prefix]) ++prefix;
-        v[i] = (static_cast<double>(prefix) * prefix_weight) * (1.0 - v[i]) + v[i];
+        const std::uint64_t prefix = metrics::common_prefix_length_u8(bytes.query, bytes.query_length, bytes.data[i],
+                                                                      bytes.lengths[i], prefix_cap);
+        v[i] = metrics::jaro_winkler_boost(v[i], prefix, prefix_weight);
     }
     return v;
 }

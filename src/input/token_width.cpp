@@ -1,9 +1,7 @@
-// Portable token scans and conversions, and the run-time choice of the AVX2 loops.
+// Portable token scans and conversions.
 #include "input/token_width.h"
 
 #include <cstring>
-
-#include "backend_avx2/avx2_backend.h"
 
 namespace quendril {
 
@@ -67,17 +65,5 @@ void convert_tokens(const void* source, std::uint8_t source_width, void* destina
 }
 
 }  // namespace tokens_baseline
-
-std::uint64_t max_token(const void* data, std::uint8_t width, std::size_t count) noexcept {
-    return backend_avx2::cpu_has_avx2() ? tokens_avx2::max_token(data, width, count) : tokens_baseline::max_token(data, width, count);
-}
-
-void convert_tokens(const void* source, std::uint8_t source_width, void* destination, std::uint8_t destination_width,
-                    std::size_t count) noexcept {
-    if (backend_avx2::cpu_has_avx2())
-        tokens_avx2::convert_tokens(source, source_width, destination, destination_width, count);
-    else
-        tokens_baseline::convert_tokens(source, source_width, destination, destination_width, count);
-}
 
 }  // namespace quendril

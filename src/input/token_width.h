@@ -8,28 +8,22 @@
 namespace quendril {
 
 // Largest of `count` unsigned tokens of `width` bits (8, 16, 32 or 64) at
-// `data`; 0 when `count` is 0. Picks the AVX2 loop when the CPU has it.
+// `data`; 0 when `count` is 0. Defined by the backend, which may pick a
+// faster loop at run time.
 std::uint64_t max_token(const void* data, std::uint8_t width, std::size_t count) noexcept;
 
 // Writes the `count` tokens of `source_width` bits at `source` to
 // `destination` as `destination_width`-bit tokens, in order: widening keeps
 // the value, narrowing keeps its low bits. Both widths are 8, 16, 32 or 64.
-// Picks the AVX2 loop when the CPU has it.
+// Defined by the backend, which may pick a faster loop at run time.
 void convert_tokens(const void* source, std::uint8_t source_width, void* destination, std::uint8_t destination_width,
                     std::size_t count) noexcept;
 
-// The portable loops, for processors without AVX2.
+// The portable loops.
 namespace tokens_baseline {
 std::uint64_t max_token(const void* data, std::uint8_t width, std::size_t count) noexcept;
 void convert_tokens(const void* source, std::uint8_t source_width, void* destination, std::uint8_t destination_width,
                     std::size_t count) noexcept;
 }  // namespace tokens_baseline
-
-// The 256-bit loops; callable only when the CPU has AVX2.
-namespace tokens_avx2 {
-std::uint64_t max_token(const void* data, std::uint8_t width, std::size_t count) noexcept;
-void convert_tokens(const void* source, std::uint8_t source_width, void* destination, std::uint8_t destination_width,
-                    std::size_t count) noexcept;
-}  // namespace tokens_avx2
 
 }  // namespace quendril

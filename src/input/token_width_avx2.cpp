@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "input/token_width.h"
+#include "backend_avx2/avx2_backend.h"
 
 namespace quendril::tokens_avx2 {
 

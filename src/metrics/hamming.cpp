@@ -1,10 +1,7 @@
 // Hamming distance kernels: differing positions of two equal-length runs.
 #include "metrics/hamming.h"
 
-#include "bindings/errors.h"
-#ifdef QUENDRIL_MODULE_AVX2
-#include "metrics/hamming_avx2.h"
-#endif
+#include "batch/batch_kernels.h"
 
 namespace quendril::metrics {
 
@@ -19,12 +16,10 @@ std::uint64_t count_mismatches(const T* query, std::size_t n, const T* target) {
 
 }  // namespace
 
+// The batch and top-k entries reach this without a gate of their own: the
+// backend picks its loop at run time.
 std::uint64_t hamming_mismatches_bytes(const std::uint8_t* query, const std::uint8_t* target, std::size_t n) {
-#ifdef QUENDRIL_MODULE_AVX2
-    // The batch and top-k entries reach this without a CPU test of their own.
-    if (cpu_has_avx2()) return metrics_avx2::hamming_mismatches_bytes(query, target, n);
-#endif
-    return count_mismatches(query, n, target);
+    return batch_kernels::count_differing_bytes(query, target, n);
 }
 
 std::uint64_t hamming_mismatches_u8(const std::uint8_t* query, std::size_t n, const std::uint8_t* target) {

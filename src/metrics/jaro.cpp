@@ -11,12 +11,6 @@ namespace quendril::metrics {
 
 namespace {
 
-// Half-width of the match window: floor(max / 2) - 1, and 0 for max <= 3.
-std::size_t jaro_window(std::size_t a_length, std::size_t b_length) {
-    const std::size_t longest = std::max(a_length, b_length);
-    return longest <= 3 ? 0 : longest / 2 - 1;
-}
-
 double jaro_value(std::size_t matches, std::size_t differing, std::size_t a_length,
                   std::size_t b_length) {
     const double m = static_cast<double>(matches);
@@ -28,7 +22,7 @@ template <class T>
 double jaro_scalar(const T* a, std::size_t a_length, const T* b, std::size_t b_length) {
     if (a_length == 0 && b_length == 0) return 1.0;
     if (a_length == 0 || b_length == 0) return 0.0;
-    const std::size_t window = jaro_window(a_length, b_length);
+    const std::size_t window = jaro_match_radius(a_length, b_length);
     std::vector<std::uint8_t> a_flags(a_length, 0);
     std::vector<std::uint8_t> b_flags(b_length, 0);
     std::size_t matches = 0;
@@ -93,7 +87,7 @@ double jaro_bitparallel_word(const std::uint8_t* a, std::size_t a_length, const 
     if (a_length == 0 || b_length == 0) return 0.0;
     // Masks hold one bit per position; longer runs take the scalar form.
     if (a_length > 64 || b_length > 64) return jaro_scalar(a, a_length, b, b_length);
-    const std::size_t window = jaro_window(a_length, b_length);
+    const std::size_t window = jaro_match_radius(a_length, b_length);
     std::array<std::uint64_t, 256> table{};
     for (std::size_t i = 0; i < a_length; ++i) table[a[i]] |= std::uint64_t{1} << i;
     std::uint64_t claimed = 0;

@@ -6,6 +6,14 @@
 
 namespace quendril::metrics {
 
+// Half-width of the Jaro match window: floor(max / 2) - 1, and 0 for a longest
+// side of at most 3. Internal linkage: baseline and kernel units each keep
+// their own copy.
+static constexpr std::uint64_t jaro_match_radius(std::uint64_t a_length, std::uint64_t b_length) {
+    const std::uint64_t longest = a_length > b_length ? a_length : b_length;
+    return longest < 2 ? 0 : longest / 2 - 1;
+}
+
 // Jaro similarity, scalar form (any lengths).
 double jaro_kernel_u8(const std::uint8_t* a, std::size_t a_length, const std::uint8_t* b, std::size_t b_length);
 double jaro_kernel_u16(const std::uint16_t* a, std::size_t a_length, const std::uint16_t* b, std::size_t b_length);

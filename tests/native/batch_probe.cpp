@@ -48,7 +48,7 @@ std::pair<std::vector<T>, std::vector<T>> split_guard(std::vector<T> out) {
 
 using IntResult = std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>>;
 
-IntResult run_edit(decltype(&levenshtein_simd::levenshtein_batch_bitparallel_avx2) kernel, const nb::bytes& query,
+IntResult run_edit(decltype(&batch_kernels::levenshtein_x4) kernel, const nb::bytes& query,
                    const std::vector<nb::bytes>& targets, const std::optional<std::vector<std::int64_t>>& cutoffs) {
     require_backend();
     const Targets t(targets);
@@ -68,14 +68,14 @@ NB_MODULE(_batch_probe, m) {
         "levenshtein",
         [](const nb::bytes& query, const std::vector<nb::bytes>& targets,
            const std::optional<std::vector<std::int64_t>>& cutoffs) {
-            return run_edit(&levenshtein_simd::levenshtein_batch_bitparallel_avx2, query, targets, cutoffs);
+            return run_edit(&batch_kernels::levenshtein_x4, query, targets, cutoffs);
         },
         nb::arg("query"), nb::arg("targets"), nb::arg("cutoffs") = nb::none());
     m.def(
         "osa",
         [](const nb::bytes& query, const std::vector<nb::bytes>& targets,
            const std::optional<std::vector<std::int64_t>>& limits) {
-            return run_edit(&levenshtein_simd::osa_batch_kernel_avx2, query, targets, limits);
+            return run_edit(&batch_kernels::osa_x4, query, targets, limits);
         },
         nb::arg("query"), nb::arg("targets"), nb::arg("limits") = nb::none());
     m.def(
@@ -86,8 +86,8 @@ NB_MODULE(_batch_probe, m) {
             const std::uint64_t l =
                 longest.value_or(t.lengths.empty() ? 0 : *std::max_element(t.lengths.begin(), t.lengths.end()));
             std::vector<double> out(targets.size() + guard_cells, -7.0);
-            cdist_simd::jaro_batch_dispatch(bytes_of(query), query.size(), t.data.data(), t.lengths.data(),
-                                            targets.size(), l, out.data());
+            batch_kernels::jaro_x4(bytes_of(query), query.size(), t.data.data(), t.lengths.data(), targets.size(), l,
+                                   out.data());
             return split_guard(std::move(out));
         },
         nb::arg("query"), nb::arg("targets"), nb::arg("longest") = nb::none());
@@ -97,8 +97,8 @@ NB_MODULE(_batch_probe, m) {
             require_backend();
             const Targets t(targets);
             std::vector<std::int64_t> out(targets.size() + guard_cells, -7);
-            cdist_simd::cdist_indel_x4(bytes_of(query), query.size(), t.data.data(), t.lengths.data(),
-                                       targets.size(), out.data());
+            batch_kernels::indel_x4(bytes_of(query), query.size(), t.data.data(), t.lengths.data(), targets.size(),
+                                    out.data());
             return split_guard(std::move(out));
         },
         nb::arg("query"), nb::arg("targets"));

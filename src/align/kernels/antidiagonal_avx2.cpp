@@ -9,7 +9,7 @@
 #include <new>
 #include <type_traits>
 
-#include "align/kernels/backend_avx2.h"
+#include "backend_avx2/backend_avx2.h"
 
 namespace quendril {
 

@@ -1,5 +1,5 @@
 // AVX2 instances of the Needleman-Wunsch striped kernels.
-#include "align/kernels/backend_avx2.h"
+#include "backend_avx2/backend_avx2.h"
 #include "align/kernels/nw_affine_striped.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/nw_linear_striped.h"

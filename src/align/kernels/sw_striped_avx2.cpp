@@ -1,5 +1,5 @@
 // AVX2 instances of the Smith-Waterman striped kernels.
-#include "align/kernels/backend_avx2.h"
+#include "backend_avx2/backend_avx2.h"
 #include "align/kernels/sw_affine_striped.h"
 #include "align/kernels/sw_kernels.h"
 #include "align/kernels/sw_linear_striped.h"

@@ -1,21 +1,22 @@
 // Four-lane bit-parallel Levenshtein (Myers/Hyyrö, 1 to 4 query words) and
 // OSA (one query word) kernels: one byte target per unsigned 64-bit lane.
+// Templates over the ops policy; each backend instantiates levenshtein_x4_body
+// and osa_x4_body in one short unit.
+#pragma once
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "batch/batch_kernels.h"
-#include "batch/lane_ops_avx2.h"
-#include "batch/lane_steps_avx2.h"
+#include "batch/lane_steps.h"
 #include "metrics/levenshtein.h"
 #include "metrics/osa.h"
 
-namespace quendril::levenshtein_simd {
+namespace quendril::batch_kernels {
 
-namespace {
-
-constexpr std::int64_t never_done = std::numeric_limits<std::int64_t>::max();
+inline constexpr std::int64_t never_done = std::numeric_limits<std::int64_t>::max();
 
 // One group of up to four consecutive targets, staged lane by lane. Missing
 // lanes have length 0 and are never read.
@@ -82,7 +83,7 @@ struct LevenshteinWords {
 
     explicit LevenshteinWords(const QueryBits& q) : table(q.table), high(Ops::splat(q.high)) {
         for (int w = 0; w < W; ++w) {
-            vp[w] = w == W - 1 ? Ops::splat(q.last_vp) : Ops::ones();
+            vp[w] = w == W - 1 ? Ops::splat(q.last_vp) : Ops::all_ones();
             vn[w] = Ops::zero();
         }
     }
@@ -105,14 +106,14 @@ struct LevenshteinWords {
                 // Carry out of t + VP (t lies inside VP: t | (VP & ~s1)) or
                 // out of adding the incoming carry (s1 all ones, s zero).
                 carry = Ops::template shr<63>(
-                    Ops::bit_or(Ops::bit_or(t, Ops::and_not(s1, vp[w])), Ops::and_not(s, s1)));
+                    Ops::bit_or(Ops::bit_or(t, Ops::bit_andnot(s1, vp[w])), Ops::bit_andnot(s, s1)));
             }
             const Vec d0 = Ops::bit_or(Ops::bit_xor(s, vp[w]), x);
-            const Vec nhp = Ops::and_not(vn[w], Ops::bit_or(d0, vp[w]));
+            const Vec nhp = Ops::bit_andnot(vn[w], Ops::bit_or(d0, vp[w]));
             const Vec hn = Ops::bit_and(vp[w], d0);
             if (w == W - 1) {
                 up = Ops::is_zero(Ops::bit_and(nhp, high));
-                down = Ops::eq(Ops::bit_and(hn, high), high);
+                down = Ops::cmpeq(Ops::bit_and(hn, high), high);
             }
             // HP enters word 0 with 1 (NHP with 0: the top row grows by one
             // per step), HN with 0.
@@ -122,8 +123,8 @@ struct LevenshteinWords {
                 nhp_in = Ops::template shr<63>(nhp);
                 hn_in = Ops::template shr<63>(hn);
             }
-            vp[w] = Ops::bit_or(hn_shift, Ops::and_not(d0, nhp_shift));
-            vn[w] = Ops::and_not(nhp_shift, d0);
+            vp[w] = Ops::bit_or(hn_shift, Ops::bit_andnot(d0, nhp_shift));
+            vn[w] = Ops::bit_andnot(nhp_shift, d0);
         }
     }
 };
@@ -149,16 +150,16 @@ struct OsaWord {
 
     void advance(const Vec* pm_word, Vec& up, Vec& down) {
         const Vec pm = pm_word[0];
-        const Vec tr = Ops::bit_and(Ops::shl1(Ops::and_not(d0_prev, pm)), pm_prev);
+        const Vec tr = Ops::bit_and(Ops::shl1(Ops::bit_andnot(d0_prev, pm)), pm_prev);
         const Vec sum = Ops::add(Ops::bit_and(pm, vp), vp);
         const Vec d0 = Ops::bit_or(Ops::bit_or(Ops::bit_xor(sum, vp), pm), Ops::bit_or(vn, tr));
-        const Vec nhp = Ops::and_not(vn, Ops::bit_or(d0, vp));
+        const Vec nhp = Ops::bit_andnot(vn, Ops::bit_or(d0, vp));
         const Vec hn = Ops::bit_and(vp, d0);
         up = Ops::is_zero(Ops::bit_and(nhp, high));
-        down = Ops::eq(Ops::bit_and(hn, high), high);
+        down = Ops::cmpeq(Ops::bit_and(hn, high), high);
         const Vec nhp_shift = Ops::shl1(nhp);
-        vp = Ops::bit_or(Ops::shl1(hn), Ops::and_not(d0, nhp_shift));
-        vn = Ops::and_not(nhp_shift, d0);
+        vp = Ops::bit_or(Ops::shl1(hn), Ops::bit_andnot(d0, nhp_shift));
+        vn = Ops::bit_andnot(nhp_shift, d0);
         pm_prev = pm;
         d0_prev = d0;
     }
@@ -193,9 +194,9 @@ struct GroupRun {
           bytes(g.data, g.length),
           rec(q),
           score(Ops::splat(q.m)),
-          lens(Ops::load(g.length)),
-          last(Ops::load(g.last)),
-          limit(Ops::load(g.limit)),
+          lens(Ops::loadu(g.length)),
+          last(Ops::loadu(g.last)),
+          limit(Ops::loadu(g.limit)),
           done(Ops::zero()),
           chunk(Ops::zero()) {}
 
@@ -230,23 +231,23 @@ struct GroupRun {
     void step_masked(const StepClock<Ops>& clock) {
         Vec up, down;
         advance(clock, up, down);
-        score = Ops::add(score, Ops::bit_and(Ops::gt(lens, clock.j), Ops::sub(down, up)));
+        score = Ops::add(score, Ops::bit_and(Ops::cmpgt(lens, clock.j), Ops::sub(down, up)));
     }
 
     // Marks after step j (in jv), or after the last step of a lane that ended
     // before it. Returns true when no lane can change any more: each has
     // ended or is abandoned.
     bool mark(Vec jv) {
-        const Vec at = Ops::min_small(jv, last);
-        done = Ops::bit_or(done, Ops::gt(score, Ops::sub(limit, at)));
-        return Ops::none_set(Ops::and_not(done, Ops::gt(last, jv)));
+        const Vec at = Ops::min(jv, last);
+        done = Ops::bit_or(done, Ops::cmpgt(score, Ops::sub(limit, at)));
+        return !Ops::any(Ops::bit_andnot(done, Ops::cmpgt(last, jv)));
     }
 
     void finish(std::int64_t* out) const {
         alignas(32) std::uint64_t s[4];
         alignas(32) std::uint64_t d[4];
-        Ops::store(s, score);
-        Ops::store(d, done);
+        Ops::storeu(s, score);
+        Ops::storeu(d, done);
         group.write(out, s, d);
     }
 };
@@ -286,7 +287,7 @@ void score_all(const QueryBits& q, const std::uint8_t* const* targets, const std
 }
 
 // Bit i of entry w * 256 + b is set when query byte 64 w + i equals b.
-void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std::uint64_t words, std::uint64_t* table) {
+inline void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std::uint64_t words, std::uint64_t* table) {
     std::memset(table, 0, words * 256 * sizeof(std::uint64_t));
     for (std::uint64_t i = 0; i < m; ++i) table[(i / 64) * 256 + query[i]] |= 1ull << (i % 64);
 }
@@ -294,16 +295,16 @@ void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std::uint64
 // Scalar OSA path of a query beyond the kernel's word: the pair kernel's
 // distance, clamped like a kernel lane (a negative entry is no limit; a pair
 // with an empty side gives the other side's length).
-std::int64_t clamp_to_limit(std::uint64_t distance, std::uint64_t m, std::uint64_t n, std::int64_t limit) {
+inline std::int64_t clamp_to_limit(std::uint64_t distance, std::uint64_t m, std::uint64_t n, std::int64_t limit) {
     const auto d = static_cast<std::int64_t>(distance);
     return limit >= 0 && m != 0 && n != 0 && d > limit ? limit + 1 : d;
 }
 
-}  // namespace
-
-void levenshtein_batch_bitparallel_avx2(const std::uint8_t* query, std::uint64_t m,
-                                        const std::uint8_t* const* targets, const std::uint64_t* lengths,
-                                        std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out) {
+// The body of levenshtein_x4 on the ops policy `Ops`.
+template <class Ops>
+void levenshtein_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
+                         const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs,
+                         std::int64_t* out) {
     if (n == 0) return;
     if (m > levenshtein_batch_query_cap) {
         for (std::uint64_t i = 0; i < n; ++i) {
@@ -325,16 +326,17 @@ void levenshtein_batch_bitparallel_avx2(const std::uint8_t* query, std::uint64_t
     // Two groups side by side need 4 W state vectors: up to two words they
     // stay in registers.
     switch (words) {
-        case 1: score_all<Avx2Ops, LevenshteinWords<Avx2Ops, 1>, true>(q, targets, lengths, n, cutoffs, out); break;
-        case 2: score_all<Avx2Ops, LevenshteinWords<Avx2Ops, 2>, true>(q, targets, lengths, n, cutoffs, out); break;
-        case 3: score_all<Avx2Ops, LevenshteinWords<Avx2Ops, 3>, false>(q, targets, lengths, n, cutoffs, out); break;
-        default: score_all<Avx2Ops, LevenshteinWords<Avx2Ops, 4>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 1: score_all<Ops, LevenshteinWords<Ops, 1>, true>(q, targets, lengths, n, cutoffs, out); break;
+        case 2: score_all<Ops, LevenshteinWords<Ops, 2>, true>(q, targets, lengths, n, cutoffs, out); break;
+        case 3: score_all<Ops, LevenshteinWords<Ops, 3>, false>(q, targets, lengths, n, cutoffs, out); break;
+        default: score_all<Ops, LevenshteinWords<Ops, 4>, false>(q, targets, lengths, n, cutoffs, out); break;
     }
 }
 
-void osa_batch_kernel_avx2(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
-                           const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* limits,
-                           std::int64_t* out) {
+// The body of osa_x4 on the ops policy `Ops`.
+template <class Ops>
+void osa_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
+                 const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* limits, std::int64_t* out) {
     if (n == 0) return;
     if (m == 0) {
         for (std::uint64_t i = 0; i < n; ++i) out[i] = static_cast<std::int64_t>(lengths[i]);
@@ -349,7 +351,7 @@ void osa_batch_kernel_avx2(const std::uint8_t* query, std::uint64_t m, const std
     alignas(32) std::uint64_t table[256];
     build_pattern_table(query, m, 1, table);
     const QueryBits q{table, m, 1ull << (m - 1), m == 64 ? ~0ull : (1ull << m) - 1};
-    score_all<Avx2Ops, OsaWord<Avx2Ops>, true>(q, targets, lengths, n, limits, out);
+    score_all<Ops, OsaWord<Ops>, true>(q, targets, lengths, n, limits, out);
 }
 
-}  // namespace quendril::levenshtein_simd
+}  // namespace quendril::batch_kernels

@@ -1,31 +1,25 @@
 // Four-lane Jaro kernels: the query as bit masks (W words of 64 positions),
 // four targets per step, each target position claiming the lowest unmatched
-// query position of its window that holds the same byte.
+// query position of its window that holds the same byte. Templates over the
+// ops policy; each backend instantiates jaro_x4_body in one short unit.
+#pragma once
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include <immintrin.h>
-
 #include "batch/batch_kernels.h"
-#include "batch/lane_ops_avx2.h"
-#include "batch/lane_steps_avx2.h"
+#include "batch/lane_steps.h"
 #include "metrics/jaro.h"
 
-namespace quendril::cdist_simd {
-
-namespace {
-
-using levenshtein_simd::Avx2Ops;
-using levenshtein_simd::LaneBytes;
-using levenshtein_simd::StepClock;
+namespace quendril::batch_kernels {
 
 // Block w holds entries 0..255 for the bytes and entry 256, always zero, for
 // "no symbol": a lane whose target has ended gathers it and finds no candidate.
-constexpr std::uint64_t block_size = 257;
-constexpr std::uint64_t no_symbol = 256;
+inline constexpr std::uint64_t block_size = 257;
+inline constexpr std::uint64_t no_symbol = 256;
 
 struct TargetLanes {
     const std::uint8_t* data[4];
@@ -34,7 +28,7 @@ struct TargetLanes {
 
 // Copies targets start .. start + lanes - 1 into lanes 0 .. lanes - 1 and
 // clears the rest (null pointer, length 0: never read).
-void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targets, const std::uint64_t* lengths,
+inline void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targets, const std::uint64_t* lengths,
                           std::uint64_t start, std::uint64_t lanes) {
     for (std::uint64_t l = 0; l < 4; ++l) {
         staging.data[l] = l < lanes ? targets[start + l] : nullptr;
@@ -43,7 +37,7 @@ void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targe
 }
 
 // byte_masks[f] has byte i all ones when bit i of f is set.
-constexpr std::array<std::uint64_t, 256> byte_masks = [] {
+inline constexpr std::array<std::uint64_t, 256> byte_masks = [] {
     std::array<std::uint64_t, 256> masks{};
     for (std::uint64_t f = 0; f < 256; ++f)
         for (int i = 0; i < 8; ++i)
@@ -55,7 +49,7 @@ constexpr std::array<std::uint64_t, 256> byte_masks = [] {
 // w holding positions 64 w .. 64 w + 63, none at or past `length`), in
 // order, packed into `out` eight positions at a time and followed by 32
 // zero bytes; returns their count. `out` has room for `length` + 32 bytes.
-template <int Words>
+template <class Ops, int Words>
 std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, const std::uint64_t* flags,
                             std::uint8_t* out) {
     // Nothing to pack past the last flag.
@@ -79,26 +73,12 @@ std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, cons
         } else {
             for (std::uint64_t i = length; i-- > k;) word = (word << 8) | data[i];
         }
-        const std::uint64_t packed = _pext_u64(word, byte_masks[f]);
+        const std::uint64_t packed = Ops::extract_bits(word, byte_masks[f]);
         std::memcpy(out + n, &packed, 8);
         n += static_cast<std::uint64_t>(std::popcount(f));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_setzero_si256());
+    std::memset(out + n, 0, 32);
     return n;
-}
-
-// Positions below n at which two byte runs differ, 32 at a time; both hold
-// n rounded up to 32 initialised bytes.
-std::uint64_t differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std::uint64_t n) {
-    std::uint64_t count = 0;
-    for (std::uint64_t k = 0; k < n; k += 32) {
-        const __m256i eq = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k)),
-                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
-        std::uint32_t differ = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(eq));
-        if (n - k < 32) differ &= (1u << (n - k)) - 1;
-        count += static_cast<std::uint64_t>(std::popcount(differ));
-    }
-    return count;
 }
 
 // Room for the matched bytes of one lane: up to 64 per flag word, plus the
@@ -117,7 +97,7 @@ struct MatchedBytes {
 // words, TW target words per lane). The k-th matched query byte pairs with
 // the k-th matched target byte: every lane's matched bytes are packed first
 // and compared afterwards, once their stores are long done.
-template <int W, int TW>
+template <class Ops, int W, int TW>
 void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* const* data,
                      const std::uint64_t* length, std::uint64_t lanes, const std::uint64_t (*qf)[4],
                      const std::uint64_t (*tf)[4], MatchedBytes<W, TW>& scratch, double* out) {
@@ -131,8 +111,8 @@ void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::
         }
         for (int v = 0; v < TW; ++v) t_words[v] = tf[v][l];
         if (matches[l] == 0) continue;
-        flagged_bytes<W>(query, std::min<std::uint64_t>(q_len, 64 * W), q_words, scratch.query[l]);
-        flagged_bytes<TW>(data[l], length[l], t_words, scratch.target[l]);
+        flagged_bytes<Ops, W>(query, std::min<std::uint64_t>(q_len, 64 * W), q_words, scratch.query[l]);
+        flagged_bytes<Ops, TW>(data[l], length[l], t_words, scratch.target[l]);
     }
     for (std::uint64_t l = 0; l < lanes; ++l) {
         if (q_len == 0 && length[l] == 0) {
@@ -140,7 +120,9 @@ void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::
         } else if (matches[l] == 0) {  // also one side empty
             out[l] = 0.0;
         } else {
-            const std::uint64_t differing = differing_bytes(scratch.query[l], scratch.target[l], matches[l]);
+            // Both hold the zeroed 32 bytes after the matched ones.
+            const std::uint64_t differing =
+                Ops::count_differing_bytes(scratch.query[l], scratch.target[l], matches[l], matches[l] + 32);
             const double md = static_cast<double>(matches[l]);
             const double tr = static_cast<double>(differing / 2);
             out[l] = ((md / static_cast<double>(q_len) + md / static_cast<double>(length[l])) + (md - tr) / md) / 3.0;
@@ -158,11 +140,10 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     alignas(32) std::uint64_t radius[4];
     std::uint64_t longest = 0;
     for (int l = 0; l < 4; ++l) {
-        const std::uint64_t big = std::max(q_len, lane_length[l]);
-        radius[l] = lane_length[l] == 0 || big < 2 ? 0 : big / 2 - 1;
+        radius[l] = metrics::jaro_match_radius(q_len, lane_length[l]);
         longest = std::max(longest, lane_length[l]);
     }
-    const Vec r = Ops::load(radius);
+    const Vec r = Ops::loadu(radius);
     const Vec qlen_v = Ops::splat(q_len);
     const Vec r_plus_one = Ops::add(r, Ops::splat(1));
     const Vec sixty_four = Ops::splat(64);
@@ -197,8 +178,8 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
             }
             const Vec iv = Ops::splat(i);
             // Window [lo, hi) of query positions: lo = max(i - r, 0), hi = min(|q|, i + r + 1).
-            const Vec lo = Ops::bit_and(Ops::gt(iv, r), Ops::sub(iv, r));
-            const Vec hi = Ops::min_small(qlen_v, Ops::add(iv, r_plus_one));
+            const Vec lo = Ops::bit_and(Ops::cmpgt(iv, r), Ops::sub(iv, r));
+            const Vec hi = Ops::min(qlen_v, Ops::add(iv, r_plus_one));
             Vec claimed = Ops::zero();
             for (int w = 0; w < W; ++w) {
                 const Vec base = Ops::splat(64 * static_cast<std::uint64_t>(w));
@@ -207,13 +188,13 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
                 // of 64 or more, or an end below the start).
                 Vec start = lo, end_shift = Ops::sub(sixty_four, hi);  // one word: hi <= |q| <= 64
                 if constexpr (W > 1) {
-                    start = Ops::bit_and(Ops::gt(lo, base), Ops::sub(lo, base));
-                    end_shift = Ops::sub(sixty_four, Ops::min_small(Ops::sub(hi, base), sixty_four));
+                    start = Ops::bit_and(Ops::cmpgt(lo, base), Ops::sub(lo, base));
+                    end_shift = Ops::sub(sixty_four, Ops::min(Ops::sub(hi, base), sixty_four));
                 }
-                const Vec window = Ops::bit_and(Ops::shl_var(Ops::ones(), start), Ops::shr_var(Ops::ones(), end_shift));
-                const Vec cand = Ops::and_not(qf[w], Ops::bit_and(pattern[w], window));
+                const Vec window = Ops::bit_and(Ops::shl_var(Ops::all_ones(), start), Ops::shr_var(Ops::all_ones(), end_shift));
+                const Vec cand = Ops::bit_andnot(qf[w], Ops::bit_and(pattern[w], window));
                 const Vec has = Ops::bit_not(Ops::is_zero(cand));
-                const Vec take = Ops::and_not(claimed, has);
+                const Vec take = Ops::bit_andnot(claimed, has);
                 const Vec lowest = Ops::bit_and(cand, Ops::sub(Ops::zero(), cand));
                 qf[w] = Ops::bit_or(qf[w], Ops::bit_and(take, lowest));
                 claimed = Ops::bit_or(claimed, has);
@@ -225,10 +206,10 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
 
     alignas(32) std::uint64_t qf_lanes[W][4];
     alignas(32) std::uint64_t tf_lanes[TW][4];
-    for (int w = 0; w < W; ++w) Ops::store(qf_lanes[w], qf[w]);
-    for (int v = 0; v < TW; ++v) Ops::store(tf_lanes[v], tf[v]);
+    for (int w = 0; w < W; ++w) Ops::storeu(qf_lanes[w], qf[w]);
+    for (int v = 0; v < TW; ++v) Ops::storeu(tf_lanes[v], tf[v]);
     MatchedBytes<W, TW> scratch;
-    jaro_from_flags<W, TW>(query, q_len, lane_data, lane_length, lanes, qf_lanes, tf_lanes, scratch, out);
+    jaro_from_flags<Ops, W, TW>(query, q_len, lane_data, lane_length, lanes, qf_lanes, tf_lanes, scratch, out);
 }
 
 // Per-lane set-up of the single-word kernel: the window radius r and the
@@ -242,8 +223,7 @@ struct WordLanes {
 
     WordLanes(std::uint64_t q_len, const std::uint64_t* length) {
         for (int l = 0; l < 4; ++l) {
-            const std::uint64_t big = std::max(q_len, length[l]);
-            const std::uint64_t r = length[l] == 0 || big < 2 ? 0 : big / 2 - 1;  // at most 31
+            const std::uint64_t r = metrics::jaro_match_radius(q_len, length[l]);  // at most 31
             reach[l] = std::min(length[l], q_len + r);
             radius[l] = r;
             window[l] = (2ull << r) - 1;
@@ -273,9 +253,9 @@ struct JaroWordRun {
           lanes(count),
           setup(q_len, group.length),
           bytes(group.data, setup.reach),
-          reach(Ops::load(setup.reach)),
-          radius(Ops::load(setup.radius)),
-          window(Ops::load(setup.window)),
+          reach(Ops::loadu(setup.reach)),
+          radius(Ops::loadu(setup.radius)),
+          window(Ops::loadu(setup.window)),
           qf(Ops::zero()),
           tf(Ops::zero()),
           chunk(Ops::zero()) {
@@ -291,31 +271,32 @@ struct JaroWordRun {
     // Target position j claims the lowest unmatched query position of its
     // window that holds its byte.
     void step(Vec sym, const StepClock<Ops>& clock) {
-        const Vec cand = Ops::and_not(qf, Ops::bit_and(Ops::gather(table, sym), window));
+        const Vec cand = Ops::bit_andnot(qf, Ops::bit_and(Ops::gather(table, sym), window));
         qf = Ops::bit_or(qf, Ops::bit_and(cand, Ops::sub(Ops::zero(), cand)));
-        tf = Ops::bit_or(tf, Ops::and_not(Ops::is_zero(cand), clock.bit));
+        tf = Ops::bit_or(tf, Ops::bit_andnot(Ops::is_zero(cand), clock.bit));
         // 2 window - (all ones while i < r): the shift brings in a 1.
-        window = Ops::sub(Ops::add(window, window), Ops::gt(radius, clock.j));
+        window = Ops::sub(Ops::add(window, window), Ops::cmpgt(radius, clock.j));
     }
     void step_full(const StepClock<Ops>& clock) { step(symbol(clock), clock); }
     // A lane past its reach reads the "no symbol" entry.
     void step_masked(const StepClock<Ops>& clock) {
-        step(Ops::bit_or(symbol(clock), Ops::and_not(Ops::gt(reach, clock.j), Ops::splat(no_symbol))), clock);
+        step(Ops::bit_or(symbol(clock), Ops::bit_andnot(Ops::cmpgt(reach, clock.j), Ops::splat(no_symbol))), clock);
     }
 
     void finish(const std::uint8_t* query, std::uint64_t q_len, MatchedBytes<1, 1>& scratch, double* out) const {
         alignas(32) std::uint64_t q[1][4], t[1][4];
-        Ops::store(q[0], qf);
-        Ops::store(t[0], tf);
-        jaro_from_flags<1, 1>(query, q_len, staging.data, staging.length, lanes, q, t, scratch, out);
+        Ops::storeu(q[0], qf);
+        Ops::storeu(t[0], tf);
+        jaro_from_flags<Ops, 1, 1>(query, q_len, staging.data, staging.length, lanes, q, t, scratch, out);
     }
 };
 
 // The single-word kernel over all targets, two groups at a time.
+template <class Ops>
 void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std::uint64_t q_len,
                       const std::uint8_t* const* targets, const std::uint64_t* lengths, std::uint64_t count,
                       double* out) {
-    using Run = JaroWordRun<Avx2Ops>;
+    using Run = JaroWordRun<Ops>;
     TargetLanes first, second;
     MatchedBytes<1, 1> scratch;
     std::uint64_t g = 0;
@@ -324,7 +305,7 @@ void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std
         load_target_lanes_x4(first, targets, lengths, g, 4);
         load_target_lanes_x4(second, targets, lengths, g + 4, more);
         Run a(table, q_len, first, 4), b(table, q_len, second, more);
-        levenshtein_simd::run_group_pair<Avx2Ops, false>(a, b);
+        run_group_pair<Ops, false>(a, b);
         a.finish(query, q_len, scratch, out + g);
         b.finish(query, q_len, scratch, out + g + 4);
     }
@@ -332,47 +313,31 @@ void jaro_single_word(const std::uint64_t* table, const std::uint8_t* query, std
         const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
         load_target_lanes_x4(first, targets, lengths, g, lanes);
         Run a(table, q_len, first, lanes);
-        levenshtein_simd::run_group<Avx2Ops, false>(a);
+        run_group<Ops, false>(a);
         a.finish(query, q_len, scratch, out + g);
     }
 }
 
-#define QUENDRIL_JARO_MEMBER(w, t)                                                                              \
-    void jaro_batch_kernel_w##w##_t##t(const std::uint64_t* table, const std::uint8_t* query,                 \
-                                       std::uint64_t q_len, const std::uint8_t* const* lane_data,            \
-                                       const std::uint64_t* lane_length, std::uint64_t lanes, double* out) { \
-        jaro_batch_kernel<Avx2Ops, w, (t) / 64>(table, query, q_len, lane_data, lane_length, lanes, out);     \
-    }
-QUENDRIL_JARO_MEMBER(2, 64)
-QUENDRIL_JARO_MEMBER(2, 128)
-QUENDRIL_JARO_MEMBER(2, 192)
-QUENDRIL_JARO_MEMBER(2, 256)
-QUENDRIL_JARO_MEMBER(3, 64)
-QUENDRIL_JARO_MEMBER(3, 128)
-QUENDRIL_JARO_MEMBER(3, 192)
-QUENDRIL_JARO_MEMBER(3, 256)
-QUENDRIL_JARO_MEMBER(4, 64)
-QUENDRIL_JARO_MEMBER(4, 128)
-QUENDRIL_JARO_MEMBER(4, 192)
-QUENDRIL_JARO_MEMBER(4, 256)
-#undef QUENDRIL_JARO_MEMBER
-
 using JaroMember = void (*)(const std::uint64_t*, const std::uint8_t*, std::uint64_t, const std::uint8_t* const*,
                             const std::uint64_t*, std::uint64_t, double*);
 
-// Rows: W = 2, 3, 4; columns: T = 64, 128, 192, 256.
-constexpr JaroMember jaro_members[3][4] = {
-    {jaro_batch_kernel_w2_t64, jaro_batch_kernel_w2_t128, jaro_batch_kernel_w2_t192, jaro_batch_kernel_w2_t256},
-    {jaro_batch_kernel_w3_t64, jaro_batch_kernel_w3_t128, jaro_batch_kernel_w3_t192, jaro_batch_kernel_w3_t256},
-    {jaro_batch_kernel_w4_t64, jaro_batch_kernel_w4_t128, jaro_batch_kernel_w4_t192, jaro_batch_kernel_w4_t256},
+// Rows: W = 2, 3, 4; columns: T = 64, 128, 192, 256 (TW = 1 .. 4).
+template <class Ops>
+inline constexpr JaroMember jaro_members[3][4] = {
+    {jaro_batch_kernel<Ops, 2, 1>, jaro_batch_kernel<Ops, 2, 2>, jaro_batch_kernel<Ops, 2, 3>,
+     jaro_batch_kernel<Ops, 2, 4>},
+    {jaro_batch_kernel<Ops, 3, 1>, jaro_batch_kernel<Ops, 3, 2>, jaro_batch_kernel<Ops, 3, 3>,
+     jaro_batch_kernel<Ops, 3, 4>},
+    {jaro_batch_kernel<Ops, 4, 1>, jaro_batch_kernel<Ops, 4, 2>, jaro_batch_kernel<Ops, 4, 3>,
+     jaro_batch_kernel<Ops, 4, 4>},
 };
 
-std::uint64_t size_class(std::uint64_t length) { return length <= 64 ? 1 : (length + 63) / 64; }
+inline std::uint64_t size_class(std::uint64_t length) { return length <= 64 ? 1 : (length + 63) / 64; }
 
-}  // namespace
-
-void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
-                         const std::uint64_t* lengths, std::uint64_t count, std::uint64_t longest, double* out) {
+// The body of jaro_x4 on the ops policy `Ops`.
+template <class Ops>
+void jaro_x4_body(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
+                  const std::uint64_t* lengths, std::uint64_t count, std::uint64_t longest, double* out) {
     if (count == 0) return;
     // The target class bounds the target-flag words: take it from the real
     // lengths so that no target can outgrow it.
@@ -390,10 +355,10 @@ void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, 
     for (std::uint64_t i = 0; i < query_length; ++i) table[(i / 64) * block_size + query[i]] |= 1ull << (i % 64);
 
     if (single_word) {
-        jaro_single_word(table, query, query_length, targets, lengths, count, out);
+        jaro_single_word<Ops>(table, query, query_length, targets, lengths, count, out);
         return;
     }
-    const JaroMember member = jaro_members[words - 2][size_class(longest) - 1];
+    const JaroMember member = jaro_members<Ops>[words - 2][size_class(longest) - 1];
     TargetLanes staging;
     for (std::uint64_t g = 0; g < count; g += 4) {
         const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
@@ -402,4 +367,4 @@ void jaro_batch_dispatch(const std::uint8_t* query, std::uint64_t query_length, 
     }
 }
 
-}  // namespace quendril::cdist_simd
+}  // namespace quendril::batch_kernels

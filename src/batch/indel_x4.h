@@ -1,22 +1,18 @@
 // Four-lane bit-parallel LCS for the Indel distance of a query of at most
-// 64 bytes against byte targets of any length.
+// 64 bytes against byte targets of any length. Templates over the ops
+// policy; each backend instantiates indel_x4_body in one short unit.
+#pragma once
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "batch/batch_kernels.h"
-#include "batch/lane_ops_avx2.h"
-#include "batch/lane_steps_avx2.h"
+#include "batch/lane_steps.h"
 #include "metrics/indel.h"
 
-namespace quendril::cdist_simd {
-
-namespace {
-
-using levenshtein_simd::Avx2Ops;
-using levenshtein_simd::LaneBytes;
-using levenshtein_simd::StepClock;
+namespace quendril::batch_kernels {
 
 // Targets start .. start + lanes - 1 in lanes 0 .. lanes - 1; the other
 // lanes hold a null pointer and length 0 and are never read.
@@ -51,7 +47,7 @@ struct IndelRun {
           group(g),
           bytes(g.data, g.length),
           mask(Ops::splat(q_mask)),
-          lens(Ops::load(g.length)),
+          lens(Ops::loadu(g.length)),
           v(mask),
           chunk(Ops::zero()),
           x_next(Ops::zero()) {
@@ -85,12 +81,12 @@ struct IndelRun {
     // A lane past its end gathers entry 0 and discards it: with X cleared,
     // U is 0 and V stays.
     void step_masked(const StepClock<Ops>& clock) {
-        step(Ops::bit_and(fetch(clock), Ops::gt(lens, clock.j)));
+        step(Ops::bit_and(fetch(clock), Ops::cmpgt(lens, clock.j)));
     }
 
     void finish(std::uint64_t q_len, std::int64_t* out) const {
         alignas(32) std::uint64_t lanes_v[4];
-        Ops::store(lanes_v, v);
+        Ops::storeu(lanes_v, v);
         for (std::uint64_t l = 0; l < group.lanes; ++l) {
             const auto lcs = q_len - static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
             out[l] = static_cast<std::int64_t>(q_len + group.length[l] - 2 * lcs);
@@ -108,22 +104,22 @@ void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::ui
     for (; g + 4 < count; g += 8) {
         const IndelLanes first(targets, lengths, g, count), second(targets, lengths, g + 4, count);
         Run a(table, q_mask, first), b(table, q_mask, second);
-        levenshtein_simd::run_group_pair<Ops, false>(a, b);
+        run_group_pair<Ops, false>(a, b);
         a.finish(q_len, out + g);
         b.finish(q_len, out + g + 4);
     }
     for (; g < count; g += 4) {
         const IndelLanes group(targets, lengths, g, count);
         Run a(table, q_mask, group);
-        levenshtein_simd::run_group<Ops, false>(a);
+        run_group<Ops, false>(a);
         a.finish(q_len, out + g);
     }
 }
 
-}  // namespace
-
-void cdist_indel_x4(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
-                    const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
+// The body of indel_x4 on the ops policy `Ops`.
+template <class Ops>
+void indel_x4_body(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
+                   const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
     if (count == 0) return;
     if (query_length > indel_batch_query_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
@@ -133,7 +129,7 @@ void cdist_indel_x4(const std::uint8_t* query, std::uint64_t query_length, const
     alignas(32) std::uint64_t table[256];
     std::memset(table, 0, sizeof(table));
     for (std::uint64_t i = 0; i < query_length; ++i) table[query[i]] |= 1ull << i;
-    indel_groups<Avx2Ops>(table, query_length, targets, lengths, count, out);
+    indel_groups<Ops>(table, query_length, targets, lengths, count, out);
 }
 
-}  // namespace quendril::cdist_simd
+}  // namespace quendril::batch_kernels

@@ -1,11 +1,15 @@
-// AVX2 operations policy of the striped kernels: one 256-bit vector of signed
-// lanes per lane type. Include only from *_avx2.cpp translation units.
+// AVX2 operations policy: one 256-bit vector of lanes per lane type, signed
+// lanes for the striped alignment kernels and four unsigned 64-bit lanes for
+// the four-lane kernels of the edit family. One vocabulary for all lane types.
+// Include only from *_avx2.cpp translation units.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+
+#include "backend_avx2/avx2_backend.h"
 
 namespace quendril::backend_avx2 {
 
@@ -19,6 +23,7 @@ struct Avx2Common {
     static QUENDRIL_AVX2_INLINE Vec all_ones() { return _mm256_set1_epi32(-1); }
     static QUENDRIL_AVX2_INLINE Vec bit_and(Vec a, Vec b) { return _mm256_and_si256(a, b); }
     static QUENDRIL_AVX2_INLINE Vec bit_or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec bit_xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     // ~a & b
     static QUENDRIL_AVX2_INLINE Vec bit_andnot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); }
     // Lanes set in `mask` (all ones or all zeros per lane) take if_set, the
@@ -176,6 +181,74 @@ struct Avx2Ops<std::int64_t> : Avx2Common {
         Lane best = out[0];
         for (int i = 1; i < 4; ++i) best = out[i] > best ? out[i] : best;
         return best;
+    }
+};
+
+// Four unsigned 64-bit lanes: the bit vectors, lengths and positions of the
+// four-lane edit kernels, one target per lane. Compares are signed: every
+// value compared this way is a length, a position or a score, far below 2^63.
+template <>
+struct Avx2Ops<std::uint64_t> : Avx2Common {
+    using Lane = std::uint64_t;
+    static constexpr std::size_t lanes = 4;
+
+    static QUENDRIL_AVX2_INLINE Vec splat(Lane x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
+    // Lanes 0..3 from four scalars, without a round trip through memory.
+    static QUENDRIL_AVX2_INLINE Vec set4(Lane l0, Lane l1, Lane l2, Lane l3) {
+        return _mm256_set_epi64x(static_cast<long long>(l3), static_cast<long long>(l2), static_cast<long long>(l1),
+                                 static_cast<long long>(l0));
+    }
+    static QUENDRIL_AVX2_INLINE Vec loadu(const std::uint64_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static QUENDRIL_AVX2_INLINE Vec loadu(const std::int64_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static QUENDRIL_AVX2_INLINE void storeu(std::uint64_t* p, Vec v) {
+        _mm256_storeu_si256(reinterpret_cast<Vec*>(p), v);
+    }
+    static QUENDRIL_AVX2_INLINE Vec bit_not(Vec a) { return _mm256_xor_si256(a, all_ones()); }
+    static QUENDRIL_AVX2_INLINE Vec add(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec sub(Vec a, Vec b) { return _mm256_sub_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec shl1(Vec a) { return _mm256_slli_epi64(a, 1); }
+    template <int N>
+    static QUENDRIL_AVX2_INLINE Vec shr(Vec a) {
+        return _mm256_srli_epi64(a, N);
+    }
+    // Per-lane shifts; a count of 64 or more gives 0.
+    static QUENDRIL_AVX2_INLINE Vec shl_var(Vec a, Vec count) { return _mm256_sllv_epi64(a, count); }
+    static QUENDRIL_AVX2_INLINE Vec shr_var(Vec a, Vec count) { return _mm256_srlv_epi64(a, count); }
+    static QUENDRIL_AVX2_INLINE Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec cmpgt(Vec a, Vec b) { return _mm256_cmpgt_epi64(a, b); }
+    static QUENDRIL_AVX2_INLINE Vec is_zero(Vec a) { return _mm256_cmpeq_epi64(a, zero()); }
+    static QUENDRIL_AVX2_INLINE Vec min(Vec a, Vec b) { return select(cmpgt(a, b), b, a); }
+
+    // Byte k (0 to 7) of each lane, zero-extended: one byte shuffle.
+    static QUENDRIL_AVX2_INLINE Vec byte_at(Vec a, int k) {
+        alignas(32) static constexpr std::uint8_t pick[8][32] = {
+#define QUENDRIL_PICK(k) \
+    {k, 128, 128, 128, 128, 128, 128, 128, 8 + k, 128, 128, 128, 128, 128, 128, 128, \
+     k, 128, 128, 128, 128, 128, 128, 128, 8 + k, 128, 128, 128, 128, 128, 128, 128}
+            QUENDRIL_PICK(0), QUENDRIL_PICK(1), QUENDRIL_PICK(2), QUENDRIL_PICK(3),
+            QUENDRIL_PICK(4), QUENDRIL_PICK(5), QUENDRIL_PICK(6), QUENDRIL_PICK(7),
+#undef QUENDRIL_PICK
+        };
+        return _mm256_shuffle_epi8(a, _mm256_load_si256(reinterpret_cast<const Vec*>(pick[k])));
+    }
+
+    // base[index[l]] for each lane.
+    static QUENDRIL_AVX2_INLINE Vec gather(const std::uint64_t* base, Vec index) {
+        return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(base), index, 8);
+    }
+
+    static std::uint64_t count_differing_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n,
+                                               std::size_t readable) {
+        return backend_avx2::count_differing_bytes(a, b, n, readable);
+    }
+
+    // The bits of `word` at the set bits of `mask`, packed low (BMI2).
+    static QUENDRIL_AVX2_INLINE std::uint64_t extract_bits(std::uint64_t word, std::uint64_t mask) {
+        return _pext_u64(word, mask);
     }
 };
 

@@ -1,6 +1,7 @@
 // Step loops of the four-lane batch kernels: one group of four targets, or
-// two side by side, walked through their target positions. Included only by
-// *_avx2.cpp units.
+// two side by side, walked through their target positions, and the staging
+// of the targets' bytes. Templates over the ops policy, instantiated by each
+// backend's kernel units.
 //
 // A run (one group of four lanes) provides: `shortest` and `longest` (its
 // lanes' smallest and largest lengths; `shortest` is 0 unless all four lanes
@@ -14,11 +15,58 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-#include "batch/lane_ops_avx2.h"
+namespace quendril::batch_kernels {
 
-namespace quendril::levenshtein_simd {
+// The bytes of four targets, one per lane, read eight steps at a time. A
+// target shorter than eight bytes (or a missing lane) is copied into a
+// zero-padded word of its own, so every source holds eight readable bytes
+// or more and a read near an end needs no branch: it takes the last eight
+// bytes and shifts the ones already passed out. Holds pointers into itself:
+// neither copied nor moved.
+struct LaneBytes {
+    const std::uint8_t* source[4];
+    std::uint64_t readable[4];
+    std::uint64_t pad[4] = {0, 0, 0, 0};
+
+    LaneBytes(const std::uint8_t* const* data, const std::uint64_t* length) {
+        for (int l = 0; l < 4; ++l) {
+            if (length[l] >= 8) {
+                source[l] = data[l];
+                readable[l] = length[l];
+            } else {
+                if (length[l] > 0) std::memcpy(&pad[l], data[l], length[l]);
+                source[l] = reinterpret_cast<const std::uint8_t*>(&pad[l]);
+                readable[l] = 8;
+            }
+        }
+    }
+    LaneBytes(const LaneBytes&) = delete;
+    LaneBytes& operator=(const LaneBytes&) = delete;
+
+    // Bytes j .. j + 7 of each lane as one little-endian word, 0 for the
+    // positions at or past the lane's end.
+    template <class Ops>
+    typename Ops::Vec load(std::uint64_t j) const {
+        std::uint64_t v[4], shift[4];
+        for (int l = 0; l < 4; ++l) {
+            const std::uint64_t at = std::min(j, readable[l] - 8);
+            std::memcpy(&v[l], source[l] + at, 8);
+            shift[l] = 8 * (j - at);  // 64 or more once the lane has ended: the shift gives 0
+        }
+        return Ops::shr_var(Ops::set4(v[0], v[1], v[2], v[3]), Ops::set4(shift[0], shift[1], shift[2], shift[3]));
+    }
+
+    // Bytes j .. j + 7 of each lane when every lane holds them all.
+    template <class Ops>
+    typename Ops::Vec load_within(std::uint64_t j) const {
+        std::uint64_t v[4];
+        for (int l = 0; l < 4; ++l) std::memcpy(&v[l], source[l] + j, 8);
+        return Ops::set4(v[0], v[1], v[2], v[3]);
+    }
+};
 
 // The step j in every lane, the bit 1 << j (0 from j = 64 on), and the
 // step's byte within the staged eight (`slot`, a constant once the step
@@ -115,4 +163,4 @@ void run_group_pair(Run& a, Run& b) {
     }
 }
 
-}  // namespace quendril::levenshtein_simd
+}  // namespace quendril::batch_kernels
