@@ -14,6 +14,10 @@
 
 namespace quendril::batch_kernels {
 
+// Internal linkage: each kernel unit keeps its own copies, and no other unit
+// of the module can be handed them.
+namespace {
+
 // Targets start .. start + lanes - 1 in lanes 0 .. lanes - 1; the other
 // lanes hold a null pointer and length 0 and are never read.
 struct IndelLanes {
@@ -131,5 +135,7 @@ void indel_x4_body(const std::uint8_t* query, std::uint64_t query_length, const 
     for (std::uint64_t i = 0; i < query_length; ++i) table[query[i]] |= 1ull << i;
     indel_groups<Ops>(table, query_length, targets, lengths, count, out);
 }
+
+}  // namespace
 
 }  // namespace quendril::batch_kernels

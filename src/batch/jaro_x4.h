@@ -16,10 +16,14 @@
 
 namespace quendril::batch_kernels {
 
+// Internal linkage: each kernel unit keeps its own copies, and no other unit
+// of the module can be handed them.
+namespace {
+
 // Block w holds entries 0..255 for the bytes and entry 256, always zero, for
 // "no symbol": a lane whose target has ended gathers it and finds no candidate.
-inline constexpr std::uint64_t block_size = 257;
-inline constexpr std::uint64_t no_symbol = 256;
+constexpr std::uint64_t block_size = 257;
+constexpr std::uint64_t no_symbol = 256;
 
 struct TargetLanes {
     const std::uint8_t* data[4];
@@ -28,7 +32,7 @@ struct TargetLanes {
 
 // Copies targets start .. start + lanes - 1 into lanes 0 .. lanes - 1 and
 // clears the rest (null pointer, length 0: never read).
-inline void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targets, const std::uint64_t* lengths,
+void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const* targets, const std::uint64_t* lengths,
                           std::uint64_t start, std::uint64_t lanes) {
     for (std::uint64_t l = 0; l < 4; ++l) {
         staging.data[l] = l < lanes ? targets[start + l] : nullptr;
@@ -37,7 +41,7 @@ inline void load_target_lanes_x4(TargetLanes& staging, const std::uint8_t* const
 }
 
 // byte_masks[f] has byte i all ones when bit i of f is set.
-inline constexpr std::array<std::uint64_t, 256> byte_masks = [] {
+constexpr std::array<std::uint64_t, 256> byte_masks = [] {
     std::array<std::uint64_t, 256> masks{};
     for (std::uint64_t f = 0; f < 256; ++f)
         for (int i = 0; i < 8; ++i)
@@ -84,7 +88,7 @@ std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, cons
 // Room for the matched bytes of one lane: up to 64 per flag word, plus the
 // overhang of the last packed eight and of a 32-byte comparison.
 template <int W, int TW>
-inline constexpr std::uint64_t matched_room = 64 * std::max(W, TW) + 32;
+constexpr std::uint64_t matched_room = 64 * std::max(W, TW) + 32;
 
 // Packed matched bytes of four lanes.
 template <int W, int TW>
@@ -323,7 +327,7 @@ using JaroMember = void (*)(const std::uint64_t*, const std::uint8_t*, std::uint
 
 // Rows: W = 2, 3, 4; columns: T = 64, 128, 192, 256 (TW = 1 .. 4).
 template <class Ops>
-inline constexpr JaroMember jaro_members[3][4] = {
+constexpr JaroMember jaro_members[3][4] = {
     {jaro_batch_kernel<Ops, 2, 1>, jaro_batch_kernel<Ops, 2, 2>, jaro_batch_kernel<Ops, 2, 3>,
      jaro_batch_kernel<Ops, 2, 4>},
     {jaro_batch_kernel<Ops, 3, 1>, jaro_batch_kernel<Ops, 3, 2>, jaro_batch_kernel<Ops, 3, 3>,
@@ -332,7 +336,7 @@ inline constexpr JaroMember jaro_members[3][4] = {
      jaro_batch_kernel<Ops, 4, 4>},
 };
 
-inline std::uint64_t size_class(std::uint64_t length) { return length <= 64 ? 1 : (length + 63) / 64; }
+std::uint64_t size_class(std::uint64_t length) { return length <= 64 ? 1 : (length + 63) / 64; }
 
 // The body of jaro_x4 on the ops policy `Ops`.
 template <class Ops>
@@ -366,5 +370,7 @@ void jaro_x4_body(const std::uint8_t* query, std::uint64_t query_length, const s
         member(table, query, query_length, staging.data, staging.length, lanes, out + g);
     }
 }
+
+}  // namespace
 
 }  // namespace quendril::batch_kernels

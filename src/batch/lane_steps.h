@@ -20,6 +20,10 @@
 
 namespace quendril::batch_kernels {
 
+// Internal linkage: each kernel unit keeps its own copies, and no other unit
+// of the module can be handed them.
+namespace {
+
 // The bytes of four targets, one per lane, read eight steps at a time. A
 // target shorter than eight bytes (or a missing lane) is copied into a
 // zero-padded word of its own, so every source holds eight readable bytes
@@ -86,7 +90,7 @@ struct StepClock {
 };
 
 // What the step loops return when the cutoffs settled every lane early.
-inline constexpr std::uint64_t settled = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t settled = std::numeric_limits<std::uint64_t>::max();
 
 // Steps 0 .. S - 1, at which every lane of every run holds a byte: no lane
 // needs an activity test. Returns S, or `settled`.
@@ -162,5 +166,7 @@ void run_group_pair(Run& a, Run& b) {
         masked_steps<Ops, kCutoff>(j, b.longest, b);
     }
 }
+
+}  // namespace
 
 }  // namespace quendril::batch_kernels

@@ -16,7 +16,11 @@
 
 namespace quendril::batch_kernels {
 
-inline constexpr std::int64_t never_done = std::numeric_limits<std::int64_t>::max();
+// Internal linkage: each kernel unit keeps its own copies, and no other unit
+// of the module can be handed them.
+namespace {
+
+constexpr std::int64_t never_done = std::numeric_limits<std::int64_t>::max();
 
 // One group of up to four consecutive targets, staged lane by lane. Missing
 // lanes have length 0 and are never read.
@@ -287,7 +291,7 @@ void score_all(const QueryBits& q, const std::uint8_t* const* targets, const std
 }
 
 // Bit i of entry w * 256 + b is set when query byte 64 w + i equals b.
-inline void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std::uint64_t words, std::uint64_t* table) {
+void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std::uint64_t words, std::uint64_t* table) {
     std::memset(table, 0, words * 256 * sizeof(std::uint64_t));
     for (std::uint64_t i = 0; i < m; ++i) table[(i / 64) * 256 + query[i]] |= 1ull << (i % 64);
 }
@@ -295,7 +299,7 @@ inline void build_pattern_table(const std::uint8_t* query, std::uint64_t m, std:
 // Scalar OSA path of a query beyond the kernel's word: the pair kernel's
 // distance, clamped like a kernel lane (a negative entry is no limit; a pair
 // with an empty side gives the other side's length).
-inline std::int64_t clamp_to_limit(std::uint64_t distance, std::uint64_t m, std::uint64_t n, std::int64_t limit) {
+std::int64_t clamp_to_limit(std::uint64_t distance, std::uint64_t m, std::uint64_t n, std::int64_t limit) {
     const auto d = static_cast<std::int64_t>(distance);
     return limit >= 0 && m != 0 && n != 0 && d > limit ? limit + 1 : d;
 }
@@ -353,5 +357,7 @@ void osa_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t*
     const QueryBits q{table, m, 1ull << (m - 1), m == 64 ? ~0ull : (1ull << m) - 1};
     score_all<Ops, OsaWord<Ops>, true>(q, targets, lengths, n, limits, out);
 }
+
+}  // namespace
 
 }  // namespace quendril::batch_kernels

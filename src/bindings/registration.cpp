@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/kernels/score_drivers.h"
+#include "align/drivers/score_drivers.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
 #include "batch/extract.h"

@@ -1,5 +1,5 @@
-// Needleman-Wunsch striped score kernels per lane width, their one-shot pair
-// scores and the pair dispatchers.
+// Needleman-Wunsch striped score kernels per lane width: neutral names that every
+// backend defines.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 #include "align/context/linear_context.h"
 
 namespace quendril {
-
-struct AlignmentPair;
 
 // Linear-gap kernel: the known score when solved; gap x (len_q + len_t) when a
 // side is empty; else the global score of the query against the target
@@ -41,31 +39,5 @@ std::int64_t nw_affine_striped_score_i64_padded(AffinePairContext<std::int64_t>&
 // len_q == len_t, else filled. 0, 1, 2 stand for filled_square, filled, padded.
 int nw_affine_form_for(std::uint64_t query_length, std::uint64_t target_length, std::uint64_t segment_count,
                        std::uint64_t lanes);
-
-// One-shot pair scores: build the context of the width, score it, release it.
-std::int64_t nw_linear_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
-                                     std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t nw_linear_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t nw_linear_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t nw_linear_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t nw_affine_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
-                                     std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
-std::int64_t nw_affine_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
-std::int64_t nw_affine_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
-std::int64_t nw_affine_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
-
-// Dispatch on the pair's lane width; any other width raises RuntimeError
-// "unsupported global Farrar score width" / "unsupported global affine Farrar
-// score width".
-std::int64_t nw_linear_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
-                                  std::int64_t gap_score);
-std::int64_t nw_affine_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
-                                  std::int64_t gap_open, std::int64_t gap_extend);
 
 }  // namespace quendril

@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-#include <nanobind/nanobind.h>
-
 namespace quendril {
-
-namespace nb = nanobind;
 
 // Best local affine score of two 8-bit token sequences (0 when a side is empty,
 // never negative). The four scores are narrowed to the lane type (low bits with
@@ -26,12 +22,5 @@ std::int64_t sw_affine_scalar_score_i32(const std::uint8_t* query, std::uint64_t
 std::int64_t sw_affine_scalar_score_i64(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                                         std::uint64_t len_t, std::int64_t match, std::int64_t mismatch,
                                         std::int64_t gap_open, std::int64_t gap_extend);
-
-// Local affine score of two Python inputs: builds their alignment pair (with
-// its input errors and width rules) and runs the kernel of its lane width.
-// Does not test the CPU; callers do.
-std::int64_t profile_traceback_affine_score(nb::handle query, nb::handle target, std::int64_t match_score,
-                                            std::int64_t mismatch_score, std::int64_t gap_open_score,
-                                            std::int64_t gap_extend_score, std::int32_t width);
 
 }  // namespace quendril

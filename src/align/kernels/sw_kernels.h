@@ -1,5 +1,5 @@
-// Smith-Waterman striped score kernels per lane width, their one-shot pair
-// scores and the pair dispatchers.
+// Smith-Waterman striped score kernels per lane width: neutral names that every
+// backend defines.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,6 @@
 #include "align/context/linear_context.h"
 
 namespace quendril {
-
-struct AlignmentPair;
 
 // Linear-gap kernel: the context's known score when solved, 0 without query
 // or target positions, else the best local score (never negative). Rewrites
@@ -35,30 +33,5 @@ std::int64_t sw_affine_striped_score_i32(AffinePairContext<std::int32_t>& contex
                                          std::uint64_t count);
 std::int64_t sw_affine_striped_score_i64(AffinePairContext<std::int64_t>& context, const std::uint64_t* offsets,
                                          std::uint64_t count);
-
-// One-shot pair scores: build the context of the width, score it, release it.
-std::int64_t sw_linear_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
-                                     std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t sw_linear_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t sw_linear_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t sw_linear_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_score);
-std::int64_t sw_affine_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
-                                     std::int64_t mismatch_score, std::int32_t gap_open, std::int32_t gap_extend);
-std::int64_t sw_affine_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int32_t gap_open, std::int32_t gap_extend);
-std::int64_t sw_affine_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int32_t gap_open, std::int32_t gap_extend);
-std::int64_t sw_affine_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
-                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend);
-
-// Dispatch on the pair's lane width; any other width raises RuntimeError
-// "unsupported Farrar score width" / "unsupported affine Farrar score width".
-std::int64_t sw_linear_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
-                                  std::int64_t gap_score);
-std::int64_t sw_affine_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
-                                  std::int64_t gap_open, std::int64_t gap_extend);
 
 }  // namespace quendril

@@ -1,6 +1,6 @@
 // Local affine score of two Python inputs through the scalar Gotoh kernel.
+#include "align/drivers/score_drivers.h"
 #include "align/kernels/scalar_affine.h"
-
 #include "bindings/errors.h"
 #include "input/farrar_preprocess.h"
 

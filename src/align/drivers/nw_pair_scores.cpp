@@ -1,7 +1,8 @@
 // One-shot Needleman-Wunsch pair scores and their lane-width dispatchers.
-#include "align/kernels/nw_kernels.h"
+#include "align/drivers/nw_pair_scores.h"
 
 #include "align/context/striped_profile.h"
+#include "align/kernels/nw_kernels.h"
 #include "align/kernels/closed_form.h"
 #include "bindings/errors.h"
 #include "input/alignment_pair.h"

@@ -1,6 +1,7 @@
 // One-shot Smith-Waterman pair scores and their lane-width dispatchers.
-#include "align/kernels/sw_kernels.h"
+#include "align/drivers/sw_pair_scores.h"
 
+#include "align/kernels/sw_kernels.h"
 #include "bindings/errors.h"
 #include "input/alignment_pair.h"
 

@@ -1,8 +1,10 @@
 // Pairwise score drivers of smith_waterman_score and needleman_wunsch_score.
-#include "align/kernels/score_drivers.h"
+#include "align/drivers/score_drivers.h"
 
 #include <variant>
 
+#include "align/drivers/nw_pair_scores.h"
+#include "align/drivers/sw_pair_scores.h"
 #include "align/kernels/antidiagonal.h"
 #include "align/kernels/closed_form.h"
 #include "align/kernels/nw_kernels.h"
