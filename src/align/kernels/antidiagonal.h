@@ -1,4 +1,4 @@
-// Anti-diagonal linear-gap score kernels (AVX2) for positive gap scores:
+// Anti-diagonal linear-gap score kernels for positive gap scores:
 // the cells of one anti-diagonal are spread over the lanes of a vector.
 #pragma once
 
