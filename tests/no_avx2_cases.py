@@ -1,4 +1,4 @@
-"""Calls that `_avx2` must answer on a processor without AVX2.
+"""Calls that each module must answer on a processor without AVX2.
 
 Imported by test_no_avx2.py to evaluate the cases natively, and run as a
 script under an emulated CPU without AVX2, where it prints a JSON report.
@@ -319,7 +319,9 @@ def main():
     if sys.argv[1:] == ["avx2-instruction"]:
         print(run_avx2_instruction())
         return
-    import quendril._avx2 as module
+    # The module under test: `_avx2` unless named.
+    import importlib
+    module = importlib.import_module("quendril." + (sys.argv[1] if len(sys.argv) > 1 else "_avx2"))
     report = {
         "doc": module.__doc__,
         "cpuid_avx2": bool(cpuid_leaf7_ebx() >> 5 & 1),

@@ -7,14 +7,15 @@ import pytest
 
 import docstrings
 import surface
+from conftest import MODULES, module_name
 
 
 def registered_names(module):
     return [name for name in vars(module) if not name.startswith("__")]
 
 
-def test_module_docstring(avx2):
-    assert avx2.__doc__ == "x86 AVX2 alignment backend."
+def test_module_docstring(module):
+    assert module.__doc__ == MODULES[module_name(module)]["doc"]
 
 
 def test_registrations_follow_the_table_order(avx2):

@@ -52,7 +52,7 @@ struct TokenPair {
 // TypeError for bytes against str, for buffer objects and for non-iterable
 // or unhashable inputs, OverflowError for too many distinct objects or a
 // score bound of 2^63 or more, ValueError for a bad `width`. Baseline code;
-// it uses the AVX2 loops only when the CPU has them.
+// its token loops are the backend's run-time picks (input/token_width.h).
 TokenPair prepare_token_pair(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                              std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width);
 
@@ -86,7 +86,7 @@ void reject_single_text_targets(nb::handle type);
 
 // A new array of `width` bits (8, 16, 32 or 64) with the tokens of `source`
 // in order; narrowing keeps the low bits. Other widths: TypeError "unsupported
-// kernel bit width". Uses the AVX2 loops only when the CPU has them.
+// kernel bit width". Runs the backend's token loop (input/token_width.h).
 TokenArray convert_token_width(const TokenArray& source, std::uint8_t width);
 
 }  // namespace quendril

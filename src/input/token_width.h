@@ -1,5 +1,5 @@
 // Token scans and width conversions on raw arrays of unsigned tokens.
-// Seen by baseline and AVX2 code alike: declarations only.
+// Seen by baseline and backend code alike: declarations only.
 #pragma once
 
 #include <cstddef>
