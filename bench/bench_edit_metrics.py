@@ -67,7 +67,18 @@ def bench_batches(rng):
             print(f"  length {length:4d} {name:34s} {1000 * rate(lambda: fn(query, targets)):14,.0f}")
 
 
+def bench_hamming_bytes(rng):
+    # Long byte runs, where the count of differing bytes dominates the call:
+    # the AVX2 loop where the processor has it, the portable loop elsewhere.
+    print("hamming_score on long byte runs (bytes compared per second)")
+    for length in (4096, 1 << 20):
+        a = bytes(rng.randrange(4) for _ in range(length))
+        b = bytes(rng.randrange(4) for _ in range(length))
+        print(f"  length {length:8d} {'hamming_score':34s} {length * rate(lambda: m.hamming_score(a, b)):14,.0f}")
+
+
 if __name__ == "__main__":
     rng = random.Random(1)
     bench_pairs(rng)
     bench_batches(rng)
+    bench_hamming_bytes(rng)
