@@ -6,11 +6,19 @@
 # shown at the end; any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# CMake needs the interpreter's absolute path: a relative one would be looked
+# up from the build directory and find another Python, without nanobind. The
+# path is made absolute without resolving links, so a venv stays a venv.
 PYTHON=${PYTHON:-.venv/bin/python}
+case "$PYTHON" in
+    /*) ;;
+    */*) PYTHON="$(cd "$(dirname "$PYTHON")" && pwd)/$(basename "$PYTHON")" ;;
+    *) PYTHON="$(command -v "$PYTHON")" ;;
+esac
 BUILD_DIR=${BUILD_DIR:-build/asan}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDRIL_SANITIZE=ON \
-        -DPython_EXECUTABLE="$(command -v "$PYTHON")" >/dev/null
+        -DPython_EXECUTABLE="$PYTHON" >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j "${JOBS:-4}"
 
