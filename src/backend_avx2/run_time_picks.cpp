@@ -33,7 +33,9 @@ void convert_tokens(const void* source, std::uint8_t source_width, void* destina
 
 std::uint64_t batch_kernels::count_differing_bytes(const std::uint8_t* a, const std::uint8_t* b,
                                                    std::size_t n) noexcept {
-    return has_avx2 ? backend_avx2::count_differing_bytes(a, b, n, n) : metrics::hamming_mismatches_u8(a, n, b);
+    // Below 16 bytes the AVX2 loop would compare one byte at a time as well.
+    if (has_avx2 && n >= 16) return backend_avx2::count_differing_bytes(a, b, n, n);
+    return metrics::hamming_mismatches_u8(a, n, b);
 }
 
 }  // namespace quendril
