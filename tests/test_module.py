@@ -49,9 +49,9 @@ def test_classes_cannot_be_constructed(avx2, name):
         cls()
 
 
-def test_subinterpreter_import_is_refused():
+def test_subinterpreter_import_is_refused(module):
     # The module declares multiple interpreters unsupported (3.12+).
-    code = textwrap.dedent("""
+    code = textwrap.dedent(f"""
         import sys
         try:
             import _xxsubinterpreters as interpreters
@@ -59,7 +59,7 @@ def test_subinterpreter_import_is_refused():
             sys.exit(77)
         interp = interpreters.create()
         try:
-            interpreters.run_string(interp, "import quendril._avx2")
+            interpreters.run_string(interp, "import {module.__name__}")
         except Exception as exc:
             print(type(exc).__name__, exc)
             sys.exit(0)
@@ -72,18 +72,18 @@ def test_subinterpreter_import_is_refused():
     assert "ImportError" in proc.stdout
 
 
-def fresh_module_with_class(module_class):
-    """Creates a second `_avx2` module object whose attribute writes go through
+def fresh_module_with_class(module, module_class):
+    """Creates a second object of `module` whose attribute writes go through
     `module_class`, then runs the module body on it."""
     import importlib.util
-    spec = importlib.util.find_spec("quendril._avx2")
+    spec = importlib.util.find_spec(module.__name__)
     module = spec.loader.create_module(spec)
     module.__class__ = module_class
     spec.loader.exec_module(module)
     return module
 
 
-def test_python_error_in_module_body_becomes_chained_import_error():
+def test_python_error_in_module_body_becomes_chained_import_error(module):
     import types
 
     class Refusing(types.ModuleType):
@@ -93,17 +93,17 @@ def test_python_error_in_module_body_becomes_chained_import_error():
             super().__setattr__(name, value)
 
     with pytest.raises(ImportError, match="^Encountered an error while initializing the extension.$") as info:
-        fresh_module_with_class(Refusing)
+        fresh_module_with_class(module, Refusing)
     assert isinstance(info.value.__cause__, KeyError)
     assert info.value.__context__ is info.value.__cause__
 
 
 @pytest.mark.filterwarnings("ignore:nanobind. type .* was already registered")
-def test_second_module_object_gets_its_own_body():
+def test_second_module_object_gets_its_own_body(module):
     import types
 
     class Plain(types.ModuleType):
         pass
 
-    module = fresh_module_with_class(Plain)
-    assert module.__doc__ == "x86 AVX2 alignment backend."
+    second = fresh_module_with_class(module, Plain)
+    assert second.__doc__ == MODULES[module_name(module)]["doc"]
