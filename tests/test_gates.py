@@ -64,3 +64,13 @@ def test_top_k_keyword_rules(avx2):
 def test_signed_variant_reaches_the_encoder(avx2):
     # `variant` is a signed 32-bit int: -1 passes the binding layer.
     assert isinstance(avx2.metaphone("x", variant=-1), str)
+
+
+def test_backend_descriptor_gate_and_entry_tags():
+    # A stand-in backend installed in a probe module: its probe decides the
+    # gate, its message is the gate's error, and its tags decide which
+    # optional entries a module body registers.
+    probe = pytest.importorskip("quendril._input_probe", reason="the input probe is built by developer builds only")
+    assert probe.stand_in_backend(True) == (True, False)
+    with pytest.raises(RuntimeError, match="^stand-in backend refuses this machine$"):
+        probe.stand_in_backend(False)

@@ -8,6 +8,7 @@
 #include <nanobind/stl/vector.h>
 
 #include "backend_avx2/avx2_backend.h"
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "input/input_views.h"
 #include "input/token_arrays.h"
@@ -64,9 +65,24 @@ inline constexpr auto probe_visit_table =
                                     &probe_tokens<std::uint8_t>, &probe_tokens<std::uint16_t>,
                                     &probe_tokens<std::uint32_t>, &probe_tokens<std::uint64_t>>();
 
+// Probes of a stand-in backend for the gate test: one that runs and one
+// that does not, neither registering the batch prepared entries.
+bool backend_runs() noexcept { return true; }
+bool backend_refuses() noexcept { return false; }
+const BackendDescriptor running_backend{"runs", &backend_runs, "never raised", 0};
+const BackendDescriptor refusing_backend{"refuses", &backend_refuses, "stand-in backend refuses this machine", 0};
+
 }  // namespace
 
 NB_MODULE(_input_probe, m) {
+    // Installs a stand-in backend in this probe module, then reports which
+    // tags it registers and passes its gate (raising its message).
+    m.def("stand_in_backend", [](bool runs) {
+        install_backend(runs ? running_backend : refusing_backend);
+        const nb::tuple tags = nb::make_tuple(registers(Entry::every_module), registers(Entry::batch_prepared));
+        require_backend();
+        return tags;
+    });
     m.def("text_kind", [](nb::handle o) { return static_cast<int>(classify_text_input(o)); }, nb::arg("o").none());
     m.def("text_view", [](nb::handle o) {
         ByteView v = text_view_of(o, classify_text_input(o));
