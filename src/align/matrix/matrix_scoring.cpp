@@ -8,6 +8,7 @@
 
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/sw_kernels.h"
+#include "align/matrix/matrix_scalar.h"
 #include "align/matrix/matrix_state.h"
 
 namespace quendril::matrix {
@@ -114,11 +115,19 @@ auto at_lane_width(std::uint8_t lane_width, const char* message, Fn&& fn) {
     }
 }
 
+// Local scores with a positive gap score take the scalar recurrence: the
+// striped local kernels open gaps at the borders with a score of 0, which is
+// exact only while no gap score is positive.
+bool scalar_local(const GapScores& gaps) { return gaps.open > 0 || gaps.extend > 0; }
+
 template <Family F, template <class> class Context, bool Local>
 std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* target,
                         std::uint64_t target_length, const MatrixScores& matrix, std::uint8_t lane_width,
                         const GapScores& gaps, const char* message) {
     return at_lane_width(lane_width, message, [&](auto lane) {
+        if (Local && scalar_local(gaps)) {
+            return sw_matrix_scalar_score(query, query_length, target, target_length, matrix, gaps.open, gaps.extend);
+        }
         auto& state = thread_state<F, Context<decltype(lane)>>();
         matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
         return Local ? local_kernel(state) : global_kernel(state);
@@ -130,10 +139,17 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
                                        const MatrixTargets& targets, const MatrixScores& matrix,
                                        std::uint8_t lane_width, const GapScores& gaps) {
     return at_lane_width(lane_width, "unsupported matrix-mode batch width", [&](auto lane) {
-        auto& state = thread_state<F, Context<decltype(lane)>>();
-        matrix_batch_state_init(state, query, query_length, matrix, gaps);
         std::vector<std::int64_t> scores;
         scores.reserve(targets.size());
+        if (Local && scalar_local(gaps)) {
+            for (const std::vector<std::uint8_t>& target : targets) {
+                scores.push_back(sw_matrix_scalar_score(query, query_length, target.data(), target.size(), matrix,
+                                                        gaps.open, gaps.extend));
+            }
+            return scores;
+        }
+        auto& state = thread_state<F, Context<decltype(lane)>>();
+        matrix_batch_state_init(state, query, query_length, matrix, gaps);
         for (const std::vector<std::uint8_t>& target : targets) {
             matrix_batch_target(state, target);
             scores.push_back(Local ? local_kernel(state) : global_kernel(state));
