@@ -121,6 +121,14 @@ def test_edge_inputs_match_reference(avx2, query, target, matrix, stride, gap_op
     assert_all_agree(avx2, query, target, matrix, stride, gap_open, gap_extend)
 
 
+@pytest.mark.parametrize("n, m, gap", [(0, 127, -1), (63, 64, -1), (1, 126, -1), (127, 0, -1),
+                                        (0, 258, -127), (100, 158, -127), (129, 129, -127)])
+def test_scores_at_the_lane_limit(avx2, n, m, gap):
+    # Bounds of exactly 127 and 32766: the last values the 8- and 16-bit lanes hold.
+    matrix = bytes([1, 0xFF, 0xFF, 1]) if gap == -1 else bytes([127, 0x81, 0x81, 127])
+    assert_all_agree(avx2, bytes(n), b"\x01" * (m // 2) + bytes(m - m // 2), matrix, 2, gap, gap)
+
+
 def test_padding_lanes_never_raise_the_local_score(avx2):
     # One query index, one 8-bit segment: lanes 1..31 are padding.
     assert avx2.smith_waterman_score_matrix(b"\x00", b"\x00\x00", b"\x05", 1) == 5
