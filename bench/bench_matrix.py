@@ -84,7 +84,7 @@ def main():
     # width -> (matrix, linear gap, affine open / extend, pair lengths)
     scenarios = {
         8: (substitution_matrix(rng, 2, -1, 0), -1, (-2, -1), [24]),
-        16: (substitution_matrix(rng, 11, -4, 3), -4, (-11, -1), [100, 1000, 3000]),
+        16: (substitution_matrix(rng, 11, -4, 3), -4, (-11, -1), [100, 1000]),
         32: (substitution_matrix(rng, 120, -60, 40), -60, (-110, -10), [300, 1000, 3000]),
         64: (substitution_matrix(rng, 11, -4, 3), -(1 << 31), (-(1 << 31), -1), [100, 1000, 3000]),
     }
