@@ -9,7 +9,7 @@ import pytest
 
 from reference import matrix as ref
 
-AVX2_WIDTHS = (8, 16, 32, 64)
+LANE_WIDTHS = (8, 16, 32, 64)
 OVERFLOW = "alignment score bound exceeds the 64-bit kernel capacity"
 
 PAIR_MESSAGE = ("matrix-mode alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
@@ -28,7 +28,6 @@ AFFINE_TRACEBACK_MESSAGE = ("matrix-mode affine traceback expects byte-compatibl
                             "use SubstitutionMatrix.encode to map sequences to alphabet indices.")
 NOT_A_SEQUENCE = "targets must be a sequence of target sequences"
 
-# (kind, local, affine) -> function name
 PREFIX = {True: "smith_waterman", False: "needleman_wunsch"}
 
 
@@ -56,14 +55,14 @@ def assert_all_agree(avx2, query, target, matrix, stride, gap_open, gap_extend):
     for local in (True, False):
         for affine in (False, True):
             gaps = (gap_open, gap_extend) if affine else (gap_open,)
-            expected = ref.score(query, target, matrix, stride, *(gaps if affine else gaps * 2), local=local)
+            pair = (gap_open, gap_extend) if affine else (gap_open, gap_open)
+            expected = ref.score(query, target, matrix, stride, *pair, local=local)
             got = getattr(avx2, name("score", local, affine))(query, target, matrix, stride, *gaps)
             batch = getattr(avx2, name("scores", local, affine))(query, [target], matrix, stride, *gaps)
             path = getattr(avx2, name("path", local, affine))(query, target, matrix, stride, *gaps)
             label = (name("score", local, affine), query, target, matrix, stride, gaps)
             assert (got, batch, path.score) == (expected, [expected], expected), label
-            assert ref.path_score(path, query, target, matrix, stride, *(gaps if affine else gaps * 2),
-                                  local=local) == expected, label
+            assert ref.path_score(path, query, target, matrix, stride, *pair, local=local) == expected, label
             if not local:
                 assert (path.query_start, path.target_start) == (0, 0)
                 assert (path.query_end, path.target_end) == (len(query), len(target))
@@ -96,7 +95,7 @@ def case_for_width(rng, width):
             return query, target, matrix, stride, gap_open, gap_extend
 
 
-@pytest.mark.parametrize("width", AVX2_WIDTHS)
+@pytest.mark.parametrize("width", LANE_WIDTHS)
 def test_random_inputs_match_reference_at_every_lane_width(avx2, width):
     rng = random.Random(width)
     for _ in range(60 if width != 32 else 25):

@@ -6,8 +6,6 @@ A gap of k symbols scores gap_open + (k - 1) * gap_extend (linear gaps: open ==
 extend). Local alignments may start with a gap at the border, where it pays
 gap_open like anywhere else.
 """
-import random
-
 NEG = -(1 << 200)  # minus infinity: far below any sum of real scores
 
 
@@ -117,6 +115,3 @@ def lane_width(bound):
             return width
     return None
 
-
-__all__ = ["NEG", "entry", "score", "path_score", "random_matrix", "random_indices", "score_bound",
-           "lane_width", "random"]
