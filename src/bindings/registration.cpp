@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "align/drivers/score_drivers.h"
+#include "align/matrix/matrix_entries.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
 #include "batch/extract.h"
@@ -61,6 +62,8 @@ constexpr const char* kFloat = "float";
 constexpr const char* kStr = "str";
 constexpr const char* kBool = "bool";
 constexpr const char* kList = "list";
+constexpr const char* kIntList = "list[int]";
+constexpr const char* kAlignmentPath = "AlignmentPath";
 constexpr const char* kInt64Array = "numpy.ndarray[dtype=int64, shape=(*)]";
 constexpr const char* kFloat64Array = "numpy.ndarray[dtype=float64, shape=(*)]";
 
@@ -193,6 +196,33 @@ void def_jaro_winkler(nb::module_& m, EntryName name, const char* second, const 
         "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
 }
 
+// Substitution-matrix functions: every parameter positional; stride and the
+// gap scores converted by the binding layer, the rest read by the entry.
+template <class Fn>
+void def_matrix_linear(nb::module_& m, EntryName name, const char* second, const char* returns, Fn fn) {
+    const std::string params = std::string("query_indices: object, ") + second +
+                               ": object, matrix_buffer: object, stride: int, gap_score: int = -1";
+    define(
+        m, name, params.c_str(), returns, nullptr,
+        [fn](nb::handle query, nb::handle target, nb::handle matrix, std::uint64_t stride, std::int64_t gap) {
+            return fn(query, target, matrix, stride, gap);
+        },
+        "query_indices"_a.none(), nb::arg(second).none(), "matrix_buffer"_a.none(), "stride"_a, "gap_score"_a = -1);
+}
+
+template <class Fn>
+void def_matrix_affine(nb::module_& m, EntryName name, const char* second, const char* returns, Fn fn) {
+    const std::string params = std::string("query_indices: object, ") + second +
+                               ": object, matrix_buffer: object, stride: int, gap_open_score: int, "
+                               "gap_extend_score: int";
+    define(
+        m, name, params.c_str(), returns, nullptr,
+        [fn](nb::handle query, nb::handle target, nb::handle matrix, std::uint64_t stride, std::int64_t open,
+             std::int64_t extend) { return fn(query, target, matrix, stride, open, extend); },
+        "query_indices"_a.none(), nb::arg(second).none(), "matrix_buffer"_a.none(), "stride"_a,
+        "gap_open_score"_a, "gap_extend_score"_a);
+}
+
 void def_one_text(nb::module_& m, EntryName name, nb::str (*fn)(nb::handle), const char* doc) {
     define(m, name, "s: object", kStr, doc, fn, "s"_a.none());
 }
@@ -209,7 +239,28 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     register_result_classes(m);
 
     def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);
+    // The matrix scores test the processor; the path statistics run anywhere.
+    def_matrix_linear(m, "smith_waterman_score_matrix", "target_indices", kInt, gated(matrix::sw_matrix_score));
+    def_matrix_linear(m, "smith_waterman_scores_matrix", kTargets, kIntList, gated(matrix::sw_matrix_scores));
+    def_matrix_affine(m, "smith_waterman_affine_score_matrix", "target_indices", kInt,
+                      gated(matrix::sw_matrix_affine_score));
+    def_matrix_linear(m, "smith_waterman_path_info_matrix", "target_indices", kAlignmentPath,
+                      matrix::sw_matrix_path_info);
+    def_matrix_affine(m, "smith_waterman_affine_path_info_matrix", "target_indices", kAlignmentPath,
+                      matrix::sw_affine_matrix_path_info);
+    def_matrix_affine(m, "smith_waterman_affine_scores_matrix", kTargets, kIntList,
+                      gated(matrix::sw_matrix_affine_scores));
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
+    def_matrix_linear(m, "needleman_wunsch_score_matrix", "target_indices", kInt, gated(matrix::nw_matrix_score));
+    def_matrix_linear(m, "needleman_wunsch_scores_matrix", kTargets, kIntList, gated(matrix::nw_matrix_scores));
+    def_matrix_affine(m, "needleman_wunsch_affine_score_matrix", "target_indices", kInt,
+                      gated(matrix::nw_matrix_affine_score));
+    def_matrix_linear(m, "needleman_wunsch_path_info_matrix", "target_indices", kAlignmentPath,
+                      matrix::nw_matrix_path_info);
+    def_matrix_affine(m, "needleman_wunsch_affine_path_info_matrix", "target_indices", kAlignmentPath,
+                      matrix::nw_affine_matrix_path_info);
+    def_matrix_affine(m, "needleman_wunsch_affine_scores_matrix", kTargets, kIntList,
+                      gated(matrix::nw_matrix_affine_scores));
 
     def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {

@@ -1,0 +1,227 @@
+// Striped scores of substitution-matrix mode: the per-thread kernel states,
+// their filling and the width dispatch. The kernels themselves are the
+// striped ones of the match/mismatch scores, run on matrix profiles.
+#include "align/matrix/matrix_scoring.h"
+
+#include <stdexcept>
+#include <type_traits>
+
+#include "align/kernels/nw_kernels.h"
+#include "align/kernels/sw_kernels.h"
+#include "align/matrix/matrix_scalar.h"
+#include "align/matrix/matrix_state.h"
+
+namespace quendril::matrix {
+
+namespace {
+
+// The kernels of one lane type. Every local kernel leaves padding slots out
+// of its maximum and every global one reads the last real query position,
+// so the smallest-entry fill of the padding never reaches a score.
+template <class T>
+std::int64_t local_kernel(SwLinearContext<T>& context) {
+    if constexpr (std::is_same_v<T, std::int8_t>) return sw_linear_striped_score_i8(context);
+    else if constexpr (std::is_same_v<T, std::int16_t>) return sw_linear_striped_score_i16(context);
+    else if constexpr (std::is_same_v<T, std::int32_t>) return sw_linear_striped_score_i32(context);
+    else return sw_linear_striped_score_i64(context);
+}
+
+template <class T>
+std::int64_t global_kernel(SwLinearContext<T>& context) {
+    if constexpr (std::is_same_v<T, std::int8_t>) return nw_linear_striped_score_i8(context);
+    else if constexpr (std::is_same_v<T, std::int16_t>) return nw_linear_striped_score_i16(context);
+    else if constexpr (std::is_same_v<T, std::int32_t>) return nw_linear_striped_score_i32(context);
+    else return nw_linear_striped_score_i64(context);
+}
+
+template <class T>
+std::int64_t local_kernel(AffinePairContext<T>& context) {
+    const std::uint64_t* offsets = context.column_offsets.data();
+    const std::uint64_t count = context.column_offsets.size();
+    if constexpr (std::is_same_v<T, std::int8_t>) return sw_affine_striped_score_i8(context, offsets, count);
+    else if constexpr (std::is_same_v<T, std::int16_t>) return sw_affine_striped_score_i16(context, offsets, count);
+    else if constexpr (std::is_same_v<T, std::int32_t>) return sw_affine_striped_score_i32(context, offsets, count);
+    else return sw_affine_striped_score_i64(context, offsets, count);
+}
+
+// The three forms give one score; the form follows the query layout.
+template <class T>
+std::int64_t global_kernel(AffinePairContext<T>& context) {
+    constexpr std::uint64_t lanes = kStripedLanes<T>;
+    const int form = nw_affine_form_for(context.query_length, context.target_length, context.segment_count, lanes);
+    if constexpr (std::is_same_v<T, std::int8_t>) {
+        return form == 0 ? nw_affine_striped_score_i8_filled_square(context)
+               : form == 1 ? nw_affine_striped_score_i8_filled(context)
+                           : nw_affine_striped_score_i8_padded(context);
+    } else if constexpr (std::is_same_v<T, std::int16_t>) {
+        return form == 0 ? nw_affine_striped_score_i16_filled_square(context)
+               : form == 1 ? nw_affine_striped_score_i16_filled(context)
+                           : nw_affine_striped_score_i16_padded(context);
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return form == 0 ? nw_affine_striped_score_i32_filled_square(context)
+               : form == 1 ? nw_affine_striped_score_i32_filled(context)
+                           : nw_affine_striped_score_i32_padded(context);
+    } else {
+        return form == 0 ? nw_affine_striped_score_i64_filled_square(context)
+               : form == 1 ? nw_affine_striped_score_i64_filled(context)
+                           : nw_affine_striped_score_i64_padded(context);
+    }
+}
+
+template <class T>
+void destroy_context(SwLinearContext<T>& context) noexcept {
+    if constexpr (std::is_same_v<T, std::int8_t>) destroy_sw_linear_context_i8(context);
+    else if constexpr (std::is_same_v<T, std::int16_t>) destroy_sw_linear_context_i16(context);
+    else if constexpr (std::is_same_v<T, std::int32_t>) destroy_sw_linear_context_i32(context);
+    else destroy_sw_linear_context_i64(context);
+}
+
+template <class T>
+void destroy_context(AffinePairContext<T>& context) noexcept {
+    if constexpr (std::is_same_v<T, std::int8_t>) destroy_affine_pair_context_i8(context);
+    else if constexpr (std::is_same_v<T, std::int16_t>) destroy_affine_pair_context_i16(context);
+    else if constexpr (std::is_same_v<T, std::int32_t>) destroy_affine_pair_context_i32(context);
+    else destroy_affine_pair_context_i64(context);
+}
+
+// The eight scoring families; no two share a state.
+enum class Family { sw_pair, nw_pair, sw_batch, nw_batch, sw_affine_pair, nw_affine_pair, sw_affine_batch, nw_affine_batch };
+
+template <class Context>
+struct MatrixKernelState {
+    Context context{};
+    ~MatrixKernelState() { destroy_context(context); }
+};
+
+// This thread's state of one family and lane width: created on the thread's
+// first call of it, kept (with its storage) between calls, freed at thread
+// exit. Every call refills what its kernel reads, so nothing left by an
+// earlier call reaches a score.
+template <Family F, class Context>
+Context& thread_state() {
+    thread_local MatrixKernelState<Context> state;
+    return state.context;
+}
+
+// Runs fn with a value of the lane type of `lane_width`.
+template <class Fn>
+auto at_lane_width(std::uint8_t lane_width, const char* message, Fn&& fn) {
+    switch (lane_width) {
+        case 8: return fn(std::int8_t{});
+        case 16: return fn(std::int16_t{});
+        case 32: return fn(std::int32_t{});
+        case 64: return fn(std::int64_t{});
+        default: throw std::runtime_error(message);
+    }
+}
+
+// Local scores with a positive gap score take the scalar recurrence: the
+// striped local kernels open gaps at the borders with a score of 0, which is
+// exact only while no gap score is positive.
+bool scalar_local(const GapScores& gaps) { return gaps.open > 0 || gaps.extend > 0; }
+
+template <Family F, template <class> class Context, bool Local>
+std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* target,
+                        std::uint64_t target_length, const MatrixScores& matrix, std::uint8_t lane_width,
+                        const GapScores& gaps, const char* message) {
+    return at_lane_width(lane_width, message, [&](auto lane) {
+        if (Local && scalar_local(gaps)) {
+            return sw_matrix_scalar_score(query, query_length, target, target_length, matrix, gaps.open, gaps.extend);
+        }
+        auto& state = thread_state<F, Context<decltype(lane)>>();
+        matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
+        return Local ? local_kernel(state) : global_kernel(state);
+    });
+}
+
+template <Family F, template <class> class Context, bool Local>
+std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t query_length,
+                                       const MatrixTargets& targets, const MatrixScores& matrix,
+                                       std::uint8_t lane_width, const GapScores& gaps) {
+    return at_lane_width(lane_width, "unsupported matrix-mode batch width", [&](auto lane) {
+        std::vector<std::int64_t> scores;
+        scores.reserve(targets.size());
+        if (Local && scalar_local(gaps)) {
+            for (const std::vector<std::uint8_t>& target : targets) {
+                scores.push_back(sw_matrix_scalar_score(query, query_length, target.data(), target.size(), matrix,
+                                                        gaps.open, gaps.extend));
+            }
+            return scores;
+        }
+        auto& state = thread_state<F, Context<decltype(lane)>>();
+        matrix_batch_state_init(state, query, query_length, matrix, gaps);
+        for (const std::vector<std::uint8_t>& target : targets) {
+            matrix_batch_target(state, target);
+            scores.push_back(Local ? local_kernel(state) : global_kernel(state));
+        }
+        return scores;
+    });
+}
+
+}  // namespace
+
+std::int64_t sw_matrix_width_dispatch(const std::uint8_t* query, std::uint64_t query_length,
+                                      const std::uint8_t* target, std::uint64_t target_length,
+                                      const MatrixScores& matrix, std::uint8_t lane_width, std::int64_t gap_score) {
+    return pair_score<Family::sw_pair, SwLinearContext, true>(query, query_length, target, target_length, matrix,
+                                                              lane_width, {gap_score, gap_score},
+                                                              "unsupported matrix-mode Farrar score width");
+}
+
+std::int64_t nw_matrix_width_dispatch(const std::uint8_t* query, std::uint64_t query_length,
+                                      const std::uint8_t* target, std::uint64_t target_length,
+                                      const MatrixScores& matrix, std::uint8_t lane_width, std::int64_t gap_score) {
+    return pair_score<Family::nw_pair, SwLinearContext, false>(query, query_length, target, target_length, matrix,
+                                                               lane_width, {gap_score, gap_score},
+                                                               "unsupported matrix-mode global Farrar score width");
+}
+
+std::int64_t sw_matrix_affine_width_dispatch(const std::uint8_t* query, std::uint64_t query_length,
+                                             const std::uint8_t* target, std::uint64_t target_length,
+                                             const MatrixScores& matrix, std::uint8_t lane_width,
+                                             std::int64_t gap_open, std::int64_t gap_extend) {
+    return pair_score<Family::sw_affine_pair, AffinePairContext, true>(
+        query, query_length, target, target_length, matrix, lane_width, {gap_open, gap_extend},
+        "unsupported matrix-mode affine Farrar score width");
+}
+
+std::int64_t nw_matrix_affine_width_dispatch(const std::uint8_t* query, std::uint64_t query_length,
+                                             const std::uint8_t* target, std::uint64_t target_length,
+                                             const MatrixScores& matrix, std::uint8_t lane_width,
+                                             std::int64_t gap_open, std::int64_t gap_extend) {
+    return pair_score<Family::nw_affine_pair, AffinePairContext, false>(
+        query, query_length, target, target_length, matrix, lane_width, {gap_open, gap_extend},
+        "unsupported matrix-mode global affine Farrar score width");
+}
+
+std::vector<std::int64_t> sw_matrix_batch_scores(const std::uint8_t* query, std::uint64_t query_length,
+                                                 const MatrixTargets& targets, const MatrixScores& matrix,
+                                                 std::uint8_t lane_width, std::int64_t gap_score) {
+    return batch_scores<Family::sw_batch, SwLinearContext, true>(query, query_length, targets, matrix, lane_width,
+                                                                 {gap_score, gap_score});
+}
+
+std::vector<std::int64_t> nw_matrix_batch_scores(const std::uint8_t* query, std::uint64_t query_length,
+                                                 const MatrixTargets& targets, const MatrixScores& matrix,
+                                                 std::uint8_t lane_width, std::int64_t gap_score) {
+    return batch_scores<Family::nw_batch, SwLinearContext, false>(query, query_length, targets, matrix, lane_width,
+                                                                  {gap_score, gap_score});
+}
+
+std::vector<std::int64_t> sw_matrix_affine_batch_scores(const std::uint8_t* query, std::uint64_t query_length,
+                                                        const MatrixTargets& targets, const MatrixScores& matrix,
+                                                        std::uint8_t lane_width, std::int64_t gap_open,
+                                                        std::int64_t gap_extend) {
+    return batch_scores<Family::sw_affine_batch, AffinePairContext, true>(query, query_length, targets, matrix,
+                                                                          lane_width, {gap_open, gap_extend});
+}
+
+std::vector<std::int64_t> nw_matrix_affine_batch_scores(const std::uint8_t* query, std::uint64_t query_length,
+                                                        const MatrixTargets& targets, const MatrixScores& matrix,
+                                                        std::uint8_t lane_width, std::int64_t gap_open,
+                                                        std::int64_t gap_extend) {
+    return batch_scores<Family::nw_affine_batch, AffinePairContext, false>(query, query_length, targets, matrix,
+                                                                           lane_width, {gap_open, gap_extend});
+}
+
+}  // namespace quendril::matrix
