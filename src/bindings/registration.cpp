@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "align/drivers/linear_space_entries.h"
 #include "align/kernels/score_drivers.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
@@ -196,7 +197,12 @@ void define_module(nb::module_ m, const char* docstring) {
     register_result_classes(m);
 
     def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);
+    def_alignment_pair(m, "_smith_waterman_affine_checkpointed_cigar", kStr,
+                       &linear_space::smith_waterman_affine_checkpointed_cigar);
+    def_alignment_pair(m, "smith_waterman_trade_cigar", kStr, &linear_space::smith_waterman_trade_cigar);
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
+    def_alignment_pair(m, "_needleman_wunsch_affine_checkpointed_cigar", kStr,
+                       &linear_space::needleman_wunsch_affine_checkpointed_cigar);
 
     def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {
