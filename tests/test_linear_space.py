@@ -5,7 +5,8 @@ import numpy as np
 import pytest
 
 from reference.align import lane_width, nw_score, random_pair, score_bound, sw_score, symbols
-from reference.linear_space import affine_cigar, consumed, nw_linear_cigar, ops_to_cigar, rescore, sw_linear_best
+from reference.linear_space import (affine_cigar, consumed, nw_linear_cigar, nw_linear_last_row, ops_to_cigar, rescore,
+                                    sw_linear_best)
 
 WIDTHS = (8, 16, 32, 64)
 AVX2_MESSAGE = "x86 AVX2 backend is not available on this machine"
@@ -101,13 +102,22 @@ def test_full_matrix_and_block_follow_the_tie_rules(probe, width, scores):
         assert ops_to_cigar(probe.ops("block", width, query, target, *scores)) == expected
 
 
+@pytest.mark.parametrize("width,scores", [(8, (2, -1, -1)), (16, (2, -1, -1)), (16, (1, -3, 0)),
+                                          (32, (3, -2, -2)), (32, (400, -300, -200)), (64, (2, -1, -1)),
+                                          (64, (1 << 40, -(1 << 39), -(1 << 40)))])
 @pytest.mark.parametrize("reverse", [(False, False), (True, False), (False, True), (True, True)])
-def test_last_row_scores_read_spans_both_ways(probe, reverse):
-    for query, target in random_pairs(2, 10, 40, 60):
+def test_last_row_scores(probe, width, scores, reverse):
+    """Short spans run the scalar rows, long ones (16 rows by 64 columns and
+    more) the vector kernel, in 16-bit lanes where the span's own bound
+    allows; each span is read forwards or backwards."""
+    sizes = [(0, 5), (3, 0), (7, 9), (20, 40)] if width == 8 else [(0, 5), (7, 9), (20, 70), (90, 300), (300, 90)]
+    rng = np.random.default_rng(width + len(scores))
+    for m, n in sizes:
+        query, target = text(rng, b"ACGT", m), text(rng, b"ACGT", n)
         q = query[::-1] if reverse[0] else query
         t = target[::-1] if reverse[1] else target
-        expected = [nw_score(q, t[:k], 2, -1, -2) for k in range(len(t) + 1)]
-        assert probe.last_row_scores(32, query, target, 2, -1, -2, *reverse) == expected
+        expected = nw_linear_last_row(q, t, *scores)
+        assert probe.last_row_scores(width, query, target, *scores, *reverse) == expected
 
 
 @pytest.mark.parametrize("gap", [0, -1, -3])

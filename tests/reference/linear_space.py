@@ -110,6 +110,22 @@ def nw_linear_cigar(query, target, match, mismatch, gap):
     return _runs_text(ops)
 
 
+def nw_linear_last_row(query, target, match, mismatch, gap):
+    """[global linear-gap score of query against target[:k] for k = 0..n],
+    for a gap score of 0 or less; rows as numpy vectors, the left candidates
+    as H[j] = max over k <= j of (B[k] + (j - k) * gap)."""
+    assert gap <= 0
+    table = {}
+    q = [table.setdefault(x, len(table)) for x in query]
+    t = np.array([table.setdefault(x, len(table)) for x in target], dtype=np.int64)
+    k = np.arange(len(t) + 1, dtype=np.int64)
+    row = k * gap
+    for i, symbol in enumerate(q, 1):
+        b = np.concatenate(([i * gap], np.maximum(row[:-1] + np.where(t == symbol, match, mismatch), row[1:] + gap)))
+        row = np.maximum.accumulate(b - k * gap) + k * gap
+    return row.tolist()
+
+
 def sw_linear_best(query, target, match, mismatch, gap):
     """(best local score, query end, target end) for a gap score of 0 or
     less: the first strict maximum in row-major order, (0, 0, 0) when no cell

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "align/linear_space/last_row_kernels.h"
 #include "align/traceback/cigar.h"
+#include "bindings/errors.h"
 
 namespace quendril::linear_space {
 
@@ -111,12 +113,60 @@ struct Workspace {
     std::vector<T> backward;
     std::vector<std::uint8_t> query_symbols;
     std::vector<std::uint8_t> target_symbols;
+    std::vector<std::int16_t> narrow;
 };
+
+template <class T>
+std::uint64_t magnitude(T x) {
+    const std::int64_t v = x;
+    return v < 0 ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+// Spans from which the vector kernel pays for its setup.
+constexpr std::uint64_t kVectorMinRows = 16;
+constexpr std::uint64_t kVectorMinColumns = 64;
+
+inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
+                            std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::int16_t* out) {
+    nw_last_row_vector_i16(rows, m, cols, n, match, mismatch, gap, out);
+}
+inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
+                            std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::int32_t* out) {
+    nw_last_row_vector_i32(rows, m, cols, n, match, mismatch, gap, out);
+}
+inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
+                            std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::int64_t* out) {
+    nw_last_row_vector_i64(rows, m, cols, n, match, mismatch, gap, out);
+}
 
 template <class T>
 void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::vector<T>& out,
               Workspace<T>& ws) {
     const std::uint64_t n = target.size();
+    // Long spans take the striped kernel where the CPU has it: the same
+    // values, a vector of cells at a time. 8-bit cells only ever hold short
+    // pairs (their score bound is below 128).
+    if constexpr (sizeof(T) > 1) {
+        const std::uint64_t m = query.size();
+        if (gap <= 0 && m >= kVectorMinRows && n >= kVectorMinColumns && cpu_has_avx2()) {
+            copy_symbols(query, ws.query_symbols);
+            copy_symbols(target, ws.target_symbols);
+            out.resize(static_cast<std::size_t>(n + 1));
+            // A span whose own score bound fits 16 bits runs twice the lanes;
+            // every value of the pass lies within that bound.
+            const std::uint64_t largest = std::max({magnitude(match), magnitude(mismatch), magnitude(gap)});
+            if (sizeof(T) > 2 && largest <= 32767 / (m + n)) {
+                ws.narrow.resize(static_cast<std::size_t>(n + 1));
+                last_row_vector(ws.query_symbols.data(), m, ws.target_symbols.data(), n, std::int16_t(match),
+                                std::int16_t(mismatch), std::int16_t(gap), ws.narrow.data());
+                std::copy(ws.narrow.begin(), ws.narrow.end(), out.begin());
+                return;
+            }
+            last_row_vector(ws.query_symbols.data(), m, ws.target_symbols.data(), n, match, mismatch, gap,
+                            out.data());
+            return;
+        }
+    }
     out.resize(static_cast<std::size_t>(n + 1));
     T value = 0;
     for (std::uint64_t k = 0; k <= n; ++k) {
