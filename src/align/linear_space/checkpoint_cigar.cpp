@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "align/traceback/cigar.h"
 
@@ -19,9 +20,13 @@ constexpr T kMinusInfinity = std::numeric_limits<T>::min();
 constexpr AffineTraceByte kExtendsE = 4;
 constexpr AffineTraceByte kExtendsF = 8;
 
+// Sum in the cell type's wrap-around arithmetic: real values never wrap (the
+// lane width holds the score bound); sums drawn from minus infinity may, and
+// are discarded.
 template <class T>
 T add(T a, T b) {
-    return static_cast<T>(a + b);
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(static_cast<U>(a) + static_cast<U>(b)));
 }
 
 template <class T>
@@ -77,57 +82,69 @@ T column_zero(std::uint64_t r, const AffineScores<T>& s) {
 }
 
 // One row of the affine recurrence from (h_prev, e_prev) into (h_cur,
-// e_cur). With Trace, it also writes the row's trace bytes; ties choose
-// diagonal, then vertical gap, then horizontal gap, and a gap that can both
-// extend and open records the extension. The column-0 value arrives in
-// h_cur[0].
+// e_cur), the column-0 value arriving in h_cur[0]. With Trace it also writes
+// the row's trace bytes: ties choose diagonal, then vertical gap, then
+// horizontal gap, and a gap that can both extend and open records the
+// extension.
+//
+// The row runs in two passes. The first takes everything that does not
+// depend on the cell to the left: E, the diagonal and the better of the two,
+// m = max(diagonal, E). The second carries F along the row. Since
+// H = max(b, F) with b = m (floored at 0 when local), the left cell's
+// H + gap_open is max(b + gap_open, F + gap_open), so
+//   F(j) = max(F(j-1) + max(gap_extend, gap_open), b(j-1) + gap_open),
+// one addition and one maximum per cell on the row's dependency chain; the
+// trace bits are decided from the same values off that chain.
 template <class T, bool Local, bool Trace>
 void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, AffineTraceByte* trace, std::uint8_t symbol,
                 const std::uint8_t* target, std::uint64_t len_t, const AffineScores<T>& s) {
     e_cur[0] = kMinusInfinity<T>;
-    T f = kMinusInfinity<T>;
+    if (len_t == 0) return;
     for (std::uint64_t j = 1; j <= len_t; ++j) {
-        AffineTraceByte byte = 0;
+        // E above is minus infinity in row 1 only; the sum is then not used.
         const T up_open = add<T>(h_prev[j], s.gap_open);
-        T e = up_open;
-        if (e_prev[j] != kMinusInfinity<T>) {
-            const T up_extend = add<T>(e_prev[j], s.gap_extend);
-            if (up_extend >= up_open) {
-                e = up_extend;
-                byte |= kExtendsE;
-            }
-        }
-        const T left_open = add<T>(h_cur[j - 1], s.gap_open);
-        if (f != kMinusInfinity<T>) {
-            const T left_extend = add<T>(f, s.gap_extend);
-            if (left_extend >= left_open) {
-                f = left_extend;
-                byte |= kExtendsF;
-            } else {
-                f = left_open;
-            }
-        } else {
-            f = left_open;
-        }
+        const T up_extend = add<T>(e_prev[j], s.gap_extend);
+        const bool extends_e = e_prev[j] != kMinusInfinity<T> && up_extend >= up_open;
+        const T e = extends_e ? up_extend : up_open;
         // H of the row above is never minus infinity (row 0 and column 0
         // hold finite values), so the diagonal candidate always exists.
-        T h = add<T>(h_prev[j - 1], symbol == target[j - 1] ? s.match : s.mismatch);
-        AffineTraceByte source = 1;
-        if (h < e) {
-            h = e;
-            source = 2;
-        }
-        if (h < f) {
-            h = f;
-            source = 3;
-        }
-        if (Local && h <= 0) {
-            h = 0;
-            source = 0;
-        }
-        h_cur[j] = h;
+        const T diagonal = add<T>(h_prev[j - 1], symbol == target[j - 1] ? s.match : s.mismatch);
+        const bool take_e = diagonal < e;
         e_cur[j] = e;
-        if (Trace) trace[j] = static_cast<AffineTraceByte>(byte | source);
+        h_cur[j] = take_e ? e : diagonal;
+        if (Trace) trace[j] = static_cast<AffineTraceByte>((take_e ? 2 : 1) | (extends_e ? kExtendsE : 0));
+    }
+    const T step = s.gap_extend > s.gap_open ? s.gap_extend : s.gap_open;
+    // Column 1: F can only open, from H(r, 0).
+    T f = add<T>(h_cur[0], s.gap_open);
+    T m_left = 0;  // m of the cell to the left, from column 2 on
+    for (std::uint64_t j = 1; j <= len_t; ++j) {
+        AffineTraceByte extends_f = 0;
+        if (j > 1) {
+            const T b_left = Local && m_left < 0 ? T{0} : m_left;
+            if (Trace) {
+                // The left cell's H from the same values: does F extend (on
+                // equality it does) or open?
+                const T h_left = b_left < f ? f : b_left;
+                extends_f = add<T>(f, s.gap_extend) >= add<T>(h_left, s.gap_open) ? kExtendsF : 0;
+            }
+            const T f_step = add<T>(f, step);
+            const T f_open = add<T>(b_left, s.gap_open);
+            f = f_step < f_open ? f_open : f_step;
+        }
+        const T m = h_cur[j];
+        m_left = m;
+        const bool take_f = m < f;
+        T h = take_f ? f : m;
+        const bool stop = Local && h <= 0;
+        h = stop ? T{0} : h;
+        h_cur[j] = h;
+        if (Trace) {
+            const AffineTraceByte partial = trace[j];
+            AffineTraceByte source = take_f ? AffineTraceByte{3} : static_cast<AffineTraceByte>(partial & 3);
+            source = stop ? AffineTraceByte{0} : source;
+            trace[j] = static_cast<AffineTraceByte>((partial & kExtendsE) | extends_f | source);
+        }
     }
 }
 
@@ -152,9 +169,16 @@ CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q
         if (!Local && i < len_q) border = add<T>(border, s.gap_extend);
         affine_row<T, Local, false>(h_prev.data(), e_prev.data(), h_cur.data(), e_cur.data(), nullptr, query[i - 1],
                                     target, len_t, s);
-        if (Local) {
-            for (std::uint64_t j = 1; j <= len_t; ++j) {
-                if (h_cur[j] > best.score) best = {h_cur[j], i, j};
+        if (Local && len_t > 0) {
+            // The row's maximum first (a plain reduction), then its first
+            // column only when it beats the best so far: the same first
+            // strict maximum in row-major order.
+            T row_max = h_cur[1];
+            for (std::uint64_t j = 2; j <= len_t; ++j) row_max = h_cur[j] > row_max ? h_cur[j] : row_max;
+            if (row_max > best.score) {
+                std::uint64_t j = 1;
+                while (h_cur[j] != row_max) ++j;
+                best = {row_max, i, j};
             }
         }
         if (i % plan.block_rows == 0) store_checkpoint(plan, i / plan.block_rows, h_cur, e_cur);
