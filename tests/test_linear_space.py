@@ -6,7 +6,7 @@ import pytest
 
 from reference.align import lane_width, nw_score, random_pair, score_bound, sw_score, symbols
 from reference.linear_space import (affine_cigar, consumed, nw_linear_cigar, nw_linear_last_row, ops_to_cigar, rescore,
-                                    sw_linear_best)
+                                    sw_linear_best, trade_box)
 
 WIDTHS = (8, 16, 32, 64)
 AVX2_MESSAGE = "x86 AVX2 backend is not available on this machine"
@@ -190,9 +190,28 @@ def check_local(cigar, query, target, best, end, match, mismatch, gap_open, gap_
 def test_trade_scores_the_local_optimum_at_the_end_cell(avx2, scores):
     for query, target in random_pairs(7 + scores[0], 40, 60, 60):
         best, q_end, t_end = sw_linear_best(query, target, *scores)
+        box = trade_box(query, target, *scores)
         for width in widths(len(query), len(target), *scores)[:3]:
             cigar = trade(avx2, query, target, *scores, width=width)
             check_local(cigar, query, target, best, (q_end, t_end), *scores)
+            if box is not None:
+                assert consumed(cigar) == box
+
+
+@pytest.mark.parametrize("scores", [(2, -1, -1), (1, -1, 0), (4, -3, -2), (1, 2, -1), (1 << 20, -(1 << 19), -(1 << 20))])
+def test_trade_box_on_long_pairs(avx2, scores):
+    """Pairs long enough for the vector passes (16 rows by 64 columns and
+    more): the CIGAR ends at the first best cell, spans exactly the box of the
+    reverse pass and re-scores to the local optimum, at every lane width."""
+    pairs = list(random_pairs(31 + scores[0] % 7, 6, 400, 400)) + list(random_pairs(37, 4, 200, 200, b"AB"))
+    for query, target in pairs:
+        best, q_end, t_end = sw_linear_best(query, target, *scores)
+        box = trade_box(query, target, *scores)
+        for width in widths(len(query), len(target), *scores)[1:]:
+            cigar = trade(avx2, query, target, *scores, width=width)
+            check_local(cigar, query, target, best, (q_end, t_end), *scores)
+            if box is not None:
+                assert consumed(cigar) == box
 
 
 @pytest.mark.parametrize("kind", ["bytes", "str1", "str2", "str4", "tuple", "int32", "float64"])

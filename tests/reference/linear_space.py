@@ -149,6 +149,28 @@ def sw_linear_best(query, target, match, mismatch, gap):
     return best
 
 
+def trade_box(query, target, match, mismatch, gap):
+    """(query symbols, target symbols) of the trade CIGAR's local box: from
+    the best cell, the first cell of the global recurrence run backwards
+    (fewest query symbols first, then fewest target symbols) whose score is
+    the best local score; None when no cell is positive."""
+    best, q_end, t_end = sw_linear_best(query, target, match, mismatch, gap)
+    if best <= 0:
+        return None
+    table = {}
+    q = [table.setdefault(x, len(table)) for x in query[:q_end][::-1]]
+    t = np.array([table.setdefault(x, len(table)) for x in target[:t_end][::-1]], dtype=np.int64)
+    k = np.arange(len(t) + 1, dtype=np.int64)
+    row = k * gap
+    for r, symbol in enumerate(q, 1):
+        b = np.concatenate(([r * gap], np.maximum(row[:-1] + np.where(t == symbol, match, mismatch), row[1:] + gap)))
+        row = np.maximum.accumulate(b - k * gap) + k * gap
+        hits = np.flatnonzero(row[1:] == best)
+        if hits.size:
+            return r, int(hits[0]) + 1
+    raise AssertionError("no cell of the reverse pass holds the best score")
+
+
 def ops_to_cigar(ops):
     """CIGAR text of an operations string in alignment order."""
     return _runs_text(ops[::-1])

@@ -1,4 +1,4 @@
-// AVX2 instances of the striped Hirschberg last-row kernel.
+// AVX2 instances of the striped linear-gap row kernels.
 #include "align/kernels/backend_avx2.h"
 #include "align/linear_space/last_row_kernels.h"
 #include "align/linear_space/last_row_striped.h"
@@ -11,17 +11,26 @@ using backend_avx2::Avx2Ops;
 
 }  // namespace
 
-void nw_last_row_vector_i16(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::int16_t* out) {
-    nw_last_row_striped<Avx2Ops<std::int16_t>>(rows, m, cols, n, match, mismatch, gap, out);
-}
-void nw_last_row_vector_i32(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::int32_t* out) {
-    nw_last_row_striped<Avx2Ops<std::int32_t>>(rows, m, cols, n, match, mismatch, gap, out);
-}
-void nw_last_row_vector_i64(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::int64_t* out) {
-    nw_last_row_striped<Avx2Ops<std::int64_t>>(rows, m, cols, n, match, mismatch, gap, out);
-}
+#define QUENDRIL_LINEAR_VECTOR_MEMBERS(suffix, T)                                                                \
+    void nw_last_row_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,        \
+                                     std::uint64_t n, T match, T mismatch, T gap, T* out) {                      \
+        nw_last_row_striped<Avx2Ops<T>>(rows, m, cols, n, match, mismatch, gap, out);                            \
+    }                                                                                                            \
+    void sw_best_cell_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,       \
+                                      std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row, \
+                                      std::uint64_t& column) {                                                   \
+        sw_best_cell_striped<Avx2Ops<T>>(rows, m, cols, n, match, mismatch, gap, score, row, column);            \
+    }                                                                                                            \
+    void nw_first_equal_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,     \
+                                        std::uint64_t n, T match, T mismatch, T gap, T best, std::uint64_t& row, \
+                                        std::uint64_t& column) {                                                 \
+        nw_first_equal_striped<Avx2Ops<T>>(rows, m, cols, n, match, mismatch, gap, best, row, column);           \
+    }
+
+QUENDRIL_LINEAR_VECTOR_MEMBERS(i16, std::int16_t)
+QUENDRIL_LINEAR_VECTOR_MEMBERS(i32, std::int32_t)
+QUENDRIL_LINEAR_VECTOR_MEMBERS(i64, std::int64_t)
+
+#undef QUENDRIL_LINEAR_VECTOR_MEMBERS
 
 }  // namespace quendril::linear_space

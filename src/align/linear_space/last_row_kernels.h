@@ -1,19 +1,30 @@
-// Vector kernels of the Hirschberg passes, behind neutral names; callers test
-// the CPU first.
+// Vector kernels of the Hirschberg and trade passes, behind neutral names;
+// callers test the CPU first. Rows are the query symbols (outer loop), cols
+// the target symbols (n >= 1); gap <= 0; scores fit the lane type by the
+// caller's lane-width choice.
 #pragma once
 
 #include <cstdint>
 
 namespace quendril::linear_space {
 
-// out[k] = global linear-gap score of rows[0 .. m) against cols[0 .. k) for
-// k = 0..n (n >= 1, gap <= 0). Scores fit the lane type by the caller's
-// lane-width choice.
-void nw_last_row_vector_i16(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::int16_t* out);
-void nw_last_row_vector_i32(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::int32_t* out);
-void nw_last_row_vector_i64(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::int64_t* out);
+#define QUENDRIL_LINEAR_VECTOR_DECLS(suffix, T)                                                                  \
+    /* out[k] = global score of rows against cols[0 .. k), k = 0..n. */                                          \
+    void nw_last_row_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,        \
+                                     std::uint64_t n, T match, T mismatch, T gap, T* out);                       \
+    /* First strict maximum of the local matrix in row-major order. */                                           \
+    void sw_best_cell_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,       \
+                                      std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row, \
+                                      std::uint64_t& column);                                                    \
+    /* First cell of the global matrix (rows outer) that holds best; row 0 when none. */                        \
+    void nw_first_equal_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,     \
+                                        std::uint64_t n, T match, T mismatch, T gap, T best, std::uint64_t& row, \
+                                        std::uint64_t& column);
+
+QUENDRIL_LINEAR_VECTOR_DECLS(i16, std::int16_t)
+QUENDRIL_LINEAR_VECTOR_DECLS(i32, std::int32_t)
+QUENDRIL_LINEAR_VECTOR_DECLS(i64, std::int64_t)
+
+#undef QUENDRIL_LINEAR_VECTOR_DECLS
 
 }  // namespace quendril::linear_space

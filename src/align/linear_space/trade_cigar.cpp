@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "align/linear_space/hirschberg.h"
+#include "align/linear_space/last_row_kernels.h"
 #include "align/traceback/cigar.h"
+#include "bindings/errors.h"
 
 namespace quendril::linear_space {
 
@@ -49,9 +51,43 @@ inline void hirschberg_ops(const TokenSpan& q, const TokenSpan& t, std::int64_t 
     hirschberg_ops_i64(q, t, a, b, g, ops);
 }
 
+// Passes long enough for the vector kernels, where the CPU has them. 8-bit
+// cells only ever hold short pairs (their score bound is below 128).
+constexpr std::uint64_t kVectorMinRows = 16;
+constexpr std::uint64_t kVectorMinColumns = 64;
+
+template <class T>
+bool use_vector(std::uint64_t m, std::uint64_t n, T gap) {
+    return sizeof(T) > 1 && gap <= 0 && m >= kVectorMinRows && n >= kVectorMinColumns && cpu_has_avx2();
+}
+
+#define QUENDRIL_TRADE_VECTOR_OVERLOADS(suffix, T)                                                              \
+    inline void best_cell_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,            \
+                                 std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row,      \
+                                 std::uint64_t& column) {                                                        \
+        sw_best_cell_vector_##suffix(rows, m, cols, n, match, mismatch, gap, score, row, column);                \
+    }                                                                                                            \
+    inline void first_equal_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,          \
+                                   std::uint64_t n, T match, T mismatch, T gap, T best, std::uint64_t& row,      \
+                                   std::uint64_t& column) {                                                      \
+        nw_first_equal_vector_##suffix(rows, m, cols, n, match, mismatch, gap, best, row, column);               \
+    }
+QUENDRIL_TRADE_VECTOR_OVERLOADS(i16, std::int16_t)
+QUENDRIL_TRADE_VECTOR_OVERLOADS(i32, std::int32_t)
+QUENDRIL_TRADE_VECTOR_OVERLOADS(i64, std::int64_t)
+#undef QUENDRIL_TRADE_VECTOR_OVERLOADS
+
 template <class T>
 TradeBestCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                               std::uint64_t len_t, T match, T mismatch, T gap) {
+    if constexpr (sizeof(T) > 1) {
+        if (use_vector<T>(len_q, len_t, gap)) {
+            TradeBestCell<T> best{0, 0, 0};
+            best_cell_vector(query, len_q, target, len_t, match, mismatch, gap, best.score, best.query_end,
+                             best.target_end);
+            return best;
+        }
+    }
     std::vector<T> prev(static_cast<std::size_t>(len_t + 1), T{0}), cur(static_cast<std::size_t>(len_t + 1), T{0});
     TradeBestCell<T> best{0, 0, 0};
     for (std::uint64_t i = 1; i <= len_q; ++i) {
@@ -90,6 +126,15 @@ TradeStartExtent reverse_pass(const TokenSpan& query, const TokenSpan& target, T
     const std::uint64_t n = target.size();
     std::vector<std::uint8_t> t(static_cast<std::size_t>(n));
     for (std::uint64_t k = 0; k < n; ++k) t[k] = target.at(k);
+    if constexpr (sizeof(T) > 1) {
+        if (use_vector<T>(m, n, gap)) {
+            std::vector<std::uint8_t> q(static_cast<std::size_t>(m));
+            for (std::uint64_t r = 0; r < m; ++r) q[r] = query.at(r);
+            std::uint64_t row = 0, column = 0;
+            first_equal_vector(q.data(), m, t.data(), n, match, mismatch, gap, best, row, column);
+            return {row, column, row != 0};
+        }
+    }
     std::vector<T> prev(static_cast<std::size_t>(n + 1)), cur(static_cast<std::size_t>(n + 1));
     T value = 0;
     for (std::uint64_t k = 0; k <= n; ++k) {
