@@ -38,7 +38,11 @@ if name == "nw_linear_cigar":
     if hasattr(_avx2, "needleman_wunsch_cigar"):
         fn = lambda q, t: _avx2.needleman_wunsch_cigar(q, t, **scores)
     else:
-        from quendril import _linear_space_probe as probe
+        try:
+            from quendril import _linear_space_probe as probe
+        except ImportError:
+            print("null")
+            sys.exit(0)
         width = 16 if (len(query) + len(target)) * max(map(abs, scores.values())) < 32768 else 32
         fn = lambda q, t: probe.nw_linear_cigar(width, q, t, scores["match_score"], scores["mismatch_score"],
                                                 scores["gap_score"])
@@ -60,7 +64,7 @@ def run(name, length, kind, scores, rounds):
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
     out = subprocess.run([sys.executable, "-c", CHILD, json.dumps([name, length, kind, scores, rounds])],
                          check=True, capture_output=True, text=True, env=env).stdout
-    return json.loads(out)
+    return json.loads(out)  # None: the function is not reachable from this build
 
 
 def main():
@@ -84,7 +88,11 @@ def main():
     for label, cigar_fn, score_fn, length, scores in scenarios:
         for kind in ("similar", "random"):
             rounds = 3 if length * length <= 25_000_000 else 2
-            seconds, before, after, _ = run(cigar_fn, length, kind, scores, rounds)
+            measured = run(cigar_fn, length, kind, scores, rounds)
+            if measured is None:
+                print(f"{label:22} {kind:8} {length:6} skipped: no global linear CIGAR in this build")
+                continue
+            seconds, before, after, _ = measured
             score_seconds = run(score_fn, length, kind, scores, 3)[0]
             print(f"{label:22} {kind:8} {length:6} {seconds:8.3f} {score_seconds:8.3f} "
                   f"{seconds / score_seconds:7.1f} {length * length / seconds / 1e6:7.0f} "

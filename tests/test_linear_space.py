@@ -9,7 +9,6 @@ from reference.linear_space import (affine_cigar, consumed, nw_linear_cigar, nw_
                                     sw_linear_best, trade_box)
 
 WIDTHS = (8, 16, 32, 64)
-AVX2_MESSAGE = "x86 AVX2 backend is not available on this machine"
 
 
 @pytest.fixture(scope="module")
@@ -198,7 +197,8 @@ def test_trade_scores_the_local_optimum_at_the_end_cell(avx2, scores):
                 assert consumed(cigar) == box
 
 
-@pytest.mark.parametrize("scores", [(2, -1, -1), (1, -1, 0), (4, -3, -2), (1, 2, -1), (1 << 20, -(1 << 19), -(1 << 20))])
+@pytest.mark.parametrize("scores", [(2, -1, -1), (1, -1, 0), (4, -3, -2), (1, 2, -1),
+                                    (1 << 20, -(1 << 19), -(1 << 20))])
 def test_trade_box_on_long_pairs(avx2, scores):
     """Pairs long enough for the vector passes (16 rows by 64 columns and
     more): the CIGAR ends at the first best cell, spans exactly the box of the
@@ -215,7 +215,7 @@ def test_trade_box_on_long_pairs(avx2, scores):
 
 
 @pytest.mark.parametrize("kind", ["bytes", "str1", "str2", "str4", "tuple", "int32", "float64"])
-def test_trade_input_kinds(avx2, kind):
+def test_input_kinds(avx2, kind):
     rng = np.random.default_rng(11)
     for _ in range(8):
         query, target = random_pair(kind, rng, int(rng.integers(1, 40)), int(rng.integers(1, 40)), 5,
@@ -223,6 +223,9 @@ def test_trade_input_kinds(avx2, kind):
         q, t = symbols(query), symbols(target)
         best, q_end, t_end = sw_linear_best(q, t, 2, -1, -1)
         check_local(trade(avx2, query, target, 2, -1, -1), q, t, best, (q_end, t_end), 2, -1, -1)
+        assert sw_checkpointed(avx2, query, target, 2, -1, -3, -1) == affine_cigar(q, t, 2, -1, -3, -1)
+        assert nw_checkpointed(avx2, query, target, 2, -1, -3, -1) == affine_cigar(q, t, 2, -1, -3, -1,
+                                                                                    local=False)
 
 
 def test_trade_long_box_with_free_gaps(avx2):

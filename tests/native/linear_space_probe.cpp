@@ -25,17 +25,42 @@ const std::uint8_t* tokens_of(const nb::bytes& b) { return reinterpret_cast<cons
 
 TokenSpan span_of(const nb::bytes& b, bool reversed) { return {tokens_of(b), 0, b.size(), reversed}; }
 
-std::string nw_linear_cigar(int width, const nb::bytes& q, const nb::bytes& t, std::int64_t match,
-                            std::int64_t mismatch, std::int64_t gap) {
-    const auto* qp = tokens_of(q);
-    const auto* tp = tokens_of(t);
+// The width's members, as one overload set over the cell type.
+#define QUENDRIL_PROBE_OVERLOADS(suffix, T)                                                                     \
+    std::string cigar_of(T, const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,     \
+                         T match, T mismatch, T gap) {                                                          \
+        return nw_linear_cigar_##suffix(q, m, t, n, match, mismatch, gap);                                      \
+    }                                                                                                           \
+    std::string block_of(const TokenSpan& q, const TokenSpan& t, T match, T mismatch, T gap) {                  \
+        return hirschberg_block_ops_##suffix(q, t, match, mismatch, gap);                                       \
+    }                                                                                                           \
+    void recursion_of(const TokenSpan& q, const TokenSpan& t, T match, T mismatch, T gap, std::string& out) {   \
+        hirschberg_ops_##suffix(q, t, match, mismatch, gap, out);                                               \
+    }
+QUENDRIL_PROBE_OVERLOADS(i8, std::int8_t)
+QUENDRIL_PROBE_OVERLOADS(i16, std::int16_t)
+QUENDRIL_PROBE_OVERLOADS(i32, std::int32_t)
+QUENDRIL_PROBE_OVERLOADS(i64, std::int64_t)
+#undef QUENDRIL_PROBE_OVERLOADS
+
+// Calls fn with a value of the cell type of `width`.
+template <class Fn>
+auto by_width(int width, Fn fn) {
     switch (width) {
-        case 8: return nw_linear_cigar_i8(qp, q.size(), tp, t.size(), std::int8_t(match), std::int8_t(mismatch), std::int8_t(gap));
-        case 16: return nw_linear_cigar_i16(qp, q.size(), tp, t.size(), std::int16_t(match), std::int16_t(mismatch), std::int16_t(gap));
-        case 32: return nw_linear_cigar_i32(qp, q.size(), tp, t.size(), std::int32_t(match), std::int32_t(mismatch), std::int32_t(gap));
-        case 64: return nw_linear_cigar_i64(qp, q.size(), tp, t.size(), match, mismatch, gap);
+        case 8: return fn(std::int8_t{});
+        case 16: return fn(std::int16_t{});
+        case 32: return fn(std::int32_t{});
+        case 64: return fn(std::int64_t{});
         default: throw_value_error("width");
     }
+}
+
+std::string nw_linear_cigar(int width, const nb::bytes& q, const nb::bytes& t, std::int64_t match,
+                            std::int64_t mismatch, std::int64_t gap) {
+    return by_width(width, [&](auto cell) {
+        using T = decltype(cell);
+        return cigar_of(cell, tokens_of(q), q.size(), tokens_of(t), t.size(), T(match), T(mismatch), T(gap));
+    });
 }
 
 // Operations of hirschberg_ops ("rec") or hirschberg_block_ops ("block") on
@@ -44,27 +69,13 @@ std::string ops(const std::string& which, int width, const nb::bytes& q, const n
                 std::int64_t mismatch, std::int64_t gap, bool q_reversed, bool t_reversed) {
     const TokenSpan qs = span_of(q, q_reversed);
     const TokenSpan ts = span_of(t, t_reversed);
-    const bool block = which == "block";
-    std::string out;
-    switch (width) {
-        case 8:
-            if (block) return hirschberg_block_ops_i8(qs, ts, std::int8_t(match), std::int8_t(mismatch), std::int8_t(gap));
-            hirschberg_ops_i8(qs, ts, std::int8_t(match), std::int8_t(mismatch), std::int8_t(gap), out);
-            return out;
-        case 16:
-            if (block) return hirschberg_block_ops_i16(qs, ts, std::int16_t(match), std::int16_t(mismatch), std::int16_t(gap));
-            hirschberg_ops_i16(qs, ts, std::int16_t(match), std::int16_t(mismatch), std::int16_t(gap), out);
-            return out;
-        case 32:
-            if (block) return hirschberg_block_ops_i32(qs, ts, std::int32_t(match), std::int32_t(mismatch), std::int32_t(gap));
-            hirschberg_ops_i32(qs, ts, std::int32_t(match), std::int32_t(mismatch), std::int32_t(gap), out);
-            return out;
-        case 64:
-            if (block) return hirschberg_block_ops_i64(qs, ts, match, mismatch, gap);
-            hirschberg_ops_i64(qs, ts, match, mismatch, gap, out);
-            return out;
-        default: throw_value_error("width");
-    }
+    return by_width(width, [&](auto cell) {
+        using T = decltype(cell);
+        if (which == "block") return block_of(qs, ts, T(match), T(mismatch), T(gap));
+        std::string out;
+        recursion_of(qs, ts, T(match), T(mismatch), T(gap), out);
+        return out;
+    });
 }
 
 template <class T, class Fn>
