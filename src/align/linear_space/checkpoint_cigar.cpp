@@ -295,32 +295,32 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
 
 }  // namespace
 
-#define QUENDRIL_CHECKPOINT_MEMBERS(suffix, T)                                                                    \
-    CheckpointPlan<T> checkpoint_plan_##suffix(std::uint64_t len_q, std::uint64_t len_t) {                        \
-        return make_plan<T>(len_q, len_t);                                                                        \
-    }                                                                                                             \
-    void destroy_checkpoint_plan_##suffix(CheckpointPlan<T>& plan) noexcept { destroy_plan(plan); }               \
-    CheckpointEndCell<T> sw_affine_checkpoint_forward_##suffix(                                                   \
-        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match, \
-        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan) {                                          \
-        return forward_pass<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend}, plan); \
-    }                                                                                                             \
-    CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                   \
-        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match, \
-        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan) {                                          \
-        return forward_pass<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},      \
-                                      plan);                                                                      \
-    }                                                                                                             \
-    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,             \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,   \
-                                                      T mismatch, T gap_open, T gap_extend) {                     \
-        return checkpointed_cigar<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend}); \
-    }                                                                                                             \
-    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,             \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,   \
-                                                      T mismatch, T gap_open, T gap_extend) {                     \
-        return checkpointed_cigar<T, false>(query, len_q, target, len_t,                                          \
-                                            {match, mismatch, gap_open, gap_extend});                             \
+#define QUENDRIL_CHECKPOINT_MEMBERS(suffix, T)                                                                        \
+    CheckpointPlan<T> checkpoint_plan_##suffix(std::uint64_t len_q, std::uint64_t len_t) {                            \
+        return make_plan<T>(len_q, len_t);                                                                            \
+    }                                                                                                                 \
+    void destroy_checkpoint_plan_##suffix(CheckpointPlan<T>& plan) noexcept { destroy_plan(plan); }                   \
+    CheckpointEndCell<T> sw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan) {                                              \
+        return forward_pass<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend}, plan);     \
+    }                                                                                                                 \
+    CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan) {                                              \
+        return forward_pass<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},           \
+                                      plan);                                                                          \
+    }                                                                                                                 \
+    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend) {                         \
+        return checkpointed_cigar<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend});     \
+    }                                                                                                                 \
+    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend) {                         \
+        return checkpointed_cigar<T, false>(query, len_q, target, len_t,                                              \
+                                            {match, mismatch, gap_open, gap_extend});                                 \
     }
 
 QUENDRIL_CHECKPOINT_MEMBERS(i8, std::int8_t)

@@ -47,18 +47,18 @@ void destroy_checkpoint_plan_i16(CheckpointPlan<std::int16_t>& plan) noexcept;
 void destroy_checkpoint_plan_i32(CheckpointPlan<std::int32_t>& plan) noexcept;
 void destroy_checkpoint_plan_i64(CheckpointPlan<std::int64_t>& plan) noexcept;
 
-#define QUENDRIL_CHECKPOINT_DECLS(suffix, T)                                                                      \
-    CheckpointEndCell<T> sw_affine_checkpoint_forward_##suffix(                                                   \
-        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match, \
-        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                           \
-    CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                   \
-        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match, \
-        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                           \
-    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,             \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,   \
-                                                      T mismatch, T gap_open, T gap_extend);                      \
-    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,             \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,   \
+#define QUENDRIL_CHECKPOINT_DECLS(suffix, T)                                                                          \
+    CheckpointEndCell<T> sw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                               \
+    CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                               \
+    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend);                          \
+    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
                                                       T mismatch, T gap_open, T gap_extend);
 
 // Forward passes write every checkpoint of the plan. The CIGAR engines return

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "align/kernels/aligned_storage.h"
 #include "align/linear_space/last_row_kernels.h"
 #include "align/traceback/cigar.h"
 #include "bindings/errors.h"
@@ -114,6 +115,8 @@ struct Workspace {
     std::vector<std::uint8_t> query_symbols;
     std::vector<std::uint8_t> target_symbols;
     std::vector<std::int16_t> narrow;
+    AlignedVector<T> vector_work;
+    AlignedVector<std::int16_t> narrow_work;
 };
 
 template <class T>
@@ -127,16 +130,19 @@ constexpr std::uint64_t kVectorMinRows = 16;
 constexpr std::uint64_t kVectorMinColumns = 64;
 
 inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::int16_t* out) {
-    nw_last_row_vector_i16(rows, m, cols, n, match, mismatch, gap, out);
+                            std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::int16_t* out,
+                            std::int16_t* work) {
+    nw_last_row_vector_i16(rows, m, cols, n, match, mismatch, gap, out, work);
 }
 inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::int32_t* out) {
-    nw_last_row_vector_i32(rows, m, cols, n, match, mismatch, gap, out);
+                            std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::int32_t* out,
+                            std::int32_t* work) {
+    nw_last_row_vector_i32(rows, m, cols, n, match, mismatch, gap, out, work);
 }
 inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
-                            std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::int64_t* out) {
-    nw_last_row_vector_i64(rows, m, cols, n, match, mismatch, gap, out);
+                            std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::int64_t* out,
+                            std::int64_t* work) {
+    nw_last_row_vector_i64(rows, m, cols, n, match, mismatch, gap, out, work);
 }
 
 template <class T>
@@ -157,13 +163,15 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
             const std::uint64_t largest = std::max({magnitude(match), magnitude(mismatch), magnitude(gap)});
             if (sizeof(T) > 2 && largest <= 32767 / (m + n)) {
                 ws.narrow.resize(static_cast<std::size_t>(n + 1));
+                ws.narrow_work.resize(static_cast<std::size_t>(vector_work_cells<std::int16_t>(n)));
                 last_row_vector(ws.query_symbols.data(), m, ws.target_symbols.data(), n, std::int16_t(match),
-                                std::int16_t(mismatch), std::int16_t(gap), ws.narrow.data());
+                                std::int16_t(mismatch), std::int16_t(gap), ws.narrow.data(), ws.narrow_work.data());
                 std::copy(ws.narrow.begin(), ws.narrow.end(), out.begin());
                 return;
             }
+            ws.vector_work.resize(static_cast<std::size_t>(vector_work_cells<T>(n)));
             last_row_vector(ws.query_symbols.data(), m, ws.target_symbols.data(), n, match, mismatch, gap,
-                            out.data());
+                            out.data(), ws.vector_work.data());
             return;
         }
     }
@@ -303,25 +311,25 @@ std::string nw_linear_cigar(const std::uint8_t* query, std::uint64_t len_q, cons
 
 }  // namespace
 
-#define QUENDRIL_HIRSCHBERG_MEMBERS(suffix, T)                                                                    \
-    std::string nw_linear_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                          \
-                                         const std::uint8_t* target, std::uint64_t len_t, T match, T mismatch,    \
-                                         T gap) {                                                                 \
-        return nw_linear_cigar<T>(query, len_q, target, len_t, match, mismatch, gap);                             \
-    }                                                                                                             \
-    void hirschberg_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,     \
-                                 std::string& ops) {                                                              \
-        Workspace<T> ws;                                                                                          \
-        hirschberg<T>(query, target, match, mismatch, gap, ops, ws);                                              \
-    }                                                                                                             \
-    void last_row_scores_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,    \
-                                  std::vector<T>& out) {                                                          \
-        Workspace<T> ws;                                                                                          \
-        last_row<T>(query, target, match, mismatch, gap, out, ws);                                                \
-    }                                                                                                             \
-    std::string hirschberg_block_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match,           \
-                                              T mismatch, T gap) {                                                \
-        return block_ops<T>(query, target, match, mismatch, gap);                                                 \
+#define QUENDRIL_HIRSCHBERG_MEMBERS(suffix, T)                                                                        \
+    std::string nw_linear_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                              \
+                                         const std::uint8_t* target, std::uint64_t len_t, T match, T mismatch,        \
+                                         T gap) {                                                                     \
+        return nw_linear_cigar<T>(query, len_q, target, len_t, match, mismatch, gap);                                 \
+    }                                                                                                                 \
+    void hirschberg_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,         \
+                                 std::string& ops) {                                                                  \
+        Workspace<T> ws;                                                                                              \
+        hirschberg<T>(query, target, match, mismatch, gap, ops, ws);                                                  \
+    }                                                                                                                 \
+    void last_row_scores_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,        \
+                                  std::vector<T>& out) {                                                              \
+        Workspace<T> ws;                                                                                              \
+        last_row<T>(query, target, match, mismatch, gap, out, ws);                                                    \
+    }                                                                                                                 \
+    std::string hirschberg_block_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match,               \
+                                              T mismatch, T gap) {                                                    \
+        return block_ops<T>(query, target, match, mismatch, gap);                                                     \
     }
 
 QUENDRIL_HIRSCHBERG_MEMBERS(i8, std::int8_t)

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "align/kernels/aligned_storage.h"
 #include "align/kernels/nw_striped_common.h"
 
 namespace quendril::linear_space {
@@ -25,20 +24,22 @@ public:
     static constexpr std::uint64_t lanes = Ops::lanes;
 
     // Columns cols[0 .. n), n >= 1; row 0 holds `local` ? 0 : (p + 1) x gap.
-    StripedRows(const std::uint8_t* cols, std::uint64_t n, Lane match, Lane mismatch, Lane gap, bool local)
+    // `work` is 64-byte aligned room for 4 x ceil(n / lanes) x lanes cells,
+    // owned by the caller (baseline code, which alone makes and frees
+    // vectors: their members must not be emitted by this unit too).
+    StripedRows(const std::uint8_t* cols, std::uint64_t n, Lane match, Lane mismatch, Lane gap, bool local,
+                Lane* work)
         : n_(n),
           segments_((n + lanes - 1) / lanes),
-          prev_store_(size()),
-          cur_store_(size()),
-          symbols_(size()),
-          valid_(size()),
+          prev_(work),
+          cur_(work + size()),
+          symbols_(work + 2 * size()),
+          valid_(work + 3 * size()),
           vmatch_(Ops::splat(match)),
           vmismatch_(Ops::splat(mismatch)),
           vgap_(Ops::splat(gap)),
           gap_(gap),
           prefix_scan_(v_, static_cast<std::uint64_t>(std::int64_t{gap}) * segments_) {
-        prev_ = prev_store_.data();
-        cur_ = cur_store_.data();
         // Padding slots (positions n and on, the top lanes of the last
         // segments) never feed a real position; their symbol matches nothing
         // that a real position could hold only in lanes wider than a byte,
@@ -67,7 +68,7 @@ public:
 #pragma GCC unroll 4
         for (std::uint64_t s = 0; s < segments_; ++s) {
             const Vec up = Ops::load(prev_ + s * lanes);
-            const Vec score = Ops::select(Ops::cmpeq(Ops::load(symbols_.data() + s * lanes), vsymbol), vmatch_,
+            const Vec score = Ops::select(Ops::cmpeq(Ops::load(symbols_ + s * lanes), vsymbol), vmatch_,
                                           vmismatch_);
             Vec h = Ops::max(Ops::max(Ops::add(diagonal, score), Ops::add(up, vgap_)), f);
             if (Local) h = Ops::max(h, zero);
@@ -94,7 +95,7 @@ public:
     Lane row_max_local() const {
         Vec best = Ops::zero();
         for (std::uint64_t s = 0; s < segments_; ++s) {
-            best = Ops::max(best, Ops::bit_and(Ops::load(prev_ + s * lanes), Ops::load(valid_.data() + s * lanes)));
+            best = Ops::max(best, Ops::bit_and(Ops::load(prev_ + s * lanes), Ops::load(valid_ + s * lanes)));
         }
         return Ops::hmax(best);
     }
@@ -105,7 +106,7 @@ public:
         Vec hits = Ops::zero();
         for (std::uint64_t s = 0; s < segments_; ++s) {
             hits = Ops::bit_or(hits, Ops::bit_and(Ops::cmpeq(Ops::load(prev_ + s * lanes), target),
-                                                  Ops::load(valid_.data() + s * lanes)));
+                                                  Ops::load(valid_ + s * lanes)));
         }
         if (!Ops::any(hits)) return n_;
         // Positions grow with the lane first: the lowest lane holding the
@@ -129,9 +130,10 @@ private:
 
     std::uint64_t n_;
     std::uint64_t segments_;
-    AlignedVector<Lane> prev_store_, cur_store_, symbols_, valid_;
     Lane* prev_;
     Lane* cur_;
+    Lane* symbols_;
+    Lane* valid_;
     const striped::NwLaneVectors<Ops> v_;
     Vec vmatch_, vmismatch_, vgap_;
     Lane gap_;
@@ -142,9 +144,9 @@ private:
 template <class Ops>
 void nw_last_row_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                          typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
-                         typename Ops::Lane* out) {
+                         typename Ops::Lane* out, typename Ops::Lane* work) {
     using striped::lane_times;
-    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false);
+    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false, work);
     for (std::uint64_t i = 1; i <= m; ++i) {
         striped_rows.template row<false>(rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i));
     }
@@ -158,9 +160,10 @@ void nw_last_row_striped(const std::uint8_t* rows, std::uint64_t m, const std::u
 template <class Ops>
 void sw_best_cell_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                           typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
-                          typename Ops::Lane& score, std::uint64_t& row, std::uint64_t& column) {
+                          typename Ops::Lane& score, std::uint64_t& row, std::uint64_t& column,
+                          typename Ops::Lane* work) {
     using Lane = typename Ops::Lane;
-    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, true);
+    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, true, work);
     score = 0;
     row = column = 0;
     for (std::uint64_t i = 1; i <= m; ++i) {
@@ -180,9 +183,10 @@ void sw_best_cell_striped(const std::uint8_t* rows, std::uint64_t m, const std::
 template <class Ops>
 void nw_first_equal_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                             typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
-                            typename Ops::Lane best, std::uint64_t& row, std::uint64_t& column) {
+                            typename Ops::Lane best, std::uint64_t& row, std::uint64_t& column,
+                            typename Ops::Lane* work) {
     using striped::lane_times;
-    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false);
+    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false, work);
     row = column = 0;
     for (std::uint64_t i = 1; i <= m; ++i) {
         striped_rows.template row<false>(rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i));

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "align/kernels/aligned_storage.h"
 #include "align/linear_space/hirschberg.h"
 #include "align/linear_space/last_row_kernels.h"
 #include "align/traceback/cigar.h"
@@ -61,16 +62,16 @@ bool use_vector(std::uint64_t m, std::uint64_t n, T gap) {
     return sizeof(T) > 1 && gap <= 0 && m >= kVectorMinRows && n >= kVectorMinColumns && cpu_has_avx2();
 }
 
-#define QUENDRIL_TRADE_VECTOR_OVERLOADS(suffix, T)                                                              \
-    inline void best_cell_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,            \
-                                 std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row,      \
-                                 std::uint64_t& column) {                                                        \
-        sw_best_cell_vector_##suffix(rows, m, cols, n, match, mismatch, gap, score, row, column);                \
-    }                                                                                                            \
-    inline void first_equal_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,          \
-                                   std::uint64_t n, T match, T mismatch, T gap, T best, std::uint64_t& row,      \
-                                   std::uint64_t& column) {                                                      \
-        nw_first_equal_vector_##suffix(rows, m, cols, n, match, mismatch, gap, best, row, column);               \
+#define QUENDRIL_TRADE_VECTOR_OVERLOADS(suffix, T)                                                                    \
+    inline void best_cell_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,                 \
+                                 std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row,           \
+                                 std::uint64_t& column, T* work) {                                                    \
+        sw_best_cell_vector_##suffix(rows, m, cols, n, match, mismatch, gap, score, row, column, work);               \
+    }                                                                                                                 \
+    inline void first_equal_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,               \
+                                   std::uint64_t n, T match, T mismatch, T gap, T best, std::uint64_t& row,           \
+                                   std::uint64_t& column, T* work) {                                                  \
+        nw_first_equal_vector_##suffix(rows, m, cols, n, match, mismatch, gap, best, row, column, work);              \
     }
 QUENDRIL_TRADE_VECTOR_OVERLOADS(i16, std::int16_t)
 QUENDRIL_TRADE_VECTOR_OVERLOADS(i32, std::int32_t)
@@ -83,8 +84,9 @@ TradeBestCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q, co
     if constexpr (sizeof(T) > 1) {
         if (use_vector<T>(len_q, len_t, gap)) {
             TradeBestCell<T> best{0, 0, 0};
+            AlignedVector<T> work(static_cast<std::size_t>(vector_work_cells<T>(len_t)));
             best_cell_vector(query, len_q, target, len_t, match, mismatch, gap, best.score, best.query_end,
-                             best.target_end);
+                             best.target_end, work.data());
             return best;
         }
     }
@@ -131,7 +133,8 @@ TradeStartExtent reverse_pass(const TokenSpan& query, const TokenSpan& target, T
             std::vector<std::uint8_t> q(static_cast<std::size_t>(m));
             for (std::uint64_t r = 0; r < m; ++r) q[r] = query.at(r);
             std::uint64_t row = 0, column = 0;
-            first_equal_vector(q.data(), m, t.data(), n, match, mismatch, gap, best, row, column);
+            AlignedVector<T> work(static_cast<std::size_t>(vector_work_cells<T>(n)));
+            first_equal_vector(q.data(), m, t.data(), n, match, mismatch, gap, best, row, column, work.data());
             return {row, column, row != 0};
         }
     }
@@ -191,20 +194,20 @@ std::optional<std::string> trade_cigar(const std::uint8_t* query, std::uint64_t 
 
 }  // namespace
 
-#define QUENDRIL_TRADE_MEMBERS(suffix, T)                                                                          \
-    std::optional<std::string> sw_trade_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,             \
-                                                       const std::uint8_t* target, std::uint64_t len_t, T match,   \
-                                                       T mismatch, T gap) {                                        \
-        return trade_cigar<T>(query, len_q, target, len_t, match, mismatch, gap);                                  \
-    }                                                                                                              \
-    TradeBestCell<T> sw_trade_forward_pass_##suffix(const std::uint8_t* query, std::uint64_t len_q,                \
-                                                    const std::uint8_t* target, std::uint64_t len_t, T match,      \
-                                                    T mismatch, T gap) {                                           \
-        return forward_pass<T>(query, len_q, target, len_t, match, mismatch, gap);                                 \
-    }                                                                                                              \
-    TradeStartExtent sw_trade_reverse_pass_##suffix(const TokenSpan& query, const TokenSpan& target, T best,       \
-                                                    T match, T mismatch, T gap) {                                  \
-        return reverse_pass<T>(query, target, best, match, mismatch, gap);                                         \
+#define QUENDRIL_TRADE_MEMBERS(suffix, T)                                                                             \
+    std::optional<std::string> sw_trade_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                \
+                                                       const std::uint8_t* target, std::uint64_t len_t, T match,      \
+                                                       T mismatch, T gap) {                                           \
+        return trade_cigar<T>(query, len_q, target, len_t, match, mismatch, gap);                                     \
+    }                                                                                                                 \
+    TradeBestCell<T> sw_trade_forward_pass_##suffix(const std::uint8_t* query, std::uint64_t len_q,                   \
+                                                    const std::uint8_t* target, std::uint64_t len_t, T match,         \
+                                                    T mismatch, T gap) {                                              \
+        return forward_pass<T>(query, len_q, target, len_t, match, mismatch, gap);                                    \
+    }                                                                                                                 \
+    TradeStartExtent sw_trade_reverse_pass_##suffix(const TokenSpan& query, const TokenSpan& target, T best,          \
+                                                    T match, T mismatch, T gap) {                                     \
+        return reverse_pass<T>(query, target, best, match, mismatch, gap);                                            \
     }
 
 QUENDRIL_TRADE_MEMBERS(i8, std::int8_t)
