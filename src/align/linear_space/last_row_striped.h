@@ -41,9 +41,8 @@ public:
           gap_(gap),
           prefix_scan_(v_, static_cast<std::uint64_t>(std::int64_t{gap}) * segments_) {
         // Padding slots (positions n and on, the top lanes of the last
-        // segments) never feed a real position; their symbol matches nothing
-        // that a real position could hold only in lanes wider than a byte,
-        // so the row scans mask them out instead.
+        // segments) only ever feed later padding slots, so whatever they
+        // hold never reaches a real position; the row scans mask them out.
         for (std::uint64_t s = 0; s < segments_; ++s) {
             for (std::uint64_t l = 0; l < lanes; ++l) {
                 const std::uint64_t p = s + l * segments_;
