@@ -24,6 +24,8 @@ bool registers(Entry tag) noexcept {
     return installed != nullptr && (installed->entries & static_cast<unsigned>(tag)) != 0;
 }
 
+bool backend_available() noexcept { return installed_available; }
+
 void require_backend() {
     if (!installed_available)
         throw_runtime_error(installed != nullptr ? installed->unavailable_message : "no backend installed");

@@ -26,6 +26,10 @@ void install_backend(const BackendDescriptor& backend) noexcept;
 // True when the module registers entries tagged `tag`.
 bool registers(Entry tag) noexcept;
 
+// True when the installed backend's probe said yes: shared engines that have
+// an optional vector kernel test this instead of naming an instruction set.
+bool backend_available() noexcept;
+
 // The one processor gate of the entry points: raises RuntimeError with the
 // backend's message when its probe said no.
 void require_backend();

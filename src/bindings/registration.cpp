@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "align/drivers/linear_space_entries.h"
 #include "align/drivers/score_drivers.h"
 #include "align/matrix/matrix_entries.h"
 #include "batch/batch_entries.h"
@@ -250,6 +251,9 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                       matrix::sw_affine_matrix_path_info);
     def_matrix_affine(m, "smith_waterman_affine_scores_matrix", kTargets, kIntList,
                       gated(matrix::sw_matrix_affine_scores));
+    def_alignment_pair(m, "_smith_waterman_affine_checkpointed_cigar", kStr,
+                       &linear_space::smith_waterman_affine_checkpointed_cigar);
+    def_alignment_pair(m, "smith_waterman_trade_cigar", kStr, &linear_space::smith_waterman_trade_cigar);
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
     def_matrix_linear(m, "needleman_wunsch_score_matrix", "target_indices", kInt, gated(matrix::nw_matrix_score));
     def_matrix_linear(m, "needleman_wunsch_scores_matrix", kTargets, kIntList, gated(matrix::nw_matrix_scores));
@@ -261,6 +265,8 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                       matrix::nw_affine_matrix_path_info);
     def_matrix_affine(m, "needleman_wunsch_affine_scores_matrix", kTargets, kIntList,
                       gated(matrix::nw_matrix_affine_scores));
+    def_alignment_pair(m, "_needleman_wunsch_affine_checkpointed_cigar", kStr,
+                       &linear_space::needleman_wunsch_affine_checkpointed_cigar);
 
     def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {

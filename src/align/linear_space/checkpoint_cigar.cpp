@@ -1,0 +1,333 @@
+// Checkpointed affine CIGAR engines (local and global), per cell type.
+#include "align/linear_space/checkpoint_cigar.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+#include "align/traceback/cigar.h"
+
+namespace quendril::linear_space {
+
+namespace {
+
+// Minus infinity is the cell type's minimum. No arithmetic produces it: a
+// candidate drawn from it is skipped instead of summed, so it never wraps.
+template <class T>
+constexpr T kMinusInfinity = std::numeric_limits<T>::min();
+
+constexpr AffineTraceByte kExtendsE = 4;
+constexpr AffineTraceByte kExtendsF = 8;
+
+// Sum in the cell type's wrap-around arithmetic: real values never wrap (the
+// lane width holds the score bound); sums drawn from minus infinity may, and
+// are discarded.
+template <class T>
+T add(T a, T b) {
+    using U = std::make_unsigned_t<T>;
+    return static_cast<T>(static_cast<U>(static_cast<U>(a) + static_cast<U>(b)));
+}
+
+template <class T>
+CheckpointPlan<T> make_plan(std::uint64_t len_q, std::uint64_t len_t) {
+    CheckpointPlan<T> plan;
+    plan.block_rows = std::min<std::uint64_t>(std::max<std::uint64_t>(65536 / (len_t + 1), 16), 128);
+    plan.checkpoint_count = len_q / plan.block_rows + 1;
+    plan.columns = len_t + 1;
+    if (plan.checkpoint_count > std::numeric_limits<std::size_t>::max() / sizeof(T) / plan.columns) {
+        throw std::bad_alloc();
+    }
+    const std::size_t cells = static_cast<std::size_t>(plan.checkpoint_count * plan.columns);
+    plan.h_checkpoints.assign(cells, T{0});
+    plan.e_checkpoints.assign(cells, T{0});
+    return plan;
+}
+
+template <class T>
+void destroy_plan(CheckpointPlan<T>& plan) noexcept {
+    std::vector<T>().swap(plan.e_checkpoints);
+    std::vector<T>().swap(plan.h_checkpoints);
+}
+
+// Scores of one call, in the cell type.
+template <class T>
+struct AffineScores {
+    T match;
+    T mismatch;
+    T gap_open;
+    T gap_extend;
+};
+
+// Row 0: local H is 0; global H[0][j] is a gap of j symbols. E is minus
+// infinity throughout (no query symbol to stand against a gap yet).
+template <class T, bool Local>
+void first_row(std::vector<T>& h, std::vector<T>& e, const AffineScores<T>& s) {
+    const std::size_t columns = h.size();
+    std::fill(e.begin(), e.end(), kMinusInfinity<T>);
+    h[0] = 0;
+    T gap = s.gap_open;
+    for (std::size_t j = 1; j < columns; ++j) {
+        h[j] = Local ? T{0} : gap;
+        gap = add<T>(gap, s.gap_extend);
+    }
+}
+
+// H of column 0 in row r >= 1: 0 when local, a gap of r symbols when global
+// (a real alignment score, so it fits the cell type; summed in 64 bits).
+template <class T, bool Local>
+T column_zero(std::uint64_t r, const AffineScores<T>& s) {
+    if (Local) return 0;
+    return static_cast<T>(std::int64_t{s.gap_open} + static_cast<std::int64_t>(r - 1) * std::int64_t{s.gap_extend});
+}
+
+// One row of the affine recurrence from (h_prev, e_prev) into (h_cur,
+// e_cur), the column-0 value arriving in h_cur[0]. With Trace it also writes
+// the row's trace bytes: ties choose diagonal, then vertical gap, then
+// horizontal gap, and a gap that can both extend and open records the
+// extension.
+//
+// The row runs in two passes. The first takes everything that does not
+// depend on the cell to the left: E, the diagonal and the better of the two,
+// m = max(diagonal, E). The second carries F along the row. Since
+// H = max(b, F) with b = m (floored at 0 when local), the left cell's
+// H + gap_open is max(b + gap_open, F + gap_open), so
+//   F(j) = max(F(j-1) + max(gap_extend, gap_open), b(j-1) + gap_open),
+// one addition and one maximum per cell on the row's dependency chain; the
+// trace bits are decided from the same values off that chain.
+template <class T, bool Local, bool Trace>
+void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, AffineTraceByte* trace, std::uint8_t symbol,
+                const std::uint8_t* target, std::uint64_t len_t, const AffineScores<T>& s) {
+    e_cur[0] = kMinusInfinity<T>;
+    if (len_t == 0) return;
+    for (std::uint64_t j = 1; j <= len_t; ++j) {
+        // E above is minus infinity in row 1 only; the sum is then not used.
+        const T up_open = add<T>(h_prev[j], s.gap_open);
+        const T up_extend = add<T>(e_prev[j], s.gap_extend);
+        const bool extends_e = e_prev[j] != kMinusInfinity<T> && up_extend >= up_open;
+        const T e = extends_e ? up_extend : up_open;
+        // H of the row above is never minus infinity (row 0 and column 0
+        // hold finite values), so the diagonal candidate always exists.
+        const T diagonal = add<T>(h_prev[j - 1], symbol == target[j - 1] ? s.match : s.mismatch);
+        const bool take_e = diagonal < e;
+        e_cur[j] = e;
+        h_cur[j] = take_e ? e : diagonal;
+        if (Trace) trace[j] = static_cast<AffineTraceByte>((take_e ? 2 : 1) | (extends_e ? kExtendsE : 0));
+    }
+    const T step = s.gap_extend > s.gap_open ? s.gap_extend : s.gap_open;
+    // Column 1: F can only open, from H(r, 0).
+    T f = add<T>(h_cur[0], s.gap_open);
+    T m_left = 0;  // m of the cell to the left, from column 2 on
+    for (std::uint64_t j = 1; j <= len_t; ++j) {
+        AffineTraceByte extends_f = 0;
+        if (j > 1) {
+            const T b_left = Local && m_left < 0 ? T{0} : m_left;
+            if (Trace) {
+                // The left cell's H from the same values: does F extend (on
+                // equality it does) or open?
+                const T h_left = b_left < f ? f : b_left;
+                extends_f = add<T>(f, s.gap_extend) >= add<T>(h_left, s.gap_open) ? kExtendsF : 0;
+            }
+            const T f_step = add<T>(f, step);
+            const T f_open = add<T>(b_left, s.gap_open);
+            f = f_step < f_open ? f_open : f_step;
+        }
+        const T m = h_cur[j];
+        m_left = m;
+        const bool take_f = m < f;
+        T h = take_f ? f : m;
+        const bool stop = Local && h <= 0;
+        h = stop ? T{0} : h;
+        h_cur[j] = h;
+        if (Trace) {
+            const AffineTraceByte partial = trace[j];
+            AffineTraceByte source = take_f ? AffineTraceByte{3} : static_cast<AffineTraceByte>(partial & 3);
+            source = stop ? AffineTraceByte{0} : source;
+            trace[j] = static_cast<AffineTraceByte>((partial & kExtendsE) | extends_f | source);
+        }
+    }
+}
+
+template <class T>
+void store_checkpoint(CheckpointPlan<T>& plan, std::uint64_t k, const std::vector<T>& h, const std::vector<T>& e) {
+    const std::size_t offset = static_cast<std::size_t>(k * plan.columns);
+    std::copy(h.begin(), h.end(), plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(e.begin(), e.end(), plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+template <class T, bool Local>
+CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
+                                  std::uint64_t len_t, const AffineScores<T>& s, CheckpointPlan<T>& plan) {
+    const std::size_t columns = static_cast<std::size_t>(len_t + 1);
+    std::vector<T> h_prev(columns), h_cur(columns), e_prev(columns), e_cur(columns);
+    first_row<T, Local>(h_prev, e_prev, s);
+    store_checkpoint(plan, 0, h_prev, e_prev);
+    CheckpointEndCell<T> best{0, 0, 0};
+    T border = s.gap_open;  // global column 0 of the next row
+    for (std::uint64_t i = 1; i <= len_q; ++i) {
+        h_cur[0] = Local ? T{0} : border;
+        if (!Local && i < len_q) border = add<T>(border, s.gap_extend);
+        affine_row<T, Local, false>(h_prev.data(), e_prev.data(), h_cur.data(), e_cur.data(), nullptr, query[i - 1],
+                                    target, len_t, s);
+        if (Local && len_t > 0) {
+            // The row's maximum first (a plain reduction), then its first
+            // column only when it beats the best so far: the same first
+            // strict maximum in row-major order.
+            T row_max = h_cur[1];
+            for (std::uint64_t j = 2; j <= len_t; ++j) row_max = h_cur[j] > row_max ? h_cur[j] : row_max;
+            if (row_max > best.score) {
+                std::uint64_t j = 1;
+                while (h_cur[j] != row_max) ++j;
+                best = {row_max, i, j};
+            }
+        }
+        if (i % plan.block_rows == 0) store_checkpoint(plan, i / plan.block_rows, h_cur, e_cur);
+        h_prev.swap(h_cur);
+        e_prev.swap(e_cur);
+    }
+    if (Local) return best;
+    return {h_prev[len_t], len_q, len_t};
+}
+
+// Rows start + 1 .. stop from the checkpoint of row start, with their trace
+// bytes; the byte of row r, column j lies at (r - start - 1) x columns + j.
+template <class T, bool Local>
+void recompute_block(const std::uint8_t* query, const std::uint8_t* target, std::uint64_t len_t,
+                     const AffineScores<T>& s, const CheckpointPlan<T>& plan, std::uint64_t start, std::uint64_t stop,
+                     std::vector<T> (&rows)[4], std::vector<AffineTraceByte>& trace) {
+    const std::size_t columns = static_cast<std::size_t>(plan.columns);
+    const std::size_t offset = static_cast<std::size_t>((start / plan.block_rows) * plan.columns);
+    std::vector<T>& h_prev = rows[0];
+    std::vector<T>& e_prev = rows[1];
+    std::vector<T>& h_cur = rows[2];
+    std::vector<T>& e_cur = rows[3];
+    h_prev.assign(plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
+                  plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
+    e_prev.assign(plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
+                  plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
+    h_cur.resize(columns);
+    e_cur.resize(columns);
+    trace.resize(static_cast<std::size_t>((stop - start) * plan.columns));
+    T border = column_zero<T, Local>(start + 1, s);
+    for (std::uint64_t r = start + 1; r <= stop; ++r) {
+        AffineTraceByte* row_trace = trace.data() + (r - start - 1) * plan.columns;
+        h_cur[0] = border;
+        // Global column 0 is a vertical gap that extends from row 2 on.
+        row_trace[0] = Local ? AffineTraceByte{0} : static_cast<AffineTraceByte>(r > 1 ? 2 | kExtendsE : 2);
+        affine_row<T, Local, true>(h_prev.data(), e_prev.data(), h_cur.data(), e_cur.data(), row_trace,
+                                   query[r - 1], target, len_t, s);
+        if (!Local && r < stop) border = add<T>(border, s.gap_extend);
+        h_prev.swap(h_cur);
+        e_prev.swap(e_cur);
+    }
+}
+
+void push_runs(traceback::CigarRuns& runs, char op, std::uint64_t count) {
+    if (count == 0) return;
+    if (!runs.empty() && runs.back().op == op) {
+        runs.back().count += count;
+    } else {
+        runs.push_back({op, count});
+    }
+}
+
+enum class WalkState { H, E, F };
+
+template <class T, bool Local>
+std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
+                               std::uint64_t len_t, const AffineScores<T>& s) {
+    if (Local && (len_q == 0 || len_t == 0)) return std::string();
+    CheckpointPlan<T> plan = make_plan<T>(len_q, len_t);
+    const CheckpointEndCell<T> end = forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
+    if (Local && end.score <= 0) return std::string();
+    traceback::CigarRuns runs;
+    traceback::reserve_cigar_runs(runs);
+    std::vector<T> rows[4];
+    std::vector<AffineTraceByte> trace;
+    std::uint64_t i = end.query_end;
+    std::uint64_t j = end.target_end;
+    WalkState state = WalkState::H;
+    bool finished = false;
+    while (!finished) {
+        if (i == 0 || j == 0) {
+            // A global walk closes along the first row or column; a local
+            // one simply ends.
+            if (!Local) {
+                push_runs(runs, 'I', j);
+                push_runs(runs, 'D', i);
+            }
+            break;
+        }
+        const std::uint64_t start = (i - 1) - ((i - 1) % plan.block_rows);
+        const std::uint64_t stop = std::min(start + plan.block_rows, len_q);
+        recompute_block<T, Local>(query, target, len_t, s, plan, start, stop, rows, trace);
+        while (i > start && j > 0) {
+            const AffineTraceByte b = trace[(i - start - 1) * plan.columns + j];
+            if (state == WalkState::H) {
+                const AffineTraceByte source = b & 3;
+                if (source == 0) {
+                    finished = true;
+                    break;
+                }
+                if (source == 1) {
+                    traceback::push_cigar_run(runs, query[i - 1] == target[j - 1] ? '=' : 'X');
+                    --i;
+                    --j;
+                } else {
+                    // The same byte is read again in the gap state.
+                    state = source == 2 ? WalkState::E : WalkState::F;
+                    continue;
+                }
+            } else if (state == WalkState::E) {
+                traceback::push_cigar_deletion(runs);
+                --i;
+                state = (b & kExtendsE) ? WalkState::E : WalkState::H;
+            } else {
+                traceback::push_cigar_insertion(runs);
+                --j;
+                state = (b & kExtendsF) ? WalkState::F : WalkState::H;
+            }
+        }
+    }
+    destroy_plan(plan);
+    return traceback::runs_to_cigar(runs);
+}
+
+}  // namespace
+
+#define QUENDRIL_CHECKPOINT_MEMBERS(suffix, T)                                                                        \
+    CheckpointPlan<T> checkpoint_plan_##suffix(std::uint64_t len_q, std::uint64_t len_t) {                            \
+        return make_plan<T>(len_q, len_t);                                                                            \
+    }                                                                                                                 \
+    void destroy_checkpoint_plan_##suffix(CheckpointPlan<T>& plan) noexcept { destroy_plan(plan); }                   \
+    CheckpointEndCell<T> sw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan) {                                              \
+        return forward_pass<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend}, plan);     \
+    }                                                                                                                 \
+    CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan) {                                              \
+        return forward_pass<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},           \
+                                      plan);                                                                          \
+    }                                                                                                                 \
+    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend) {                         \
+        return checkpointed_cigar<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend});     \
+    }                                                                                                                 \
+    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend) {                         \
+        return checkpointed_cigar<T, false>(query, len_q, target, len_t,                                              \
+                                            {match, mismatch, gap_open, gap_extend});                                 \
+    }
+
+QUENDRIL_CHECKPOINT_MEMBERS(i8, std::int8_t)
+QUENDRIL_CHECKPOINT_MEMBERS(i16, std::int16_t)
+QUENDRIL_CHECKPOINT_MEMBERS(i32, std::int32_t)
+QUENDRIL_CHECKPOINT_MEMBERS(i64, std::int64_t)
+
+#undef QUENDRIL_CHECKPOINT_MEMBERS
+
+}  // namespace quendril::linear_space

@@ -1,0 +1,74 @@
+// Checkpointed affine CIGAR: a forward pass keeps every block_rows-th H and E
+// row; the traceback recomputes one block of rows at a time from the
+// checkpoint above it and walks its trace bytes from the alignment's end
+// toward its start. Local and global forms, one template per cell type.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quendril::linear_space {
+
+// Rows per block, checkpoint count and the H and E rows of rows
+// 0, block_rows, 2 x block_rows, ...
+template <class T>
+struct CheckpointPlan {
+    std::uint64_t block_rows;        // 65536 / (len_t + 1), clamped to [16, 128]
+    std::uint64_t checkpoint_count;  // len_q / block_rows + 1
+    std::uint64_t columns;           // len_t + 1
+    std::vector<T> h_checkpoints;    // checkpoint_count x columns
+    std::vector<T> e_checkpoints;    // same layout
+};
+
+// The end cell of a forward pass: the local form's first maximum in
+// row-major order ({0, 0, 0} when no cell is positive), the global form's
+// last cell.
+template <class T>
+struct CheckpointEndCell {
+    T score;
+    std::uint64_t query_end;
+    std::uint64_t target_end;
+};
+
+// Trace byte of one cell: bits 0-1 the source of H (0 stop, 1 diagonal,
+// 2 vertical gap 'D', 3 horizontal gap 'I'); bit 2 when E extends the E
+// above, bit 3 when F extends the F to the left.
+using AffineTraceByte = std::uint8_t;
+
+CheckpointPlan<std::int8_t> checkpoint_plan_i8(std::uint64_t len_q, std::uint64_t len_t);
+CheckpointPlan<std::int16_t> checkpoint_plan_i16(std::uint64_t len_q, std::uint64_t len_t);
+CheckpointPlan<std::int32_t> checkpoint_plan_i32(std::uint64_t len_q, std::uint64_t len_t);
+CheckpointPlan<std::int64_t> checkpoint_plan_i64(std::uint64_t len_q, std::uint64_t len_t);
+
+// Frees e_checkpoints, then h_checkpoints.
+void destroy_checkpoint_plan_i8(CheckpointPlan<std::int8_t>& plan) noexcept;
+void destroy_checkpoint_plan_i16(CheckpointPlan<std::int16_t>& plan) noexcept;
+void destroy_checkpoint_plan_i32(CheckpointPlan<std::int32_t>& plan) noexcept;
+void destroy_checkpoint_plan_i64(CheckpointPlan<std::int64_t>& plan) noexcept;
+
+#define QUENDRIL_CHECKPOINT_DECLS(suffix, T)                                                                          \
+    CheckpointEndCell<T> sw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                               \
+    CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                       \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                               \
+    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend);                          \
+    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
+                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
+                                                      T mismatch, T gap_open, T gap_extend);
+
+// Forward passes write every checkpoint of the plan. The CIGAR engines return
+// the text of one optimal local (sw_) or global (nw_) affine alignment; a gap
+// of k symbols scores gap_open + (k - 1) x gap_extend.
+QUENDRIL_CHECKPOINT_DECLS(i8, std::int8_t)
+QUENDRIL_CHECKPOINT_DECLS(i16, std::int16_t)
+QUENDRIL_CHECKPOINT_DECLS(i32, std::int32_t)
+QUENDRIL_CHECKPOINT_DECLS(i64, std::int64_t)
+
+#undef QUENDRIL_CHECKPOINT_DECLS
+
+}  // namespace quendril::linear_space

@@ -1,0 +1,201 @@
+// Striped rows of the linear-gap recurrences, one template over an operations
+// policy: the Hirschberg last row and the two score passes of the trade
+// CIGAR on long spans. Include only from the kernel translation unit of one
+// instruction set.
+//
+// The columns (target positions) are the striped dimension and the rows
+// (query symbols) the outer loop, so a striped vector holds a whole row of
+// the matrix. Symbols are compared for equality in the lane type, so no
+// profile is built. Gap scores are 0 or less.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "align/kernels/nw_striped_common.h"
+
+namespace quendril::linear_space {
+
+template <class Ops>
+class StripedRows {
+public:
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    static constexpr std::uint64_t lanes = Ops::lanes;
+
+    // Columns cols[0 .. n), n >= 1; row 0 holds `local` ? 0 : (p + 1) x gap.
+    // `work` is 64-byte aligned room for 4 x ceil(n / lanes) x lanes cells,
+    // owned by the caller (baseline code, which alone makes and frees
+    // vectors: their members must not be emitted by this unit too).
+    StripedRows(const std::uint8_t* cols, std::uint64_t n, Lane match, Lane mismatch, Lane gap, bool local,
+                Lane* work)
+        : n_(n),
+          segments_((n + lanes - 1) / lanes),
+          prev_(work),
+          cur_(work + size()),
+          symbols_(work + 2 * size()),
+          valid_(work + 3 * size()),
+          vmatch_(Ops::splat(match)),
+          vmismatch_(Ops::splat(mismatch)),
+          vgap_(Ops::splat(gap)),
+          gap_(gap),
+          prefix_scan_(v_, static_cast<std::uint64_t>(std::int64_t{gap}) * segments_) {
+        // Padding slots (positions n and on, the top lanes of the last
+        // segments) only ever feed later padding slots, so whatever they
+        // hold never reaches a real position; the row scans mask them out.
+        for (std::uint64_t s = 0; s < segments_; ++s) {
+            for (std::uint64_t l = 0; l < lanes; ++l) {
+                const std::uint64_t p = s + l * segments_;
+                const std::size_t k = static_cast<std::size_t>(s * lanes + l);
+                prev_[k] = p >= n ? v_.lane_min : local ? Lane{0} : striped::lane_times<Ops>(gap, p + 1);
+                symbols_[k] = p < n ? static_cast<Lane>(cols[p]) : Lane{0};
+                valid_[k] = p < n ? Lane(-1) : Lane{0};
+            }
+        }
+    }
+
+    // Row i from row i - 1 for the query symbol `symbol`: h_left_above is
+    // H(i - 1, 0), h_left is H(i, 0). Local rows are floored at 0.
+    template <bool Local>
+    void row(std::uint8_t symbol, Lane h_left_above, Lane h_left) {
+        const Vec vsymbol = Ops::splat(static_cast<Lane>(symbol));
+        const Vec zero = Ops::zero();
+        Vec diagonal = v_.with_lane0(Ops::template shift_up<1>(Ops::load(prev_ + (segments_ - 1) * lanes)),
+                                     h_left_above);
+        // F entering position 0 is H(i, 0) + gap; later lanes wait for the scan.
+        Vec f = v_.lane0_else_min(static_cast<Lane>(h_left + gap_));
+#pragma GCC unroll 4
+        for (std::uint64_t s = 0; s < segments_; ++s) {
+            const Vec up = Ops::load(prev_ + s * lanes);
+            const Vec score = Ops::select(Ops::cmpeq(Ops::load(symbols_ + s * lanes), vsymbol), vmatch_,
+                                          vmismatch_);
+            Vec h = Ops::max(Ops::max(Ops::add(diagonal, score), Ops::add(up, vgap_)), f);
+            if (Local) h = Ops::max(h, zero);
+            Ops::store(cur_ + s * lanes, h);
+            f = Ops::add(h, vgap_);
+            diagonal = up;
+        }
+        // F across lane boundaries: the prefix scan hands each lane the best
+        // F of the lower lanes, and one pass runs it down the segments until
+        // a segment is left unchanged (every later one already holds at
+        // least that segment's value plus the gap).
+        Vec x = prefix_scan_(v_, v_.shift_in_min(f));
+        for (std::uint64_t s = 0; s < segments_; ++s) {
+            Vec h = Ops::load(cur_ + s * lanes);
+            if (!Ops::any(Ops::cmpgt(x, h))) break;
+            h = Ops::max(h, x);
+            Ops::store(cur_ + s * lanes, h);
+            x = Ops::add(h, vgap_);
+        }
+        std::swap(prev_, cur_);
+    }
+
+    // Largest value of the last row over real positions (rows floored at 0).
+    Lane row_max_local() const {
+        Vec best = Ops::zero();
+        for (std::uint64_t s = 0; s < segments_; ++s) {
+            best = Ops::max(best, Ops::bit_and(Ops::load(prev_ + s * lanes), Ops::load(valid_ + s * lanes)));
+        }
+        return Ops::hmax(best);
+    }
+
+    // First real position of the last row that holds `value`, or n.
+    std::uint64_t find_first(Lane value) const {
+        const Vec target = Ops::splat(value);
+        Vec hits = Ops::zero();
+        for (std::uint64_t s = 0; s < segments_; ++s) {
+            hits = Ops::bit_or(hits, Ops::bit_and(Ops::cmpeq(Ops::load(prev_ + s * lanes), target),
+                                                  Ops::load(valid_ + s * lanes)));
+        }
+        if (!Ops::any(hits)) return n_;
+        // Positions grow with the lane first: the lowest lane holding the
+        // value, then its first segment.
+        alignas(64) Lane lane_hits[lanes];
+        Ops::store(lane_hits, hits);
+        std::uint64_t l = 0;
+        while (lane_hits[l] == 0) ++l;
+        for (std::uint64_t s = 0;; ++s) {
+            if (prev_[s * lanes + l] == value) return s + l * segments_;
+        }
+    }
+
+    // The last row, H(i, 1..n), into out[1..n].
+    void copy_row(Lane* out) const {
+        for (std::uint64_t p = 0; p < n_; ++p) out[p + 1] = prev_[(p % segments_) * lanes + p / segments_];
+    }
+
+private:
+    std::size_t size() const { return static_cast<std::size_t>(segments_ * lanes); }
+
+    std::uint64_t n_;
+    std::uint64_t segments_;
+    Lane* prev_;
+    Lane* cur_;
+    Lane* symbols_;
+    Lane* valid_;
+    const striped::NwLaneVectors<Ops> v_;
+    Vec vmatch_, vmismatch_, vgap_;
+    Lane gap_;
+    striped::NwPrefixScan<Ops> prefix_scan_;
+};
+
+// out[k] = global score of rows[0 .. m) against cols[0 .. k), k = 0..n.
+template <class Ops>
+void nw_last_row_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
+                         typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
+                         typename Ops::Lane* out, typename Ops::Lane* work) {
+    using striped::lane_times;
+    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false, work);
+    for (std::uint64_t i = 1; i <= m; ++i) {
+        striped_rows.template row<false>(rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i));
+    }
+    out[0] = lane_times<Ops>(gap, m);
+    striped_rows.copy_row(out);
+}
+
+// The trade CIGAR's forward pass: the first strict maximum of the local
+// matrix in row-major order, as {score, row, column} (all 0 when no cell is
+// positive).
+template <class Ops>
+void sw_best_cell_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
+                          typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
+                          typename Ops::Lane& score, std::uint64_t& row, std::uint64_t& column,
+                          typename Ops::Lane* work) {
+    using Lane = typename Ops::Lane;
+    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, true, work);
+    score = 0;
+    row = column = 0;
+    for (std::uint64_t i = 1; i <= m; ++i) {
+        striped_rows.template row<true>(rows[i - 1], Lane{0}, Lane{0});
+        const Lane row_max = striped_rows.row_max_local();
+        if (row_max > score) {
+            score = row_max;
+            row = i;
+            column = striped_rows.find_first(row_max) + 1;
+        }
+    }
+}
+
+// The trade CIGAR's reverse pass: the first cell (rows outer, columns inner;
+// row 0 and column 0 excluded) of the global matrix that holds `best`, as
+// {row, column}; {0, 0} when none does.
+template <class Ops>
+void nw_first_equal_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
+                            typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
+                            typename Ops::Lane best, std::uint64_t& row, std::uint64_t& column,
+                            typename Ops::Lane* work) {
+    using striped::lane_times;
+    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false, work);
+    row = column = 0;
+    for (std::uint64_t i = 1; i <= m; ++i) {
+        striped_rows.template row<false>(rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i));
+        const std::uint64_t p = striped_rows.find_first(best);
+        if (p < n) {
+            row = i;
+            column = p + 1;
+            return;
+        }
+    }
+}
+
+}  // namespace quendril::linear_space
