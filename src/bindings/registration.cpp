@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "align/drivers/path_entries.h"
 #include "align/kernels/score_drivers.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
@@ -196,7 +197,18 @@ void define_module(nb::module_ m, const char* docstring) {
     register_result_classes(m);
 
     def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);
+    def_alignment_pair(m, "smith_waterman_path", "AlignmentResult", &smith_waterman_path);
+    def_alignment_pair(m, "smith_waterman_path_info", "AlignmentPath", &smith_waterman_path_info);
+    def_alignment_pair(m, "smith_waterman_cigar", kStr, &smith_waterman_cigar_core);
+    def_alignment_pair(m, "_smith_waterman_cigar_digest", kInt, &smith_waterman_cigar_digest);
+    def_alignment_pair(m, "smith_waterman_trace_cigar", kStr, &smith_waterman_cigar_core);
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
+    def_alignment_pair(m, "needleman_wunsch_path", "AlignmentResult", &needleman_wunsch_path);
+    def_alignment_pair(m, "needleman_wunsch_path_info", "AlignmentPath", &needleman_wunsch_path_info);
+    def_alignment_pair(m, "needleman_wunsch_cigar", kStr, &nw_cigar);
+    def_alignment_pair(m, "_needleman_wunsch_cigar_digest", kInt, &needleman_wunsch_cigar_digest);
+    def_alignment_pair(m, "needleman_wunsch_trace_cigar", kStr, &nw_cigar);
+    def_alignment_pair(m, "needleman_wunsch_trade_cigar", kStr, &nw_cigar);
 
     def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {

@@ -1,0 +1,136 @@
+// Masked re-run of the striped Smith-Waterman linear recurrence that stores
+// two direction bits per cell and takes the end cell on the way. One template
+// over an operations policy and a lane-bits policy; include only from the
+// kernel translation unit of one instruction set.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "align/traceback/sw_score_first.h"
+
+namespace quendril::traceback::striped_rerun {
+
+// The earliest candidate by query end, then target end.
+struct EndCell {
+    bool taken = false;
+    std::uint64_t query_end = 0;
+    std::uint64_t target_end = 0;
+
+    void offer(std::uint64_t lanes_set, std::uint64_t s, std::uint64_t segments, std::uint64_t j) {
+        // The lowest lane holds the smallest query position of the segment.
+        const std::uint64_t p = s + std::uint64_t(__builtin_ctzll(lanes_set)) * segments;
+        if (!taken || p + 1 < query_end || (p + 1 == query_end && j + 1 < target_end)) {
+            taken = true;
+            query_end = p + 1;
+            target_end = j + 1;
+        }
+    }
+};
+
+// Bits::of(mask) turns a comparison mask into one bit per lane (bit l = lane l).
+template <class Ops, class Bits>
+CigarPathInfo sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, const std::uint8_t* query,
+                              std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+                              std::int64_t best_score) {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    constexpr std::uint64_t lanes = Ops::lanes;
+
+    const std::uint64_t segments = context.segment_count;
+    if (len_q == 0 || len_t == 0 || segments == 0) return {};
+
+    DirectionBits bits;
+    bits.segments = segments;
+    std::uint64_t words = 0;
+    if (__builtin_mul_overflow(segments, len_t, &words) || words >= (std::uint64_t(1) << 60))
+        throw std::length_error("cannot create std::vector larger than max_size()");
+    bits.column_bits.assign(words, 0);
+    bits.gap_bits.assign(words, 0);
+
+    std::vector<std::uint64_t> lane_mask(segments, 0);
+    for (std::uint64_t s = 0; s < segments; ++s) {
+        for (std::uint64_t l = 0; l < lanes; ++l) {
+            if (s + l * segments < len_q) lane_mask[s] |= std::uint64_t(1) << l;
+        }
+    }
+
+    Lane* prev = context.h_prev.data();
+    Lane* cur = context.h_cur.data();
+    Lane* e = context.e.data();
+    const std::size_t cells = segments * lanes;
+    for (std::size_t i = 0; i < cells; ++i) prev[i] = cur[i] = e[i] = 0;
+
+    const Vec zero = Ops::zero();
+    const Vec gap = Ops::splat(context.gap);
+    const Vec best = Ops::splat(Lane(best_score));
+    const Lane* profile = context.profile.data();
+    EndCell end;
+
+    for (std::uint64_t j = 0; j < len_t; ++j) {
+        const Lane* row = profile + context.column_offsets[j];
+        std::uint64_t* column_word = bits.column_bits.data() + j * segments;
+        std::uint64_t* gap_word = bits.gap_bits.data() + j * segments;
+        Vec v = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
+        Vec f = zero;
+        for (std::uint64_t s = 0; s < segments; ++s) {
+            const Vec d = Ops::add(v, Ops::load(row + s * lanes));
+            const Vec x = Ops::max(d, f);
+            const Vec e_s = Ops::load(e + s * lanes);
+            const Vec h = Ops::max(Ops::max(x, e_s), zero);
+            Ops::store(cur + s * lanes, h);
+            // Ties: diagonal, then up, then left.
+            const std::uint64_t positive = Bits::of(Ops::cmpgt(h, zero)) & lane_mask[s];
+            if (positive != 0) {
+                const std::uint64_t left = Bits::of(Ops::cmpgt(e_s, x));
+                const std::uint64_t up = Bits::of(Ops::cmpgt(f, d)) & ~left;
+                column_word[s] = positive & ~up;
+                gap_word[s] = positive & (up | left);
+                const std::uint64_t at_best = Bits::of(Ops::cmpeq(h, best)) & positive;
+                if (at_best != 0) end.offer(at_best, s, segments, j);
+            }
+            // H is at least E and F, so both extend from H.
+            const Vec next = Ops::add(h, gap);
+            Ops::store(e + s * lanes, next);
+            f = next;
+            v = Ops::load(prev + s * lanes);
+        }
+
+        // Lazy-F: carry F across one lane boundary per pass. A segment that F
+        // raises in no real lane ends the correction: the F it passes on was
+        // already offered to every later cell. Ties of F with H still turn a
+        // left step into up (up wins over left).
+        bool done = false;
+        for (std::uint64_t pass = 0; pass < lanes && !done; ++pass) {
+            f = Ops::shift_up_1(f);
+            for (std::uint64_t s = 0; s < segments; ++s) {
+                const Vec c = Ops::load(cur + s * lanes);
+                const Vec n = Ops::max(c, f);
+                Ops::store(cur + s * lanes, n);
+                const std::uint64_t raised = Bits::of(Ops::cmpgt(f, c)) & lane_mask[s];
+                const std::uint64_t tied =
+                    Bits::of(Ops::bit_and(Ops::cmpeq(f, c), Ops::cmpgt(f, zero))) & lane_mask[s];
+                if ((raised | tied) != 0) {
+                    const std::uint64_t diagonal = column_word[s] & ~gap_word[s];
+                    const std::uint64_t to_up = raised | (tied & ~diagonal);
+                    gap_word[s] |= to_up;
+                    column_word[s] &= ~to_up;
+                    const std::uint64_t at_best = Bits::of(Ops::cmpeq(n, best)) & raised;
+                    if (at_best != 0) end.offer(at_best, s, segments, j);
+                }
+                if (raised == 0) {
+                    done = true;
+                    break;
+                }
+                f = Ops::add(n, gap);
+            }
+        }
+        std::swap(prev, cur);
+    }
+    if (!end.taken) return {};
+    return sw_striped_traceback(query, target, bits, best_score, end.query_end, end.target_end, lanes);
+}
+
+}  // namespace quendril::traceback::striped_rerun

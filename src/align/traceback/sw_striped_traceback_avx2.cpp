@@ -1,0 +1,65 @@
+// AVX2 instances of the masked striped Smith-Waterman re-run.
+#include "align/kernels/backend_avx2.h"
+#include "align/traceback/sw_striped_rerun.h"
+
+namespace quendril::traceback {
+
+namespace {
+
+using backend_avx2::Avx2Ops;
+
+// One bit per lane from a comparison mask (every byte of a lane equal).
+template <class Lane>
+struct LaneBits;
+
+template <>
+struct LaneBits<std::int8_t> {
+    static inline std::uint64_t of(__m256i m) { return std::uint32_t(_mm256_movemask_epi8(m)); }
+};
+template <>
+struct LaneBits<std::int16_t> {
+    // Narrow each 16-bit lane to a byte, then gather the two 8-lane halves.
+    static inline std::uint64_t of(__m256i m) {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(m, _mm256_setzero_si256()), 0xD8);
+        return std::uint32_t(_mm256_movemask_epi8(packed)) & 0xFFFFu;
+    }
+};
+template <>
+struct LaneBits<std::int32_t> {
+    static inline std::uint64_t of(__m256i m) { return std::uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(m))); }
+};
+template <>
+struct LaneBits<std::int64_t> {
+    static inline std::uint64_t of(__m256i m) { return std::uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(m))); }
+};
+
+template <class T>
+CigarPathInfo rerun(SwLinearContext<T>& context, const std::uint8_t* query, std::uint64_t len_q,
+                    const std::uint8_t* target, std::uint64_t len_t, std::int64_t best) {
+    return striped_rerun::sw_linear_rerun<Avx2Ops<T>, LaneBits<T>>(context, query, len_q, target, len_t, best);
+}
+
+}  // namespace
+
+CigarPathInfo sw_linear_traceback_i8(SwLinearContext<std::int8_t>& context, const std::uint8_t* query,
+                                     std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+                                     std::int64_t best) {
+    return rerun(context, query, len_q, target, len_t, best);
+}
+CigarPathInfo sw_linear_traceback_i16(SwLinearContext<std::int16_t>& context, const std::uint8_t* query,
+                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+                                      std::int64_t best) {
+    return rerun(context, query, len_q, target, len_t, best);
+}
+CigarPathInfo sw_linear_traceback_i32(SwLinearContext<std::int32_t>& context, const std::uint8_t* query,
+                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+                                      std::int64_t best) {
+    return rerun(context, query, len_q, target, len_t, best);
+}
+CigarPathInfo sw_linear_traceback_i64(SwLinearContext<std::int64_t>& context, const std::uint8_t* query,
+                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+                                      std::int64_t best) {
+    return rerun(context, query, len_q, target, len_t, best);
+}
+
+}  // namespace quendril::traceback
