@@ -62,28 +62,22 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
             const T diag = T(prev[c - 1] + s);
             const T up = T(prev[c] + gap);
             const T left = T(cur[c - 1] + gap);
-            T best = diag;
-            Direction dir = Direction::diagonal;
-            if (up > best) {
-                best = up;
-                dir = Direction::up;
-            }
-            if (left > best) {
-                best = left;
-                dir = Direction::left;
-            }
+            // Strict comparisons keep the earlier candidate on a tie; the
+            // selects compile to conditional moves.
+            const bool take_up = up > diag;
+            T best = take_up ? up : diag;
+            Direction dir = take_up ? Direction::up : Direction::diagonal;
+            const bool take_left = left > best;
+            best = take_left ? left : best;
+            dir = take_left ? Direction::left : dir;
             if constexpr (Local) {
-                if (best > 0) {
-                    cur[c] = best;
-                    row[c] = dir;
-                    if (best > best_score) {
-                        best_score = best;
-                        m.end_row = r;
-                        m.end_column = c;
-                    }
-                } else {
-                    cur[c] = 0;
-                    row[c] = Direction::stop;
+                const bool positive = best > 0;
+                cur[c] = positive ? best : T(0);
+                row[c] = positive ? dir : Direction::stop;
+                if (best > best_score) {
+                    best_score = best;
+                    m.end_row = r;
+                    m.end_column = c;
                 }
             } else {
                 cur[c] = best;

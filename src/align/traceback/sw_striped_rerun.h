@@ -30,7 +30,8 @@ struct EndCell {
     }
 };
 
-// Bits::of(mask) turns a comparison mask into one bit per lane (bit l = lane l).
+// Bits::of(mask) turns a comparison mask into one bit per lane (bit l = lane l);
+// Bits::pair does so for two masks at once.
 template <class Ops, class Bits>
 CigarPathInfo sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, const std::uint8_t* query,
                               std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
@@ -81,15 +82,19 @@ CigarPathInfo sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, cons
             const Vec e_s = Ops::load(e + s * lanes);
             const Vec h = Ops::max(Ops::max(x, e_s), zero);
             Ops::store(cur + s * lanes, h);
-            // Ties: diagonal, then up, then left.
-            const std::uint64_t positive = Bits::of(Ops::cmpgt(h, zero)) & lane_mask[s];
-            if (positive != 0) {
-                const std::uint64_t left = Bits::of(Ops::cmpgt(e_s, x));
-                const std::uint64_t up = Bits::of(Ops::cmpgt(f, d)) & ~left;
-                column_word[s] = positive & ~up;
-                gap_word[s] = positive & (up | left);
-                const std::uint64_t at_best = Bits::of(Ops::cmpeq(h, best)) & positive;
-                if (at_best != 0) end.offer(at_best, s, segments, j);
+            // Ties: diagonal, then up, then left; cells of value 0 stop.
+            const Vec positive = Ops::cmpgt(h, zero);
+            const Vec left = Ops::cmpgt(e_s, x);
+            const Vec up = Ops::bit_andnot(left, Ops::cmpgt(f, d));
+            std::uint64_t column = 0, gap_step = 0;
+            Bits::pair(Ops::bit_andnot(up, positive), Ops::bit_and(positive, Ops::bit_or(up, left)), column,
+                       gap_step);
+            column_word[s] = column & lane_mask[s];
+            gap_word[s] = gap_step & lane_mask[s];
+            const Vec at_best = Ops::bit_and(Ops::cmpeq(h, best), positive);
+            if (Ops::any(at_best)) {
+                const std::uint64_t lanes_at_best = Bits::of(at_best) & lane_mask[s];
+                if (lanes_at_best != 0) end.offer(lanes_at_best, s, segments, j);
             }
             // H is at least E and F, so both extend from H.
             const Vec next = Ops::add(h, gap);
