@@ -79,7 +79,7 @@ def run_case(avx2, query, target, scores, width, local):
         # Another engine may pick another optimal alignment: it must re-score.
         assert avx2.needleman_wunsch_trade_cigar(query, target, **args) == cigar
         ops = "".join(int(n) * op for n, op in __import__("re").findall(r"(\d+)(\D)", cigar))
-        assert rescore(query, target, 0, 0, ops, match, mismatch, gap, gap) == (info.score, len(query), len(target))
+        assert rescore(query, target, 0, 0, ops, match, mismatch, gap, gap, False) == (info.score, len(query), len(target))
     if not is_array(query):
         result = getattr(avx2, f"{name}_path")(query, target, **args)
         assert (result.score, result.query_start, result.query_end, result.target_start, result.target_end,

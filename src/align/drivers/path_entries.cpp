@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "align/kernels/score_drivers.h"
 #include "align/traceback/aligned_sides.h"
 #include "align/traceback/alignment_record.h"
 #include "align/traceback/cigar.h"
@@ -107,11 +108,136 @@ std::string sw_linear_cigar_string(const AlignmentPair& pair, std::int64_t match
     return std::move(score_first_by_width(pair, match, mismatch, gap, kScoreFirstCigarWidth).cigar);
 }
 
-[[noreturn]] void affine_not_built() {
-    throw_not_implemented_error("affine-gap tracebacks are not available yet");
+template <class T>
+traceback::TracebackCigar affine_dispatch(bool local, const AlignmentPair& p, std::int64_t match,
+                                          std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
+                                          std::optional<std::int64_t> score) {
+    using namespace traceback;
+    const std::uint8_t* q = p.query_tokens.data();
+    const std::uint8_t* t = p.target_tokens.data();
+    const std::uint64_t n = p.query_tokens.size();
+    const std::uint64_t m = p.target_tokens.size();
+    const T a = T(match), b = T(mismatch), o = T(gap_open), e = T(gap_extend);
+    const std::int64_t known = score.value_or(0);
+    const bool has = score.has_value();
+    if constexpr (sizeof(T) == 1)
+        return local ? sw_affine_traceback_i8(q, n, t, m, a, b, o, e, known, has)
+                     : nw_affine_traceback_i8(q, n, t, m, a, b, o, e, known, has);
+    if constexpr (sizeof(T) == 2)
+        return local ? sw_affine_traceback_i16(q, n, t, m, a, b, o, e, known, has)
+                     : nw_affine_traceback_i16(q, n, t, m, a, b, o, e, known, has);
+    if constexpr (sizeof(T) == 4)
+        return local ? sw_affine_traceback_i32(q, n, t, m, a, b, o, e, known, has)
+                     : nw_affine_traceback_i32(q, n, t, m, a, b, o, e, known, has);
+    if constexpr (sizeof(T) == 8)
+        return local ? sw_affine_traceback_i64(q, n, t, m, a, b, o, e, known, has)
+                     : nw_affine_traceback_i64(q, n, t, m, a, b, o, e, known, has);
+}
+
+traceback::TracebackCigar affine_by_width(bool local, const AlignmentPair& pair, std::int64_t match,
+                                          std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
+                                          std::optional<std::int64_t> score) {
+    return by_lane_width(pair, kProfileWidth, [&](auto cell) {
+        return affine_dispatch<typename decltype(cell)::type>(local, pair, match, mismatch, gap_open, gap_extend,
+                                                              score);
+    });
+}
+
+// Score first, on the road of the score function, then the traceback on a
+// second pair with that score known.
+traceback::TracebackCigar affine_request(bool local, nb::handle query, nb::handle target, std::int64_t match,
+                                         std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
+                                         std::int32_t width) {
+    const std::int64_t score =
+        local ? smith_waterman_affine_score(query, target, match, mismatch, gap_open, gap_extend, width)
+              : needleman_wunsch_affine_score(query, target, match, mismatch, gap_open, gap_extend, width);
+    HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
+    return affine_by_width(local, held.pair, match, mismatch, gap_open, gap_extend, score);
+}
+
+AlignmentPath affine_record(const traceback::TracebackCigar& trace) {
+    return traceback::make_alignment_record_from_cigar(trace.score, trace.query_start, trace.query_end,
+                                                       trace.target_start, trace.target_end, trace.cigar.data(),
+                                                       trace.cigar.size());
+}
+
+// Affine alignment with aligned sides, from the exact full-matrix engine of
+// the pair's lane width.
+template <class T>
+traceback::TracebackCigar affine_full(bool local, const AlignmentPair& p, std::int64_t match,
+                                      std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend) {
+    using namespace traceback;
+    const std::uint8_t* q = p.query_tokens.data();
+    const std::uint8_t* t = p.target_tokens.data();
+    const std::uint64_t n = p.query_tokens.size();
+    const std::uint64_t m = p.target_tokens.size();
+    const T a = T(match), b = T(mismatch), o = T(gap_open), e = T(gap_extend);
+    if constexpr (sizeof(T) == 1)
+        return local ? sw_affine_full_traceback_i8(q, n, t, m, a, b, o, e)
+                     : nw_affine_full_traceback_i8(q, n, t, m, a, b, o, e);
+    if constexpr (sizeof(T) == 2)
+        return local ? sw_affine_full_traceback_i16(q, n, t, m, a, b, o, e)
+                     : nw_affine_full_traceback_i16(q, n, t, m, a, b, o, e);
+    if constexpr (sizeof(T) == 4)
+        return local ? sw_affine_full_traceback_i32(q, n, t, m, a, b, o, e)
+                     : nw_affine_full_traceback_i32(q, n, t, m, a, b, o, e);
+    if constexpr (sizeof(T) == 8)
+        return local ? sw_affine_full_traceback_i64(q, n, t, m, a, b, o, e)
+                     : nw_affine_full_traceback_i64(q, n, t, m, a, b, o, e);
+}
+
+AlignmentResult affine_path(bool local, nb::handle query, nb::handle target, std::int64_t match,
+                            std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
+                            std::int32_t width) {
+    HeldTokenPair tokens{prepare_token_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
+    HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
+    const traceback::TracebackCigar trace =
+        by_lane_width(held.pair, "unsupported affine striped traceback width", [&](auto cell) {
+            return affine_full<typename decltype(cell)::type>(local, held.pair, match, mismatch, gap_open,
+                                                              gap_extend);
+        });
+    traceback::AlignmentSpan span{trace.score, trace.query_start, trace.query_end, trace.target_start,
+                                  trace.target_end, traceback::expand_cigar(trace.cigar.data(), trace.cigar.size())};
+    return traceback::fill_aligned_sides(tokens.pair, span);
 }
 
 }  // namespace
+
+traceback::TracebackCigar sw_affine_traceback_by_width(const AlignmentPair& pair, std::int64_t match,
+                                                       std::int64_t mismatch, std::int64_t gap_open,
+                                                       std::int64_t gap_extend, std::optional<std::int64_t> score) {
+    return affine_by_width(true, pair, match, mismatch, gap_open, gap_extend, score);
+}
+traceback::TracebackCigar nw_affine_traceback_by_width(const AlignmentPair& pair, std::int64_t match,
+                                                       std::int64_t mismatch, std::int64_t gap_open,
+                                                       std::int64_t gap_extend, std::optional<std::int64_t> score) {
+    return affine_by_width(false, pair, match, mismatch, gap_open, gap_extend, score);
+}
+
+AlignmentPath sw_affine_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                                  std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    return affine_record(affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width));
+}
+std::string sw_affine_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                            std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    return std::move(affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width).cigar);
+}
+AlignmentPath nw_affine_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                                  std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    return affine_record(affine_request(false, query, target, match, mismatch, gap_open, gap_extend, width));
+}
+std::string nw_affine_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                            std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    return std::move(affine_request(false, query, target, match, mismatch, gap_open, gap_extend, width).cigar);
+}
+AlignmentResult sw_affine_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                               std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    return affine_path(true, query, target, match, mismatch, gap_open, gap_extend, width);
+}
+AlignmentResult nw_affine_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
+                               std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    return affine_path(false, query, target, match, mismatch, gap_open, gap_extend, width);
+}
 
 AlignmentPath profile_traceback_sw_path(nb::handle query, nb::handle target, std::int64_t match,
                                         std::int64_t mismatch, std::int64_t gap, std::int32_t width) {
@@ -190,7 +316,7 @@ std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, std::
     require_avx2();
     if (gap_open == gap_extend)
         return std::move(sw_linear_path_info(query, target, match, mismatch, gap_open, width).cigar);
-    affine_not_built();
+    return sw_affine_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
 std::string nw_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
@@ -200,20 +326,20 @@ std::string nw_cigar(nb::handle query, nb::handle target, std::int64_t match, st
         return nw_linear_cigar_by_width(query, target, match, mismatch, gap_open, width);
     if (gap_open == gap_extend)
         return std::move(profile_traceback_nw_path_info(query, target, match, mismatch, gap_open, width).cigar);
-    affine_not_built();
+    return nw_affine_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
 AlignmentResult smith_waterman_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                     std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
     if (gap_open == gap_extend) return sw_linear_path(query, target, match, mismatch, gap_open, width);
-    affine_not_built();
+    return sw_affine_path(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
 AlignmentPath smith_waterman_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                        std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                        std::int32_t width) {
     if (gap_open == gap_extend) return sw_linear_path_info(query, target, match, mismatch, gap_open, width);
-    affine_not_built();
+    return sw_affine_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
 std::uint64_t smith_waterman_cigar_digest(nb::handle query, nb::handle target, std::int64_t match,
@@ -227,7 +353,7 @@ AlignmentResult needleman_wunsch_path(nb::handle query, nb::handle target, std::
                                       std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                       std::int32_t width) {
     if (gap_open == gap_extend) return needleman_wunsch_path_linear(query, target, match, mismatch, gap_open, width);
-    affine_not_built();
+    return nw_affine_path(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
 AlignmentPath needleman_wunsch_path_info(nb::handle query, nb::handle target, std::int64_t match,
@@ -235,7 +361,7 @@ AlignmentPath needleman_wunsch_path_info(nb::handle query, nb::handle target, st
                                         std::int32_t width) {
     if (gap_open == gap_extend)
         return profile_traceback_nw_path_info(query, target, match, mismatch, gap_open, width);
-    affine_not_built();
+    return nw_affine_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
 std::uint64_t needleman_wunsch_cigar_digest(nb::handle query, nb::handle target, std::int64_t match,
