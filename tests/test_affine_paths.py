@@ -37,6 +37,17 @@ def check_path(path, expected):
         ops.count("="), ops.count("X"), ops.count("I"), ops.count("D"), len(ops))
 
 
+def check_striped_path(result, query, target, scores, local):
+    """The striped path ends where the full matrix ends and re-scores to its
+    score; it may take another of several optimal paths only where a vertical
+    gap reaches a cell's score in a correction pass and ties with it."""
+    full = affine_trace(query, target, *scores, local)
+    assert (result.score, result.query_end, result.target_end) == (full[0], full[2], full[4])
+    assert rescore(query, target, result.query_start, result.target_start, result.operations, *scores, local) == (
+        result.score, result.query_end, result.target_end)
+    return full
+
+
 def run_case(avx2, query, target, scores, local, width=None):
     name = "smith_waterman" if local else "needleman_wunsch"
     args = kw(*scores, width=width)
@@ -54,11 +65,8 @@ def run_case(avx2, query, target, scores, local, width=None):
     if not local:
         assert avx2.needleman_wunsch_trade_cigar(query, target, **args) == cigar
     if not isinstance(query, np.ndarray):
-        result = getattr(avx2, f"{name}_path")(query, target, **args)
-        full = affine_trace(query, target, *scores, local)
-        assert (result.score, result.query_start, result.query_end, result.target_start, result.target_end,
-                result.operations) == full
-        assert result.score == known
+        check_striped_path(getattr(avx2, f"{name}_path")(query, target, **args), query, target, scores, local)
+        assert getattr(avx2, f"{name}_path")(query, target, **args).score == known
 
 
 @pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])

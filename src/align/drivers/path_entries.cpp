@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "align/kernels/score_drivers.h"
+#include "align/traceback/affine_striped.h"
 #include "align/traceback/aligned_sides.h"
 #include "align/traceback/alignment_record.h"
 #include "align/traceback/cigar.h"
@@ -161,29 +162,36 @@ AlignmentPath affine_record(const traceback::TracebackCigar& trace) {
                                                        trace.cigar.size());
 }
 
-// Affine alignment with aligned sides, from the exact full-matrix engine of
+// Affine alignment with aligned sides from the striped affine traceback of
 // the pair's lane width.
 template <class T>
-traceback::TracebackCigar affine_full(bool local, const AlignmentPair& p, std::int64_t match,
-                                      std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend) {
+AlignmentPath affine_striped(bool local, const AlignmentPair& p, std::int64_t match, std::int64_t mismatch,
+                             std::int64_t gap_open, std::int64_t gap_extend) {
     using namespace traceback;
     const std::uint8_t* q = p.query_tokens.data();
     const std::uint8_t* t = p.target_tokens.data();
     const std::uint64_t n = p.query_tokens.size();
     const std::uint64_t m = p.target_tokens.size();
-    const T a = T(match), b = T(mismatch), o = T(gap_open), e = T(gap_extend);
-    if constexpr (sizeof(T) == 1)
-        return local ? sw_affine_full_traceback_i8(q, n, t, m, a, b, o, e)
-                     : nw_affine_full_traceback_i8(q, n, t, m, a, b, o, e);
-    if constexpr (sizeof(T) == 2)
-        return local ? sw_affine_full_traceback_i16(q, n, t, m, a, b, o, e)
-                     : nw_affine_full_traceback_i16(q, n, t, m, a, b, o, e);
-    if constexpr (sizeof(T) == 4)
-        return local ? sw_affine_full_traceback_i32(q, n, t, m, a, b, o, e)
-                     : nw_affine_full_traceback_i32(q, n, t, m, a, b, o, e);
-    if constexpr (sizeof(T) == 8)
-        return local ? sw_affine_full_traceback_i64(q, n, t, m, a, b, o, e)
-                     : nw_affine_full_traceback_i64(q, n, t, m, a, b, o, e);
+    AffinePairContext<T> context;
+    if constexpr (sizeof(T) == 1) {
+        affine_pair_context_i8(context, p, match, mismatch, gap_open, gap_extend);
+        return local ? sw_affine_striped_trace_i8(context, q, n, t, m) : nw_affine_striped_trace_i8(context, q, n, t, m);
+    }
+    if constexpr (sizeof(T) == 2) {
+        affine_pair_context_i16(context, p, match, mismatch, gap_open, gap_extend);
+        return local ? sw_affine_striped_trace_i16(context, q, n, t, m)
+                     : nw_affine_striped_trace_i16(context, q, n, t, m);
+    }
+    if constexpr (sizeof(T) == 4) {
+        affine_pair_context_i32(context, p, match, mismatch, gap_open, gap_extend);
+        return local ? sw_affine_striped_trace_i32(context, q, n, t, m)
+                     : nw_affine_striped_trace_i32(context, q, n, t, m);
+    }
+    if constexpr (sizeof(T) == 8) {
+        affine_pair_context_i64(context, p, match, mismatch, gap_open, gap_extend);
+        return local ? sw_affine_striped_trace_i64(context, q, n, t, m)
+                     : nw_affine_striped_trace_i64(context, q, n, t, m);
+    }
 }
 
 AlignmentResult affine_path(bool local, nb::handle query, nb::handle target, std::int64_t match,
@@ -191,14 +199,10 @@ AlignmentResult affine_path(bool local, nb::handle query, nb::handle target, std
                             std::int32_t width) {
     HeldTokenPair tokens{prepare_token_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
-    const traceback::TracebackCigar trace =
-        by_lane_width(held.pair, "unsupported affine striped traceback width", [&](auto cell) {
-            return affine_full<typename decltype(cell)::type>(local, held.pair, match, mismatch, gap_open,
-                                                              gap_extend);
-        });
-    traceback::AlignmentSpan span{trace.score, trace.query_start, trace.query_end, trace.target_start,
-                                  trace.target_end, traceback::expand_cigar(trace.cigar.data(), trace.cigar.size())};
-    return traceback::fill_aligned_sides(tokens.pair, span);
+    const AlignmentPath path = by_lane_width(held.pair, "unsupported affine striped traceback width", [&](auto cell) {
+        return affine_striped<typename decltype(cell)::type>(local, held.pair, match, mismatch, gap_open, gap_extend);
+    });
+    return traceback::build_alignment_result(tokens.pair, path);
 }
 
 }  // namespace

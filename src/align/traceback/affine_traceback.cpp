@@ -43,17 +43,13 @@ inline GapStep<T> gap_step(T previous_gap, T h_before, T gap_open, T gap_extend)
 // Source of H by the shared tie order: diagonal, then vertical, then horizontal.
 template <class T>
 inline std::uint8_t pick_source(T diagonal, T vertical, T horizontal, T& h) {
-    h = diagonal;
-    std::uint8_t source = 1;
-    if (vertical > h) {
-        h = vertical;
-        source = 2;
-    }
-    if (horizontal > h) {
-        h = horizontal;
-        source = 3;
-    }
-    return source;
+    // Selects rather than branches: the winner changes from cell to cell.
+    const bool take_vertical = vertical > diagonal;
+    T value = take_vertical ? vertical : diagonal;
+    std::uint8_t source = take_vertical ? 2 : 1;
+    const bool take_horizontal = horizontal > value;
+    h = take_horizontal ? horizontal : value;
+    return take_horizontal ? 3 : source;
 }
 
 template <class T>
@@ -100,19 +96,34 @@ struct AffineRows {
     }
 };
 
+// Raw row pointers of one query row: trace bytes are char-typed and may
+// alias anything, so the rows are read through restrict pointers that the
+// trace stores cannot invalidate.
+template <class T>
+struct RowView {
+    const T* __restrict h_prev;
+    T* __restrict h_cur;
+    const T* __restrict f_prev;
+    T* __restrict f_cur;
+};
+
+template <class T>
+inline RowView<T> row_view(AffineRows<T>& rows) {
+    return {rows.h_prev.data(), rows.h_cur.data(), rows.f_prev.data(), rows.f_cur.data()};
+}
+
 // Computes one cell from the rows; returns its trace byte.
 template <class T, bool Local>
-inline std::uint8_t cell(AffineRows<T>& rows, std::uint64_t j, T& e, T s, T gap_open, T gap_extend) {
+inline std::uint8_t cell(const RowView<T>& rows, std::uint64_t j, T& e, T s, T gap_open, T gap_extend) {
     const GapStep<T> f = gap_step(rows.f_prev[j], rows.h_prev[j], gap_open, gap_extend);
     const GapStep<T> h_gap = gap_step(e, rows.h_cur[j - 1], gap_open, gap_extend);
     e = h_gap.value;
     T h;
     std::uint8_t source = pick_source(plus(rows.h_prev[j - 1], s), f.value, h_gap.value, h);
     if constexpr (Local) {
-        if (h <= 0) {
-            h = 0;
-            source = 0;
-        }
+        const bool positive = h > 0;
+        h = positive ? h : T(0);
+        source = positive ? source : std::uint8_t(0);
     }
     rows.h_cur[j] = h;
     rows.f_cur[j] = f.value;
@@ -150,12 +161,13 @@ TracebackCigar full_traceback(const std::uint8_t* query, std::uint64_t len_q, co
             row[0] = r == 1 ? 2 : 2 | kTraceVerticalExtends;
         }
         const std::uint8_t a = query[r - 1];
+        const RowView<T> view = row_view(rows);
         T e = kNegInf<T>;
         for (std::uint64_t c = 1; c <= len_t; ++c) {
-            row[c] = cell<T, Local>(rows, c, e, a == target[c - 1] ? match : mismatch, gap_open, gap_extend);
+            row[c] = cell<T, Local>(view, c, e, a == target[c - 1] ? match : mismatch, gap_open, gap_extend);
             if constexpr (Local) {
-                if (rows.h_cur[c] > best) {
-                    best = rows.h_cur[c];
+                if (view.h_cur[c] > best) {
+                    best = view.h_cur[c];
                     best_r = r;
                     best_c = c;
                 }
@@ -258,12 +270,13 @@ std::optional<TracebackCigar> banded_traceback(const std::uint8_t* query, std::u
             }
         }
         const std::uint8_t a = query[i - 1];
+        const RowView<T> view = row_view(rows);
         T e = kNegInf<T>;
         for (std::uint64_t j = lo; j <= hi; ++j) {
-            row[j] = cell<T, Local>(rows, j, e, a == target[j - 1] ? match : mismatch, gap_open, gap_extend);
+            row[j] = cell<T, Local>(view, j, e, a == target[j - 1] ? match : mismatch, gap_open, gap_extend);
             if constexpr (Local) {
-                if (rows.h_cur[j] > best) {
-                    best = rows.h_cur[j];
+                if (view.h_cur[j] > best) {
+                    best = view.h_cur[j];
                     best_r = i;
                     best_c = j;
                 }

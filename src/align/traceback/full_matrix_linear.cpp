@@ -57,11 +57,13 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
             row[0] = Direction::up;
         }
         const std::uint8_t a = query[r - 1];
+        const T* __restrict h_prev = prev.data();
+        T* __restrict h_cur = cur.data();
         for (std::uint64_t c = 1; c <= len_t; ++c) {
             const T s = a == target[c - 1] ? match : mismatch;
-            const T diag = T(prev[c - 1] + s);
-            const T up = T(prev[c] + gap);
-            const T left = T(cur[c - 1] + gap);
+            const T diag = T(h_prev[c - 1] + s);
+            const T up = T(h_prev[c] + gap);
+            const T left = T(h_cur[c - 1] + gap);
             // Strict comparisons keep the earlier candidate on a tie; the
             // selects compile to conditional moves.
             const bool take_up = up > diag;
@@ -72,7 +74,7 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
             dir = take_left ? Direction::left : dir;
             if constexpr (Local) {
                 const bool positive = best > 0;
-                cur[c] = positive ? best : T(0);
+                h_cur[c] = positive ? best : T(0);
                 row[c] = positive ? dir : Direction::stop;
                 if (best > best_score) {
                     best_score = best;
@@ -80,7 +82,7 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
                     m.end_column = c;
                 }
             } else {
-                cur[c] = best;
+                h_cur[c] = best;
                 row[c] = dir;
             }
         }
