@@ -4,8 +4,9 @@
     PYTHONPATH=build/dev/python python bench/bench_traceback.py [--quick]
 
 Scenarios: "similar" is a target mutated from the query (15% edits), so the
-affine band holds the optimum; "different" is an unrelated target, so the
-affine band misses and the full matrix is filled. Linear local requests with
+affine band holds the optimum ("banded"); "shifted" is the query rotated by
+300 symbols, whose optimum lies far off the diagonal, so the affine band
+misses and the full matrix is filled ("full"). Linear local requests with
 a gap of 0 or less take the score-first striped traceback; global linear
 requests and positive gaps the full-matrix engine. Each figure is the best of
 several timed rounds.
@@ -62,7 +63,7 @@ def main():
     rng = np.random.default_rng(3)
     n = args.length
     query = random_text(rng, n)
-    pairs = {"similar": (query, mutate(rng, query)), "different": (query, random_text(rng, n))}
+    pairs = {"similar": (query, mutate(rng, query)), "shifted": (query, query[n * 3 // 10:] + query[:n * 3 // 10])}
     models = {
         "linear": dict(match_score=2, mismatch_score=-1, gap_score=-2),
         "pos": dict(match_score=2, mismatch_score=-1, gap_score=1),

@@ -220,3 +220,22 @@ def test_input_errors_pass_through(avx2, fn):
         f("AB", "AB", width=12)
     with pytest.raises(ValueError, match="width cannot be narrower"):
         f("AB" * 40, "AB" * 40, width=8)
+
+
+@pytest.mark.parametrize("engine, sizes", [
+    ("full_linear_matrix", (1 << 40, 1 << 40)),
+    ("full_linear_matrix", ((1 << 64) - 1, 3)),
+    ("full_affine_matrix", (1 << 33, 1 << 33)),
+    ("banded_affine_matrix", (1 << 40, 1 << 40)),
+])
+def test_matrix_sizes_that_overflow_are_memory_errors(engine, sizes):
+    probe = pytest.importorskip("quendril._traceback_probe")
+    with pytest.raises(MemoryError):
+        getattr(probe, engine)(*sizes)
+
+
+@pytest.mark.parametrize("segments, len_t", [(1 << 30, 1 << 30), (1 << 40, 1 << 40)])
+def test_direction_planes_beyond_the_word_limit(segments, len_t):
+    probe = pytest.importorskip("quendril._traceback_probe")
+    with pytest.raises(ValueError):
+        probe.direction_planes(segments, len_t)

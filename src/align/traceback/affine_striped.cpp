@@ -49,7 +49,7 @@ AlignmentPath striped_trace(AffinePairContext<T>& context, const std::uint8_t* q
     const std::uint64_t column_size = segments * lanes;
     const T lane_min = std::numeric_limits<T>::min();
 
-    std::vector<std::uint8_t> trace(checked_cells(len_t + 1, column_size), 0);
+    std::vector<std::uint8_t> trace(checked_cells(checked_matrix_cells(0, len_t), column_size), 0);
     AlignedVector<T> h_flags(column_size, T(0));
     AlignedVector<T> f_seen(column_size, T(0));
     AlignedVector<T> bytes(column_size, T(0));

@@ -33,7 +33,7 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
                      std::uint64_t len_t, T match, T mismatch, T gap) {
     FilledMatrix<T> m;
     m.columns = len_t + 1;
-    m.directions.reset(new Direction[traceback::checked_cells(len_q + 1, m.columns)]);
+    m.directions.reset(new Direction[traceback::checked_matrix_cells(len_q, len_t)]);
     Direction* d = m.directions.get();
     std::vector<T> prev(m.columns, T(0));
     std::vector<T> cur(m.columns, T(0));
