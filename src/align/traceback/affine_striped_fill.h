@@ -37,6 +37,9 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
     const std::uint64_t column_size = segments * lanes;
     const Lane lane_min = std::numeric_limits<Lane>::min();
     const bool guarded = in.guarded;
+    const bool prefix_scan = in.gap_open <= in.gap_extend && in.gap_extend <= 0;
+    // A gap carried through a whole lane crosses S query positions.
+    const Lane whole_lane = Lane(std::int64_t(segments) * in.gap_extend);
 
     const Vec zero = Ops::zero();
     const Vec ones = Ops::all_ones();
@@ -132,15 +135,11 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
             diagonal = Ops::load(h_prev + at);
         }
 
-        // F correction: carry F across one lane boundary per pass. A segment
-        // where no real cell gets a greater F, or an equal F with another
-        // extension flag, ends the correction: everything after it already
-        // holds what this F would give.
-        const Vec f_floor = Local && !guarded ? zero : v_min;
-        bool done = false;
-        for (std::uint64_t pass = 0; pass < lanes && !done; ++pass) {
-            f = Ops::select(lane0, f_floor, Ops::shift_up_1(f));
-            v_flag = Ops::shift_up_1(v_flag);
+        // F correction. A pass takes an entering F with its flags and runs
+        // down the segments. A segment where no real cell gets a greater F,
+        // or an equal F with another extension flag, ends the correction:
+        // everything after it already holds what this F would give.
+        auto correction_pass = [&]() -> bool {  // false when the correction is complete
             for (std::uint64_t s = 0; s < segments; ++s) {
                 const std::uint64_t at = s * lanes;
                 const Vec real = Ops::load(valid + at);
@@ -148,16 +147,13 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
                 const Vec seen = Ops::load(f_seen + at);
                 Vec b = Ops::load(bytes + at);
                 const Vec raise = Ops::bit_and(Ops::cmpgt(f, h_old), real);
-                const Vec h = Ops::max(h_old, f);
-                Ops::store(h_cur + at, h);
                 const Vec at_least = Ops::bit_and(not_greater(seen, f), real);
                 const Vec old_flag = Ops::cmpeq(Ops::bit_and(b, bit2), bit2);
-                const Vec changed = Ops::bit_and(
-                    at_least, Ops::bit_or(Ops::cmpgt(f, seen), differ(old_flag, v_flag)));
-                if (!Ops::any(changed)) {
-                    done = true;
-                    break;
-                }
+                const Vec changed =
+                    Ops::bit_and(at_least, Ops::bit_or(Ops::cmpgt(f, seen), differ(old_flag, v_flag)));
+                if (!Ops::any(changed)) return false;
+                const Vec h = Ops::max(h_old, f);
+                Ops::store(h_cur + at, h);
                 // A raised cell takes the vertical source; bit 2 follows the
                 // greatest F the cell has had.
                 b = Ops::select(raise, Ops::bit_or(Ops::bit_andnot(three, b), two), b);
@@ -178,6 +174,43 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
                 const Vec f_extend = add(f, v_extend);
                 v_flag = not_greater(h_open, f_extend);
                 f = Ops::max(f_extend, h_open);
+            }
+            return true;
+        };
+        const Vec f_floor = Local && !guarded ? zero : v_min;
+        if (prefix_scan) {
+            // With gap_open <= gap_extend <= 0 a raised H never reopens a gap
+            // better than the carried one extends, so the F entering each
+            // lane is the best F leaving any lower lane, carried down whole
+            // lanes at S x gap_extend each; one pass settles the column.
+            alignas(32) Lane leaving[lanes], leaving_flag[lanes], entering[lanes], entering_flag[lanes];
+            Ops::store(leaving, f);
+            Ops::store(leaving_flag, v_flag);
+            Lane carry = leaving[0];
+            Lane carry_flag = leaving_flag[0];
+            entering[0] = Local && !guarded ? Lane(0) : lane_min;
+            entering_flag[0] = 0;
+            for (std::uint64_t k = 1; k < lanes; ++k) {
+                entering[k] = carry;
+                entering_flag[k] = carry_flag;
+                const Lane through = carry == lane_min ? lane_min : Lane(carry + whole_lane);
+                if (carry != lane_min && through >= leaving[k]) {
+                    carry = through;
+                    carry_flag = Lane(-1);
+                } else {
+                    carry = leaving[k];
+                    carry_flag = leaving_flag[k];
+                }
+            }
+            f = Ops::load(entering);
+            v_flag = Ops::load(entering_flag);
+            correction_pass();
+        } else {
+            // Lazy passes: F crosses one lane boundary per pass.
+            for (std::uint64_t pass = 0; pass < lanes; ++pass) {
+                f = Ops::select(lane0, f_floor, Ops::shift_up_1(f));
+                v_flag = Ops::shift_up_1(v_flag);
+                if (!correction_pass()) break;
             }
         }
 
