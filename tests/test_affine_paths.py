@@ -16,7 +16,7 @@ AFFINE_SCORES = [(2, -1, -3, -1), (5, -3, -6, -2), (1, -1, -2, 0), (2, -1, -1, -
                  (2, -1, 1, 0), (2, -1, -2, 1), (2, -1, 3, 2), (-1, -2, -2, -1)]
 # Empty sides, short pairs, pairs whose band is tried (min side above 32),
 # unequal lengths, and lengths at 8-bit lanes with several segments.
-SHAPES = [(0, 4), (3, 0), (1, 1), (6, 9), (33, 33), (40, 12), (45, 52), (70, 40)]
+SHAPES = [(0, 4), (3, 0), (1, 1), (6, 9), (35, 5), (40, 2), (33, 33), (40, 12), (45, 52), (70, 40)]
 
 
 def kw(match, mismatch, gap_open, gap_extend, width=None):
@@ -180,3 +180,24 @@ def test_affine_input_errors(avx2, fn):
         f(b"AB", "AB", gap_open_score=-3, gap_extend_score=-1)
     with pytest.raises(ValueError, match="width cannot be narrower"):
         f("AB" * 40, "AB" * 40, gap_open_score=-3, gap_extend_score=-1, width=8)
+
+
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+def test_long_gap_across_lanes_at_every_width(avx2, width):
+    # One gap of nine query symbols whose cells lie in several lanes.
+    args = kw(2, -1, -3, -1, width=width)
+    r = avx2.needleman_wunsch_path("GATTACAGATTACA", "GATCA", **args)
+    assert (r.score, r.operations) == (-1, "===" + "D" * 9 + "==")
+    r = avx2.smith_waterman_path("ACGTTTTTTTTTTTTTTTTTTGCA", "ACGGCA", **args)
+    assert (r.score, r.query_start, r.query_end, r.target_start, r.target_end, r.operations) == (6, 0, 3, 0, 3, "===")
+
+
+def test_query_with_padding_lanes(avx2):
+    # 17 query symbols at 16-bit lanes: two segments, the last lanes padding.
+    rng = np.random.default_rng(17)
+    for _ in range(20):
+        query, target = random_pair("bytes", rng, 17, 23, 3, similar=True)
+        for local in (True, False):
+            name = "smith_waterman" if local else "needleman_wunsch"
+            r = getattr(avx2, f"{name}_path")(query, target, **kw(2, -1, -3, -1, width=16))
+            check_striped_path(r, query, target, (2, -1, -3, -1), local)
