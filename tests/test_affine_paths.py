@@ -201,3 +201,48 @@ def test_query_with_padding_lanes(avx2):
             name = "smith_waterman" if local else "needleman_wunsch"
             r = getattr(avx2, f"{name}_path")(query, target, **kw(2, -1, -3, -1, width=16))
             check_striped_path(r, query, target, (2, -1, -3, -1), local)
+
+
+@pytest.fixture(scope="module")
+def probe():
+    return pytest.importorskip("quendril._traceback_probe")
+
+
+def tokens(rng, n, size):
+    return [int(x) for x in rng.integers(0, size, n)]
+
+
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+def test_global_score_rows_at_every_width(probe, width):
+    rng = np.random.default_rng(width + 1)
+    for scores in [(2, -1, -3, -1), (1, -1, -1, -2), (2, -1, 1, -1), (1, 0, 0, -1)]:
+        for n, m in [(0, 0), (0, 4), (3, 0), (5, 7), (20, 14)]:
+            q, t = tokens(rng, n, 3), tokens(rng, m, 3)
+            if (n + m) * max(map(abs, scores)) >= 1 << (width - 1):
+                continue
+            assert probe.nw_affine_score_rows(width, q, t, *scores) == nw_score(q, t, *scores)
+
+
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_dispatchers_without_a_known_score(probe, local):
+    rng = np.random.default_rng(5 + local)
+    for n, m in [(0, 3), (4, 0), (8, 6), (40, 38), (60, 45)]:
+        for scores in [(2, -1, -3, -1), (2, -1, 1, 0), (3, -2, -2, -3)]:
+            q, t = tokens(rng, n, 4), tokens(rng, m, 4)
+            cigar, *record = probe.affine_traceback(local, 16, q, t, *scores, None)
+            score, qs, qe, ts, te, ops = affine_dispatch(q, t, *scores, local)
+            assert (cigar, *record) == (cigar_of(ops), score, qs, qe, ts, te)
+
+
+def test_known_scores_steer_the_dispatcher(probe):
+    q = [0, 1, 2, 3] * 10
+    t = [0, 1, 2, 3] * 9 + [2, 2, 2]
+    full = affine_trace(q, t, 2, -1, -3, -1, True)
+    # A local known score of 0 or less is the empty alignment at once.
+    assert probe.affine_traceback(True, 16, q, t, 2, -1, -3, -1, -5) == ("", 0, 0, 0, 0, 0)
+    assert probe.affine_traceback(True, 16, q, t, 2, -1, -3, -1, 0) == ("", 0, 0, 0, 0, 0)
+    # A wrong known score only costs the band: the full matrix answers with its own score.
+    cigar, score, *_ = probe.affine_traceback(True, 16, q, t, 2, -1, -3, -1, full[0] + 7)
+    assert (cigar, score) == (cigar_of(full[5]), full[0])
+    cigar, score, *_ = probe.affine_traceback(False, 16, q, t, 2, -1, -3, -1, -999)
+    assert score == nw_score(q, t, 2, -1, -3, -1)

@@ -146,18 +146,23 @@ traceback::TracebackCigar affine_by_width(bool local, const AlignmentPair& pair,
 
 // Score first, on the road of the score function, then the traceback on a
 // second pair with that score known.
-traceback::TracebackCigar affine_request(bool local, nb::handle query, nb::handle target, std::int64_t match,
-                                         std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
-                                         std::int32_t width) {
+struct AffineRequestResult {
+    std::int64_t score;
+    traceback::TracebackCigar trace;
+};
+AffineRequestResult affine_request(bool local, nb::handle query, nb::handle target, std::int64_t match,
+                                   std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
+                                   std::int32_t width) {
     const std::int64_t score =
         local ? smith_waterman_affine_score(query, target, match, mismatch, gap_open, gap_extend, width)
               : needleman_wunsch_affine_score(query, target, match, mismatch, gap_open, gap_extend, width);
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
-    return affine_by_width(local, held.pair, match, mismatch, gap_open, gap_extend, score);
+    return {score, affine_by_width(local, held.pair, match, mismatch, gap_open, gap_extend, score)};
 }
 
-AlignmentPath affine_record(const traceback::TracebackCigar& trace) {
-    return traceback::make_alignment_record_from_cigar(trace.score, trace.query_start, trace.query_end,
+// The path carries the known score of the request.
+AlignmentPath affine_record(const traceback::TracebackCigar& trace, std::int64_t score) {
+    return traceback::make_alignment_record_from_cigar(score, trace.query_start, trace.query_end,
                                                        trace.target_start, trace.target_end, trace.cigar.data(),
                                                        trace.cigar.size());
 }
@@ -220,19 +225,21 @@ traceback::TracebackCigar nw_affine_traceback_by_width(const AlignmentPair& pair
 
 AlignmentPath sw_affine_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                   std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    return affine_record(affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width));
+    const AffineRequestResult r = affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width);
+    return affine_record(r.trace, r.score);
 }
 std::string sw_affine_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                             std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    return std::move(affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width).cigar);
+    return std::move(affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width).trace.cigar);
 }
 AlignmentPath nw_affine_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                   std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    return affine_record(affine_request(false, query, target, match, mismatch, gap_open, gap_extend, width));
+    const AffineRequestResult r = affine_request(false, query, target, match, mismatch, gap_open, gap_extend, width);
+    return affine_record(r.trace, r.score);
 }
 std::string nw_affine_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                             std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    return std::move(affine_request(false, query, target, match, mismatch, gap_open, gap_extend, width).cigar);
+    return std::move(affine_request(false, query, target, match, mismatch, gap_open, gap_extend, width).trace.cigar);
 }
 AlignmentResult sw_affine_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
