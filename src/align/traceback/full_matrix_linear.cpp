@@ -37,6 +37,8 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
     Direction* d = m.directions.get();
     std::vector<T> prev(m.columns, T(0));
     std::vector<T> cur(m.columns, T(0));
+    std::vector<T> from_above(m.columns, T(0));
+    std::vector<std::uint8_t> row_source(m.columns, 0);
     d[0] = Direction::stop;
     for (std::uint64_t c = 1; c <= len_t; ++c) {
         if constexpr (Local) {
@@ -59,32 +61,38 @@ FilledMatrix<T> fill(const std::uint8_t* query, std::uint64_t len_q, const std::
         const std::uint8_t a = query[r - 1];
         const T* __restrict h_prev = prev.data();
         T* __restrict h_cur = cur.data();
+        T* __restrict vertical = from_above.data();
+        std::uint8_t* __restrict source = row_source.data();
+        // The diagonal and up candidates depend on the row above only: one
+        // pass the compiler can vectorise. Ties keep the diagonal.
         for (std::uint64_t c = 1; c <= len_t; ++c) {
-            const T s = a == target[c - 1] ? match : mismatch;
-            const T diag = T(h_prev[c - 1] + s);
+            const T diag = T(h_prev[c - 1] + (a == target[c - 1] ? match : mismatch));
             const T up = T(h_prev[c] + gap);
-            const T left = T(h_cur[c - 1] + gap);
-            // Strict comparisons keep the earlier candidate on a tie; the
-            // selects compile to conditional moves.
             const bool take_up = up > diag;
-            T best = take_up ? up : diag;
-            Direction dir = take_up ? Direction::up : Direction::diagonal;
-            const bool take_left = left > best;
-            best = take_left ? left : best;
-            dir = take_left ? Direction::left : dir;
+            vertical[c] = take_up ? up : diag;
+            source[c] = take_up ? std::uint8_t(Direction::up) : std::uint8_t(Direction::diagonal);
+        }
+        // Then the left candidate, which chains along the row; it wins only
+        // when strictly greater.
+        T left_from = h_cur[0];
+        for (std::uint64_t c = 1; c <= len_t; ++c) {
+            const T left = T(left_from + gap);
+            const bool take_left = left > vertical[c];
+            T best = take_left ? left : vertical[c];
+            Direction dir = take_left ? Direction::left : Direction(source[c]);
             if constexpr (Local) {
                 const bool positive = best > 0;
-                h_cur[c] = positive ? best : T(0);
-                row[c] = positive ? dir : Direction::stop;
                 if (best > best_score) {
                     best_score = best;
                     m.end_row = r;
                     m.end_column = c;
                 }
-            } else {
-                h_cur[c] = best;
-                row[c] = dir;
+                best = positive ? best : T(0);
+                dir = positive ? dir : Direction::stop;
             }
+            h_cur[c] = best;
+            row[c] = dir;
+            left_from = best;
         }
         std::swap(prev, cur);
     }
