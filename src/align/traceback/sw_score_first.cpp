@@ -2,6 +2,8 @@
 // the walk over the direction bits.
 #include "align/traceback/sw_score_first.h"
 
+#include <stdexcept>
+
 #include "align/context/striped_profile.h"
 #include "align/kernels/sw_kernels.h"
 #include "align/traceback/cigar.h"
@@ -76,6 +78,35 @@ CigarPathInfo sw_striped_traceback(const std::uint8_t* query, const std::uint8_t
 namespace {
 
 template <class T>
+using RerunFill = RerunEnd (*)(SwLinearContext<T>&, std::uint64_t, std::int64_t, std::uint64_t*, std::uint64_t*,
+                               const std::uint64_t*);
+
+// Planes, lane masks and the vector re-run, then the walk.
+template <class T>
+CigarPathInfo rerun_and_walk(SwLinearContext<T>& context, const std::uint8_t* query, std::uint64_t len_q,
+                             const std::uint8_t* target, std::uint64_t len_t, std::int64_t best, RerunFill<T> fill) {
+    constexpr std::uint64_t lanes = kStripedLanes<T>;
+    const std::uint64_t segments = context.segment_count;
+    if (len_q == 0 || len_t == 0 || segments == 0) return {};
+    DirectionBits bits;
+    bits.segments = segments;
+    std::uint64_t words = 0;
+    if (__builtin_mul_overflow(segments, len_t, &words) || words >= (std::uint64_t(1) << 60))
+        throw std::length_error("cannot create std::vector larger than max_size()");
+    bits.column_bits.assign(words, 0);
+    bits.gap_bits.assign(words, 0);
+    std::vector<std::uint64_t> lane_mask(segments, 0);
+    for (std::uint64_t s = 0; s < segments; ++s) {
+        for (std::uint64_t l = 0; l < lanes; ++l) {
+            if (s + l * segments < len_q) lane_mask[s] |= std::uint64_t(1) << l;
+        }
+    }
+    const RerunEnd end = fill(context, len_t, best, bits.column_bits.data(), bits.gap_bits.data(), lane_mask.data());
+    if (!end.taken) return {};
+    return sw_striped_traceback(query, target, bits, best, end.query_end, end.target_end, lanes);
+}
+
+template <class T>
 using Rerun = CigarPathInfo (*)(SwLinearContext<T>&, const std::uint8_t*, std::uint64_t, const std::uint8_t*,
                                 std::uint64_t, std::int64_t);
 template <class T>
@@ -125,6 +156,18 @@ CigarPathInfo score_first(const AlignmentPair& pair, std::int64_t match, std::in
 }
 
 }  // namespace
+
+#define QUENDRIL_LINEAR_TRACEBACK(suffix, T)                                                                     \
+    CigarPathInfo sw_linear_traceback_##suffix(SwLinearContext<T>& context, const std::uint8_t* query,          \
+                                               std::uint64_t len_q, const std::uint8_t* target,                \
+                                               std::uint64_t len_t, std::int64_t best) {                       \
+        return rerun_and_walk<T>(context, query, len_q, target, len_t, best, sw_linear_rerun_fill_##suffix);    \
+    }
+QUENDRIL_LINEAR_TRACEBACK(i8, std::int8_t)
+QUENDRIL_LINEAR_TRACEBACK(i16, std::int16_t)
+QUENDRIL_LINEAR_TRACEBACK(i32, std::int32_t)
+QUENDRIL_LINEAR_TRACEBACK(i64, std::int64_t)
+#undef QUENDRIL_LINEAR_TRACEBACK
 
 CigarPathInfo sw_score_first_path_info_i8(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
                                           std::int64_t gap) {

@@ -44,8 +44,29 @@ CigarPathInfo sw_striped_traceback(const std::uint8_t* query, const std::uint8_t
                                    const DirectionBits& bits, std::int64_t score, std::uint64_t query_end,
                                    std::uint64_t target_end, std::uint64_t lanes);
 
+// End cell of a re-run (1-based ends), when some cell holds the best score.
+struct RerunEnd {
+    bool taken = false;
+    std::uint64_t query_end = 0;
+    std::uint64_t target_end = 0;
+};
+
+// The vector part of the re-run (AVX2): fills the zeroed planes of S x len_t
+// words each, given one lane mask per segment.
+RerunEnd sw_linear_rerun_fill_i8(SwLinearContext<std::int8_t>& context, std::uint64_t len_t, std::int64_t best,
+                                 std::uint64_t* column_bits, std::uint64_t* gap_bits, const std::uint64_t* lane_mask);
+RerunEnd sw_linear_rerun_fill_i16(SwLinearContext<std::int16_t>& context, std::uint64_t len_t, std::int64_t best,
+                                  std::uint64_t* column_bits, std::uint64_t* gap_bits,
+                                  const std::uint64_t* lane_mask);
+RerunEnd sw_linear_rerun_fill_i32(SwLinearContext<std::int32_t>& context, std::uint64_t len_t, std::int64_t best,
+                                  std::uint64_t* column_bits, std::uint64_t* gap_bits,
+                                  const std::uint64_t* lane_mask);
+RerunEnd sw_linear_rerun_fill_i64(SwLinearContext<std::int64_t>& context, std::uint64_t len_t, std::int64_t best,
+                                  std::uint64_t* column_bits, std::uint64_t* gap_bits,
+                                  const std::uint64_t* lane_mask);
+
 // Masked re-run on a context the score kernel has just run on, with its best
-// score; AVX2. A word count S x len_t of 2^60 or more: std::length_error.
+// score, then the walk. A word count S x len_t of 2^60 or more: std::length_error.
 CigarPathInfo sw_linear_traceback_i8(SwLinearContext<std::int8_t>& context, const std::uint8_t* query,
                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
                                      std::int64_t best);

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "align/traceback/sw_score_first.h"
 
@@ -32,31 +30,15 @@ struct EndCell {
 
 // Bits::of(mask) turns a comparison mask into one bit per lane (bit l = lane l);
 // Bits::pair does so for two masks at once.
+// The planes and lane masks come from the caller (baseline code owns every
+// allocation); the end cell goes back to it.
 template <class Ops, class Bits>
-CigarPathInfo sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, const std::uint8_t* query,
-                              std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
-                              std::int64_t best_score) {
+RerunEnd sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, std::uint64_t len_t, std::int64_t best_score,
+                         std::uint64_t* column_bits, std::uint64_t* gap_bits, const std::uint64_t* lane_mask) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
-
     const std::uint64_t segments = context.segment_count;
-    if (len_q == 0 || len_t == 0 || segments == 0) return {};
-
-    DirectionBits bits;
-    bits.segments = segments;
-    std::uint64_t words = 0;
-    if (__builtin_mul_overflow(segments, len_t, &words) || words >= (std::uint64_t(1) << 60))
-        throw std::length_error("cannot create std::vector larger than max_size()");
-    bits.column_bits.assign(words, 0);
-    bits.gap_bits.assign(words, 0);
-
-    std::vector<std::uint64_t> lane_mask(segments, 0);
-    for (std::uint64_t s = 0; s < segments; ++s) {
-        for (std::uint64_t l = 0; l < lanes; ++l) {
-            if (s + l * segments < len_q) lane_mask[s] |= std::uint64_t(1) << l;
-        }
-    }
 
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
@@ -72,8 +54,8 @@ CigarPathInfo sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, cons
 
     for (std::uint64_t j = 0; j < len_t; ++j) {
         const Lane* row = profile + context.column_offsets[j];
-        std::uint64_t* column_word = bits.column_bits.data() + j * segments;
-        std::uint64_t* gap_word = bits.gap_bits.data() + j * segments;
+        std::uint64_t* column_word = column_bits + j * segments;
+        std::uint64_t* gap_word = gap_bits + j * segments;
         Vec v = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
         Vec f = zero;
         for (std::uint64_t s = 0; s < segments; ++s) {
@@ -134,8 +116,7 @@ CigarPathInfo sw_linear_rerun(SwLinearContext<typename Ops::Lane>& context, cons
         }
         std::swap(prev, cur);
     }
-    if (!end.taken) return {};
-    return sw_striped_traceback(query, target, bits, best_score, end.query_end, end.target_end, lanes);
+    return {end.taken, end.query_end, end.target_end};
 }
 
 }  // namespace quendril::traceback::striped_rerun

@@ -52,32 +52,24 @@ struct LaneBits<std::int64_t> {
 };
 
 template <class T>
-CigarPathInfo rerun(SwLinearContext<T>& context, const std::uint8_t* query, std::uint64_t len_q,
-                    const std::uint8_t* target, std::uint64_t len_t, std::int64_t best) {
-    return striped_rerun::sw_linear_rerun<Avx2Ops<T>, LaneBits<T>>(context, query, len_q, target, len_t, best);
+RerunEnd rerun(SwLinearContext<T>& context, std::uint64_t len_t, std::int64_t best, std::uint64_t* column_bits,
+               std::uint64_t* gap_bits, const std::uint64_t* lane_mask) {
+    return striped_rerun::sw_linear_rerun<Avx2Ops<T>, LaneBits<T>>(context, len_t, best, column_bits, gap_bits,
+                                                                     lane_mask);
 }
 
 }  // namespace
 
-CigarPathInfo sw_linear_traceback_i8(SwLinearContext<std::int8_t>& context, const std::uint8_t* query,
-                                     std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
-                                     std::int64_t best) {
-    return rerun(context, query, len_q, target, len_t, best);
-}
-CigarPathInfo sw_linear_traceback_i16(SwLinearContext<std::int16_t>& context, const std::uint8_t* query,
-                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
-                                      std::int64_t best) {
-    return rerun(context, query, len_q, target, len_t, best);
-}
-CigarPathInfo sw_linear_traceback_i32(SwLinearContext<std::int32_t>& context, const std::uint8_t* query,
-                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
-                                      std::int64_t best) {
-    return rerun(context, query, len_q, target, len_t, best);
-}
-CigarPathInfo sw_linear_traceback_i64(SwLinearContext<std::int64_t>& context, const std::uint8_t* query,
-                                      std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
-                                      std::int64_t best) {
-    return rerun(context, query, len_q, target, len_t, best);
-}
+#define QUENDRIL_RERUN_FILL(suffix, T)                                                                        \
+    RerunEnd sw_linear_rerun_fill_##suffix(SwLinearContext<T>& context, std::uint64_t len_t, std::int64_t best, \
+                                           std::uint64_t* column_bits, std::uint64_t* gap_bits,               \
+                                           const std::uint64_t* lane_mask) {                                  \
+        return rerun(context, len_t, best, column_bits, gap_bits, lane_mask);                                 \
+    }
+QUENDRIL_RERUN_FILL(i8, std::int8_t)
+QUENDRIL_RERUN_FILL(i16, std::int16_t)
+QUENDRIL_RERUN_FILL(i32, std::int32_t)
+QUENDRIL_RERUN_FILL(i64, std::int64_t)
+#undef QUENDRIL_RERUN_FILL
 
 }  // namespace quendril::traceback
