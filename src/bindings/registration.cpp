@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "align/drivers/linear_space_entries.h"
+#include "align/drivers/path_entries.h"
 #include "align/drivers/score_drivers.h"
 #include "align/matrix/matrix_entries.h"
 #include "batch/batch_entries.h"
@@ -251,8 +252,13 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                       matrix::sw_affine_matrix_path_info);
     def_matrix_affine(m, "smith_waterman_affine_scores_matrix", kTargets, kIntList,
                       gated(matrix::sw_matrix_affine_scores));
+    def_alignment_pair(m, "smith_waterman_path", "AlignmentResult", &smith_waterman_path);
+    def_alignment_pair(m, "smith_waterman_path_info", "AlignmentPath", &smith_waterman_path_info);
+    def_alignment_pair(m, "smith_waterman_cigar", kStr, &smith_waterman_cigar_core);
+    def_alignment_pair(m, "_smith_waterman_cigar_digest", kInt, &smith_waterman_cigar_digest);
     def_alignment_pair(m, "_smith_waterman_affine_checkpointed_cigar", kStr,
                        &linear_space::smith_waterman_affine_checkpointed_cigar);
+    def_alignment_pair(m, "smith_waterman_trace_cigar", kStr, &smith_waterman_cigar_core);
     def_alignment_pair(m, "smith_waterman_trade_cigar", kStr, &linear_space::smith_waterman_trade_cigar);
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
     def_matrix_linear(m, "needleman_wunsch_score_matrix", "target_indices", kInt, gated(matrix::nw_matrix_score));
@@ -265,8 +271,14 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                       matrix::nw_affine_matrix_path_info);
     def_matrix_affine(m, "needleman_wunsch_affine_scores_matrix", kTargets, kIntList,
                       gated(matrix::nw_matrix_affine_scores));
+    def_alignment_pair(m, "needleman_wunsch_path", "AlignmentResult", &needleman_wunsch_path);
+    def_alignment_pair(m, "needleman_wunsch_path_info", "AlignmentPath", &needleman_wunsch_path_info);
+    def_alignment_pair(m, "needleman_wunsch_cigar", kStr, &nw_cigar);
+    def_alignment_pair(m, "_needleman_wunsch_cigar_digest", kInt, &needleman_wunsch_cigar_digest);
     def_alignment_pair(m, "_needleman_wunsch_affine_checkpointed_cigar", kStr,
                        &linear_space::needleman_wunsch_affine_checkpointed_cigar);
+    def_alignment_pair(m, "needleman_wunsch_trace_cigar", kStr, &nw_cigar);
+    def_alignment_pair(m, "needleman_wunsch_trade_cigar", kStr, &nw_cigar);
 
     def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {

@@ -2,7 +2,8 @@
 #include "align/drivers/linear_space_entries.h"
 
 #include "align/linear_space/checkpoint_cigar.h"
-#include "align/linear_space/sw_cigar_fallback.h"
+#include "align/drivers/path_entries.h"
+#include "align/linear_space/hirschberg.h"
 #include "align/linear_space/trade_cigar.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
@@ -72,6 +73,22 @@ std::optional<std::string> sw_trade_cigar_by_width(nb::handle query, nb::handle 
     }
 }
 
+std::string nw_linear_cigar_by_width(nb::handle query, nb::handle target, i64 match, i64 mismatch, i64 gap,
+                                     std::int32_t width) {
+    const AlignmentPair pair = prepare_alignment_pair(query, target, match, mismatch, gap, gap, width);
+    const std::uint8_t* q = pair.query_tokens.data();
+    const std::uint8_t* t = pair.target_tokens.data();
+    const std::uint64_t m = pair.query_tokens.size();
+    const std::uint64_t n = pair.target_tokens.size();
+    switch (pair.width) {
+        case 8: return nw_linear_cigar_i8(q, m, t, n, i8(match), i8(mismatch), i8(gap));
+        case 16: return nw_linear_cigar_i16(q, m, t, n, i16(match), i16(mismatch), i16(gap));
+        case 32: return nw_linear_cigar_i32(q, m, t, n, i32(match), i32(mismatch), i32(gap));
+        case 64: return nw_linear_cigar_i64(q, m, t, n, match, mismatch, gap);
+        default: unsupported_width();
+    }
+}
+
 std::string sw_affine_checkpointed_cigar_by_width(nb::handle query, nb::handle target, i64 match, i64 mismatch,
                                                   i64 gap_open, i64 gap_extend, std::int32_t width) {
     return checkpointed_by_width<SwCheckpointed>(query, target, match, mismatch, gap_open, gap_extend, width);
@@ -89,7 +106,7 @@ nb::str smith_waterman_trade_cigar(nb::handle query, nb::handle target, i64 matc
         std::optional<std::string> text = sw_trade_cigar_by_width(query, target, match, mismatch, gap_open, width);
         if (text) return to_str(*text);
     }
-    return to_str(traceback::smith_waterman_cigar_core(query, target, match, mismatch, gap_open, gap_extend, width));
+    return to_str(quendril::smith_waterman_cigar_core(query, target, match, mismatch, gap_open, gap_extend, width));
 }
 
 nb::str smith_waterman_affine_checkpointed_cigar(nb::handle query, nb::handle target, i64 match, i64 mismatch,

@@ -19,6 +19,10 @@ std::optional<std::string> sw_trade_cigar_by_width(nb::handle query, nb::handle 
                                                    std::int64_t mismatch, std::int64_t gap, std::int32_t width);
 
 // Build the alignment pair and run the checkpointed engine of its lane width.
+// Global linear CIGAR in linear space (Hirschberg), for gap scores of 0 or less.
+std::string nw_linear_cigar_by_width(nb::handle query, nb::handle target, std::int64_t match,
+                                     std::int64_t mismatch, std::int64_t gap, std::int32_t width);
+
 std::string sw_affine_checkpointed_cigar_by_width(nb::handle query, nb::handle target, std::int64_t match,
                                                   std::int64_t mismatch, std::int64_t gap_open,
                                                   std::int64_t gap_extend, std::int32_t width);

@@ -1,0 +1,59 @@
+// AVX2 instances of the striped affine fill with trace bytes.
+#include "backend_avx2/backend_avx2.h"
+#include "align/traceback/affine_striped_fill.h"
+
+namespace quendril::traceback {
+
+namespace {
+
+using backend_avx2::Avx2Ops;
+
+// Stores the low byte of every lane (values 0 to 15) as `lanes` bytes.
+template <class Lane>
+struct NarrowBytes;
+
+template <>
+struct NarrowBytes<std::int8_t> {
+    static inline void store(std::uint8_t* out, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v); }
+};
+template <>
+struct NarrowBytes<std::int16_t> {
+    static inline void store(std::uint8_t* out, __m256i v) {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, _mm256_setzero_si256()), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+    }
+};
+template <>
+struct NarrowBytes<std::int32_t> {
+    static inline void store(std::uint8_t* out, __m256i v) {
+        alignas(32) std::int32_t lanes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+        for (int k = 0; k < 8; ++k) out[k] = std::uint8_t(lanes[k]);
+    }
+};
+template <>
+struct NarrowBytes<std::int64_t> {
+    static inline void store(std::uint8_t* out, __m256i v) {
+        alignas(32) std::int64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+        for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(lanes[k]);
+    }
+};
+
+template <class T, bool Local>
+AffineStripedEnd run(const AffineStripedFill<T>& in) {
+    return affine_striped::fill<Avx2Ops<T>, NarrowBytes<T>, Local>(in);
+}
+
+}  // namespace
+
+AffineStripedEnd sw_affine_striped_fill_i8(const AffineStripedFill<std::int8_t>& in) { return run<std::int8_t, true>(in); }
+AffineStripedEnd sw_affine_striped_fill_i16(const AffineStripedFill<std::int16_t>& in) { return run<std::int16_t, true>(in); }
+AffineStripedEnd sw_affine_striped_fill_i32(const AffineStripedFill<std::int32_t>& in) { return run<std::int32_t, true>(in); }
+AffineStripedEnd sw_affine_striped_fill_i64(const AffineStripedFill<std::int64_t>& in) { return run<std::int64_t, true>(in); }
+AffineStripedEnd nw_affine_striped_fill_i8(const AffineStripedFill<std::int8_t>& in) { return run<std::int8_t, false>(in); }
+AffineStripedEnd nw_affine_striped_fill_i16(const AffineStripedFill<std::int16_t>& in) { return run<std::int16_t, false>(in); }
+AffineStripedEnd nw_affine_striped_fill_i32(const AffineStripedFill<std::int32_t>& in) { return run<std::int32_t, false>(in); }
+AffineStripedEnd nw_affine_striped_fill_i64(const AffineStripedFill<std::int64_t>& in) { return run<std::int64_t, false>(in); }
+
+}  // namespace quendril::traceback
