@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "align/kernels/score_drivers.h"
+#include "align/prepared/prepared_entries.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
 #include "batch/extract.h"
@@ -126,6 +127,13 @@ void def_alignment_pair(nb::module_& m, const char* name, const char* returns, F
         "width"_a = nb::none());
 }
 
+// One parameter `prepared`, an instance of the class `cls`.
+template <class Fn>
+void def_prepared(nb::module_& m, const char* name, const char* cls, const char* returns, Fn fn) {
+    const std::string params = std::string("prepared: ") + cls;
+    define(m, name, params.c_str(), returns, nullptr, fn, "prepared"_a);
+}
+
 template <class Fn>
 void def_edit_pair(nb::module_& m, const char* name, const char* returns, const char* doc, Fn fn) {
     define(
@@ -194,9 +202,34 @@ void def_two_texts(nb::module_& m, const char* name, bool (*fn)(nb::handle, nb::
 void define_module(nb::module_ m, const char* docstring) {
     m.attr("__doc__") = docstring ? nb::object(nb::str(docstring)) : nb::object(nb::none());
     register_result_classes(m);
+    prepared::register_prepared_affine_cigar_class(m);
 
     def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);
+    def_alignment_pair(m, "_prepare_smith_waterman_affine_cigar", "_PreparedAffineCigar",
+                       &profile_traceback::prepare_affine_cigar_local);
+
+    prepared::register_prepared_score_class(m);
+    def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
+                       &prepared::prepare_smith_waterman_farrar_score);
+    def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
+                 &prepared::smith_waterman_farrar_score_prepared);
+    prepared::register_prepared_affine_score_class(m);
+    def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
+                       &prepared::prepare_smith_waterman_affine_score);
+    def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
+                 &prepared::smith_waterman_affine_score_prepared);
+    def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
+                       &prepared::prepare_smith_waterman_affine_score);
+    def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
+                 &prepared::smith_waterman_affine_farrar_score_prepared);
+    def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
+                       &prepared::prepare_needleman_wunsch_affine_score);
+    def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
+                 &prepared::needleman_wunsch_affine_score_prepared);
+
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
+    def_alignment_pair(m, "_prepare_needleman_wunsch_affine_cigar", "_PreparedAffineCigar",
+                       &profile_traceback::prepare_affine_cigar_global);
 
     def_cutoff(m, "levenshtein_score", kTarget, kInt, doc::levenshtein_score,
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {
@@ -206,6 +239,12 @@ void define_module(nb::module_ m, const char* docstring) {
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {
                    return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(cutoff));
                }));
+    prepared::register_prepared_levenshtein_class(m);
+    define(m, "_prepare_levenshtein_score", "query: object", "object", nullptr, &prepared::prepare_levenshtein_score,
+           "query"_a.none());
+    define(m, "_levenshtein_score_prepared",
+           "prepared: _PreparedLevenshteinScore, target: object, score_cutoff: object = None", "object", nullptr,
+           &prepared::levenshtein_score_prepared, "prepared"_a, "target"_a.none(), "score_cutoff"_a = nb::none());
     // The batch drivers test the processor themselves, after the cutoff.
     def_cutoff(m, "levenshtein_scores", kTargets, kInt64Array, nullptr,
                [](nb::handle query, nb::handle targets, nb::handle cutoff) {
