@@ -379,7 +379,8 @@ def test_affine_cigar_builder_reports_score_errors_first(avx2):
 
 
 LEV_QUERIES = [b"", b"a", b"flaw", bytes(range(63)), bytes(range(64)), bytes(range(65)), bytes(range(128)),
-               bytes(range(256)) + b"xyz" * 30, "caf\u00e9" * 20]
+               bytes(range(256)) + b"xyz" * 30, "caf\u00e9" * 20,
+               b"acgt" * 1100]  # past the words a call keeps on its stack
 LEV_CUTOFFS = [None, -1, 0, 1, 2, 5, 40]
 
 
@@ -397,7 +398,8 @@ def test_levenshtein_object_equals_levenshtein_score(avx2, query):
             got = avx2._levenshtein_score_prepared(prepared, target, cutoff)
             assert got == avx2._levenshtein_score_prepared(prepared, target, score_cutoff=cutoff)
             assert got == avx2.levenshtein_score(raw, target, cutoff)
-        assert avx2._levenshtein_score_prepared(prepared, target) == lev_reference(raw, target)
+        if len(raw) * len(target) <= 200_000:
+            assert avx2._levenshtein_score_prepared(prepared, target) == lev_reference(raw, target)
 
 
 @pytest.mark.parametrize("cutoff, expected", [(None, 2), (2, 2), (1, 2), (0, 1)])
