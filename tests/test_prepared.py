@@ -122,6 +122,19 @@ def test_long_and_lane_boundary_pairs(avx2, len_q, len_t):
                     avx2, query, target, scores, width)
 
 
+@pytest.mark.parametrize("width", [16, 32])
+@pytest.mark.parametrize("len_t", [60, 200])
+def test_large_alphabets_take_the_per_position_profile(avx2, width, len_t):
+    # More than 31 (16-bit) or 47 (32-bit) distinct target symbols: the
+    # prepared context lays its profile out per target position.
+    rng = np.random.default_rng(width + len_t)
+    for scores in [(2, -1, -1, -1), (3, 1, -2, -2), (2, -1, 1, 1)]:
+        query, target = random_pair("bytes", rng, 90, len_t, 120)
+        prepared = avx2._prepare_smith_waterman_farrar_score(query, target, **kw(scores, width))
+        assert avx2._smith_waterman_farrar_score_prepared(prepared) == farrar_one_shot(avx2, query, target, scores,
+                                                                                        width)
+
+
 def test_positive_gaps_score_as_the_one_shot_local_function(avx2):
     # Four query symbols against one unrelated target symbol: a gap that
     # starts at a border pays its opening score in smith_waterman_score
