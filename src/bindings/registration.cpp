@@ -12,6 +12,7 @@
 #include "align/drivers/path_entries.h"
 #include "align/drivers/score_drivers.h"
 #include "align/matrix/matrix_entries.h"
+#include "align/prepared/prepared_entries.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
 #include "batch/extract.h"
@@ -143,6 +144,13 @@ void def_alignment_pair(nb::module_& m, EntryName name, const char* returns, Fn 
         "width"_a = nb::none());
 }
 
+// One parameter `prepared`, an instance of the class `cls`.
+template <class Fn>
+void def_prepared(nb::module_& m, EntryName name, const char* cls, const char* returns, Fn fn) {
+    const std::string params = std::string("prepared: ") + cls;
+    define(m, name, params.c_str(), returns, nullptr, fn, "prepared"_a);
+}
+
 template <class Fn>
 void def_edit_pair(nb::module_& m, EntryName name, const char* returns, const char* doc, Fn fn) {
     define(
@@ -239,6 +247,7 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     install_backend(backend);
     m.attr("__doc__") = backend.docstring ? nb::object(nb::str(backend.docstring)) : nb::object(nb::none());
     register_result_classes(m);
+    prepared::register_prepared_affine_cigar_class(m);
 
     def_alignment_pair(m, "smith_waterman_score", kInt, &smith_waterman_score);
     // The matrix scores test the processor; the path statistics run anywhere.
@@ -258,8 +267,32 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     def_alignment_pair(m, "_smith_waterman_cigar_digest", kInt, &smith_waterman_cigar_digest);
     def_alignment_pair(m, "_smith_waterman_affine_checkpointed_cigar", kStr,
                        &linear_space::smith_waterman_affine_checkpointed_cigar);
+    def_alignment_pair(m, "_prepare_smith_waterman_affine_cigar", "_PreparedAffineCigar",
+                       &profile_traceback::prepare_affine_cigar_local);
+    def_prepared(m, "_smith_waterman_affine_cigar_prepared", "_PreparedAffineCigar", kStr,
+                 &prepared_affine_cigar_sw);
     def_alignment_pair(m, "smith_waterman_trace_cigar", kStr, &smith_waterman_cigar_core);
     def_alignment_pair(m, "smith_waterman_trade_cigar", kStr, &linear_space::smith_waterman_trade_cigar);
+
+    prepared::register_prepared_score_class(m);
+    def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
+                       &prepared::prepare_smith_waterman_farrar_score);
+    def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
+                 &prepared::smith_waterman_farrar_score_prepared);
+    prepared::register_prepared_affine_score_class(m);
+    def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
+                       &prepared::prepare_smith_waterman_affine_score);
+    def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
+                 &prepared::smith_waterman_affine_score_prepared);
+    def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
+                       &prepared::prepare_smith_waterman_affine_score);
+    def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
+                 &prepared::smith_waterman_affine_farrar_score_prepared);
+    def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
+                       &prepared::prepare_needleman_wunsch_affine_score);
+    def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
+                 &prepared::needleman_wunsch_affine_score_prepared);
+
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
     def_matrix_linear(m, "needleman_wunsch_score_matrix", "target_indices", kInt, gated(matrix::nw_matrix_score));
     def_matrix_linear(m, "needleman_wunsch_scores_matrix", kTargets, kIntList, gated(matrix::nw_matrix_scores));
@@ -277,6 +310,10 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     def_alignment_pair(m, "_needleman_wunsch_cigar_digest", kInt, &needleman_wunsch_cigar_digest);
     def_alignment_pair(m, "_needleman_wunsch_affine_checkpointed_cigar", kStr,
                        &linear_space::needleman_wunsch_affine_checkpointed_cigar);
+    def_alignment_pair(m, "_prepare_needleman_wunsch_affine_cigar", "_PreparedAffineCigar",
+                       &profile_traceback::prepare_affine_cigar_global);
+    def_prepared(m, "_needleman_wunsch_affine_cigar_prepared", "_PreparedAffineCigar", kStr,
+                 &prepared_affine_cigar_nw);
     def_alignment_pair(m, "needleman_wunsch_trace_cigar", kStr, &nw_cigar);
     def_alignment_pair(m, "needleman_wunsch_trade_cigar", kStr, &nw_cigar);
 
@@ -288,6 +325,12 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                gated([](nb::handle query, nb::handle target, nb::handle cutoff) {
                    return levenshtein::levenshtein_normalized_score_impl(query, target, read_score_cutoff(cutoff));
                }));
+    prepared::register_prepared_levenshtein_class(m);
+    define(m, "_prepare_levenshtein_score", "query: object", "object", nullptr, &prepared::prepare_levenshtein_score,
+           "query"_a.none());
+    define(m, "_levenshtein_score_prepared",
+           "prepared: _PreparedLevenshteinScore, target: object, score_cutoff: object = None", "object", nullptr,
+           &prepared::levenshtein_score_prepared, "prepared"_a, "target"_a.none(), "score_cutoff"_a = nb::none());
     // The batch drivers test the processor themselves, after the cutoff.
     def_cutoff(m, "levenshtein_scores", kTargets, kInt64Array, nullptr,
                [](nb::handle query, nb::handle targets, nb::handle cutoff) {

@@ -225,6 +225,19 @@ traceback::TracebackCigar nw_affine_traceback_by_width(const AlignmentPair& pair
     return affine_by_width(false, pair, match, mismatch, gap_open, gap_extend, score);
 }
 
+std::string prepared_affine_cigar_sw(const profile_traceback::PreparedAffineCigar& prepared) {
+    profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::local);
+    return sw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
+                                        prepared.gap_extend, prepared.score)
+        .cigar;
+}
+std::string prepared_affine_cigar_nw(const profile_traceback::PreparedAffineCigar& prepared) {
+    profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::global);
+    return nw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
+                                        prepared.gap_extend, prepared.score)
+        .cigar;
+}
+
 AlignmentPath sw_affine_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                   std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
     const AffineRequestResult r = affine_request(true, query, target, match, mismatch, gap_open, gap_extend, width);

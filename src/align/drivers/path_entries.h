@@ -11,6 +11,7 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
+#include "align/prepared/prepared_affine_cigar.h"
 #include "align/traceback/affine_traceback.h"
 #include "bindings/result_classes.h"
 
@@ -54,6 +55,10 @@ traceback::TracebackCigar sw_affine_traceback_by_width(const AlignmentPair& pair
 traceback::TracebackCigar nw_affine_traceback_by_width(const AlignmentPair& pair, std::int64_t match,
                                                        std::int64_t mismatch, std::int64_t gap_open,
                                                        std::int64_t gap_extend, std::optional<std::int64_t> score);
+// CIGAR of a prepared affine record, in the mode it was prepared for (no
+// processor test: the record holds converted tokens and a known score).
+std::string prepared_affine_cigar_sw(const profile_traceback::PreparedAffineCigar& prepared);
+std::string prepared_affine_cigar_nw(const profile_traceback::PreparedAffineCigar& prepared);
 AlignmentPath sw_affine_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                   std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width);
 std::string sw_affine_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,

@@ -1,0 +1,89 @@
+// Test-only module: copies and moves prepared objects through their class
+// hooks, and reads the records that Python cannot see.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
+
+#include "align/prepared/prepared_affine_cigar.h"
+#include "align/prepared/prepared_farrar.h"
+
+namespace nb = nanobind;
+using namespace quendril;
+using farrar_fixed_kernel::detail::PreparedAffineScoreAvx2;
+using profile_traceback::AffineCigarMode;
+using profile_traceback::PreparedAffineCigar;
+
+namespace {
+
+// A new instance of the object's class, filled by its copy hook.
+nb::object copy_through_hook(nb::handle object) {
+    nb::object copy = nb::inst_alloc(object.type());
+    nb::inst_copy(copy, object);
+    return copy;
+}
+
+// A new instance that takes the object's storage through its move hook.
+nb::object move_through_hook(nb::handle object) {
+    nb::object moved = nb::inst_alloc(object.type());
+    nb::inst_move(moved, object);
+    return moved;
+}
+
+template <class T>
+T& native(nb::handle object, const char* class_name) {
+    const std::string name = nb::type_name(object.type()).c_str();
+    if (name != std::string("quendril._avx2.") + class_name) throw nb::type_error("not the expected class");
+    return *nb::inst_ptr<T>(object);
+}
+
+nb::dict cigar_record(nb::handle object) {
+    const PreparedAffineCigar& record = native<PreparedAffineCigar>(object, "_PreparedAffineCigar");
+    nb::dict d;
+    d["lane_width"] = record.pair.width;
+    d["query_tokens"] = record.pair.query_tokens;
+    d["target_tokens"] = record.pair.target_tokens;
+    d["match"] = record.match;
+    d["mismatch"] = record.mismatch;
+    d["gap_open"] = record.gap_open;
+    d["gap_extend"] = record.gap_extend;
+    d["score"] = record.score ? nb::object(nb::int_(*record.score)) : nb::object(nb::none());
+    d["mode"] = record.mode == AffineCigarMode::local ? "local" : "global";
+    return d;
+}
+
+void require_cigar_mode(nb::handle object, const std::string& mode) {
+    const PreparedAffineCigar& record = native<PreparedAffineCigar>(object, "_PreparedAffineCigar");
+    profile_traceback::require_prepared_affine_cigar_mode(
+        record, mode == "local" ? AffineCigarMode::local : AffineCigarMode::global);
+}
+
+template <class V>
+std::vector<std::int64_t> to_ints(const V& values) {
+    return std::vector<std::int64_t>(values.begin(), values.end());
+}
+
+// The held variant index and the two cached global templates.
+nb::tuple affine_templates(nb::handle object) {
+    PreparedAffineScoreAvx2& prepared = native<PreparedAffineScoreAvx2>(object, "_PreparedAffineScore");
+    const int index = farrar_fixed_kernel::detail::prepared_index(prepared.context);
+    if (index == 255) return nb::make_tuple(index, nb::none(), nb::none());
+    return std::visit(
+        [&](const auto& context) {
+            return nb::make_tuple(index, to_ints(context.nw_h_boundary), to_ints(context.nw_e_boundary));
+        },
+        prepared.context);
+}
+
+}  // namespace
+
+NB_MODULE(_prepared_probe, m) {
+    m.def("copy_through_hook", &copy_through_hook);
+    m.def("move_through_hook", &move_through_hook);
+    m.def("cigar_record", &cigar_record);
+    m.def("require_cigar_mode", &require_cigar_mode);
+    m.def("affine_templates", &affine_templates);
+}
