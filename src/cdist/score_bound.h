@@ -13,4 +13,11 @@ namespace quendril::cdist {
 double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
                                 std::uint64_t prefix_cap, double prefix_weight) noexcept;
 
+// The bound the all-pairs pruning may trust: best_possible_normalized, except
+// for Jaro-Winkler when prefix_weight x min(prefix_cap, lengths) lies outside
+// [0, 1] (the boost can then lift a score above its Jaro bound, or the bound
+// is NaN), where it is +infinity so that nothing is pruned.
+double pruning_bound(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
+                     std::uint64_t prefix_cap, double prefix_weight) noexcept;
+
 }  // namespace quendril::cdist

@@ -1,0 +1,209 @@
+// All-pairs row kernels over the four-lane batch kernels and the pair metrics.
+#include "cdist/row_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "batch/batch_kernels.h"
+#include "metrics/hamming.h"
+#include "metrics/indel.h"
+#include "metrics/jaro.h"
+#include "metrics/levenshtein.h"
+#include "metrics/osa.h"
+#include "metrics/true_damerau.h"
+
+namespace quendril::cdist {
+
+namespace {
+
+// The four-lane batch kernels are reached only through these four calls.
+// Each scores the query against `count` targets into `out`; the distance
+// kernels take per-target limits (null for none; see compute_double_row).
+void levenshtein_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
+                       const std::uint64_t* lens, std::uint64_t count, const std::int64_t* limits, std::int64_t* out) {
+    levenshtein_simd::levenshtein_batch_bitparallel_avx2(query, length, targets, lens, count, limits, out);
+}
+void osa_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
+               const std::uint64_t* lens, std::uint64_t count, const std::int64_t* limits, std::int64_t* out) {
+    levenshtein_simd::osa_batch_kernel_avx2(query, length, targets, lens, count, limits, out);
+}
+void indel_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
+                 const std::uint64_t* lens, std::uint64_t count, std::int64_t* out) {
+    cdist_simd::cdist_indel_x4(query, length, targets, lens, count, out);
+}
+void jaro_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
+                const std::uint64_t* lens, std::uint64_t count, std::uint64_t longest, double* out) {
+    cdist_simd::jaro_batch_dispatch(query, length, targets, lens, count, longest, out);
+}
+
+[[noreturn]] void unexpected_scorer(const char* format, std::int32_t scorer) {
+    char message[64];
+    std::snprintf(message, sizeof message, format, static_cast<int>(scorer));
+    throw std::runtime_error(message);
+}
+
+// Distance limit of a pair for the cutoff: the largest distance whose
+// normalised score still reaches it.
+std::int64_t distance_limit(std::uint64_t longer, double cutoff) {
+    if (longer == 0 || cutoff >= 1.0) return 0;
+    return static_cast<std::int64_t>(static_cast<double>(longer) * (1.0 - cutoff) + 1e-9);
+}
+
+// Levenshtein (osa = false) or OSA distances of the query against every
+// target into d, with per-target limits when `cutoff` > 0.
+void edit_distances(bool osa, const std::uint8_t* query, std::uint64_t query_len,
+                    const std::uint8_t* const* target_data, const std::uint64_t* target_lens, std::uint64_t count,
+                    double cutoff, std::int64_t* d, RowScratch& scratch) {
+    if (query_len == 0) {
+        for (std::uint64_t j = 0; j < count; ++j) d[j] = static_cast<std::int64_t>(target_lens[j]);
+        return;
+    }
+    if (osa && query_len > osa_batch_query_cap) {
+        for (std::uint64_t j = 0; j < count; ++j)
+            d[j] = static_cast<std::int64_t>(metrics::osa_distance_u8(query, query_len, target_data[j], target_lens[j]));
+        return;
+    }
+    const std::int64_t* limits = nullptr;
+    if (cutoff > 0.0) {
+        scratch.limits.resize(count);
+        for (std::uint64_t j = 0; j < count; ++j)
+            scratch.limits[j] = distance_limit(std::max(query_len, target_lens[j]), cutoff);
+        limits = scratch.limits.data();
+    }
+    if (osa)
+        osa_lanes(query, query_len, target_data, target_lens, count, limits, d);
+    else
+        levenshtein_lanes(query, query_len, target_data, target_lens, count, limits, d);
+}
+
+void indel_distances(const std::uint8_t* query, std::uint64_t query_len, const std::uint8_t* const* target_data,
+                     const std::uint64_t* target_lens, std::uint64_t count, std::int64_t* d) {
+    if (query_len <= indel_batch_query_cap) {
+        indel_lanes(query, query_len, target_data, target_lens, count, d);
+    } else {
+        for (std::uint64_t j = 0; j < count; ++j)
+            d[j] = static_cast<std::int64_t>(
+                metrics::indel_distance_bytes(query, query_len, target_data[j], target_lens[j]));
+    }
+}
+
+// The row's distances: scratch storage for the similarity ids.
+std::int64_t* distance_buffer(RowScratch& scratch, std::uint64_t count) {
+    scratch.distances.resize(count);
+    return scratch.distances.data();
+}
+
+// Mismatches over `length` bytes, counted in 64-byte blocks; once a whole
+// block leaves the count above `limit` it stops and reports limit + 1.
+std::uint64_t mismatches(const std::uint8_t* query, const std::uint8_t* target, std::uint64_t length,
+                         std::uint64_t limit) {
+    std::uint64_t count = 0;
+    std::uint64_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        count += metrics::hamming_mismatches_bytes(query + i, target + i, 64);
+        if (count > limit) return limit + 1;
+    }
+    count += metrics::hamming_mismatches_bytes(query + i, target + i, length - i);
+    return count > limit ? limit + 1 : count;
+}
+
+}  // namespace
+
+void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::uint64_t query_len,
+                        const std::uint8_t* const* target_data, const std::uint64_t* target_lens, std::uint64_t count,
+                        double prefix_weight, double prefix_threshold, double cutoff, std::uint64_t max_target_len,
+                        double* out, std::uint64_t prefix_cap, RowScratch& scratch) {
+    using levenshtein::true_damerau_levenshtein_normalized;
+    switch (scorer_id) {
+        case 1:
+        case 3: {
+            std::int64_t* d = distance_buffer(scratch, count);
+            edit_distances(scorer_id == 3, query, query_len, target_data, target_lens, count, cutoff, d, scratch);
+            for (std::uint64_t j = 0; j < count; ++j)
+                out[j] = true_damerau_levenshtein_normalized(static_cast<std::uint64_t>(d[j]), query_len, target_lens[j]);
+            return;
+        }
+        case 5: {
+            std::uint64_t limit = query_len;
+            if (cutoff > 0.0)
+                limit = cutoff >= 1.0 ? 0
+                                      : static_cast<std::uint64_t>(static_cast<double>(query_len) * (1.0 - cutoff) + 1e-9);
+            for (std::uint64_t j = 0; j < count; ++j)
+                out[j] = metrics::hamming_normalized_from_distance(
+                    mismatches(query, target_data[j], query_len, limit), query_len);
+            return;
+        }
+        case 6:
+        case 7:
+            jaro_lanes(query, query_len, target_data, target_lens, count, max_target_len, out);
+            if (scorer_id == 7) {
+                for (std::uint64_t j = 0; j < count; ++j) {
+                    // Ordered comparison: a NaN on either side gives the boost.
+                    if (out[j] < prefix_threshold) continue;
+                    const std::uint64_t prefix =
+                        metrics::common_prefix_length_u8(query, query_len, target_data[j], target_lens[j], prefix_cap);
+                    out[j] = metrics::jaro_winkler_boost(out[j], prefix, prefix_weight);
+                }
+            }
+            return;
+        case 9: {
+            std::int64_t* d = distance_buffer(scratch, count);
+            indel_distances(query, query_len, target_data, target_lens, count, d);
+            for (std::uint64_t j = 0; j < count; ++j)
+                out[j] = metrics::indel_normalized_from_distance(static_cast<std::uint64_t>(d[j]), query_len,
+                                                                 target_lens[j]);
+            return;
+        }
+        case 11:
+            for (std::uint64_t j = 0; j < count; ++j)
+                out[j] = true_damerau_levenshtein_normalized(
+                    metrics::true_damerau_levenshtein_u8(query, query_len, target_data[j], target_lens[j]), query_len,
+                    target_lens[j]);
+            return;
+        default: unexpected_scorer("cdist: unexpected double-valued scorer (%d)", scorer_id);
+    }
+}
+
+void cdist_compute_row(const RowContext& c, std::uint64_t row, RowScratch& scratch) {
+    const std::uint64_t first = c.symmetric ? row + 1 : 0;
+    if (first >= c.nt) return;
+    const std::uint64_t count = c.nt - first;
+    const std::uint8_t* query = c.query_data[row];
+    const std::uint64_t query_len = c.query_lens[row];
+    const std::uint8_t* const* targets = c.target_data + first;
+    const std::uint64_t* lens = c.target_lens + first;
+    const std::size_t base = static_cast<std::size_t>(row * c.nt + first);
+
+    if (c.is_float) {
+        const std::uint64_t longest = *std::max_element(lens, lens + count);
+        double* out = c.matrix_f64 + base;
+        compute_double_row(c.scorer, query, query_len, targets, lens, count, c.prefix_weight, c.prefix_threshold, 0.0,
+                           longest, out, c.prefix_cap, scratch);
+        if (c.symmetric)
+            for (std::uint64_t j = 0; j < count; ++j) c.matrix_f64[(first + j) * c.nt + row] = out[j];
+        return;
+    }
+
+    std::int64_t* out = c.matrix_i64 + base;
+    switch (c.scorer) {
+        case 0: edit_distances(false, query, query_len, targets, lens, count, 0.0, out, scratch); break;
+        case 2: edit_distances(true, query, query_len, targets, lens, count, 0.0, out, scratch); break;
+        case 4:
+            for (std::uint64_t j = 0; j < count; ++j)
+                out[j] = static_cast<std::int64_t>(mismatches(query, targets[j], query_len, query_len));
+            break;
+        case 8: indel_distances(query, query_len, targets, lens, count, out); break;
+        case 10:
+            for (std::uint64_t j = 0; j < count; ++j)
+                out[j] = static_cast<std::int64_t>(
+                    metrics::true_damerau_levenshtein_u8(query, query_len, targets[j], lens[j]));
+            break;
+        default: unexpected_scorer("cdist: unexpected int-valued scorer (%d)", c.scorer);
+    }
+    if (c.symmetric)
+        for (std::uint64_t j = 0; j < count; ++j) c.matrix_i64[(first + j) * c.nt + row] = out[j];
+}
+
+}  // namespace quendril::cdist

@@ -1,0 +1,47 @@
+// The all-pairs row kernels: one query against a run of targets. They read
+// byte views only, touch no Python object and run on any thread without the
+// GIL. Call only after the AVX2 test.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quendril::cdist {
+
+// A worker's reusable temporary vectors, so that rows allocate nothing.
+struct RowScratch {
+    std::vector<std::int64_t> distances;
+    std::vector<std::int64_t> limits;
+};
+
+// out[j] = the similarity (scorer ids 1, 3, 5, 6, 7, 9, 11) of the query and
+// target j. A cutoff above 0 lets ids 1, 3 and 5 stop early on a pair that
+// cannot reach it: such a pair scores below the cutoff, inexactly; every
+// score at or above the cutoff is exact. Any other id raises RuntimeError.
+void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::uint64_t query_len,
+                        const std::uint8_t* const* target_data, const std::uint64_t* target_lens, std::uint64_t count,
+                        double prefix_weight, double prefix_threshold, double cutoff, std::uint64_t max_target_len,
+                        double* out, std::uint64_t prefix_cap, RowScratch& scratch);
+
+// What every row of one cdist call shares, read-only.
+struct RowContext {
+    bool symmetric = false;
+    std::uint64_t nt = 0;
+    const std::uint8_t* const* target_data = nullptr;
+    const std::uint64_t* target_lens = nullptr;
+    bool is_float = false;
+    std::int64_t* matrix_i64 = nullptr;  // nq x nt, row-major; only the one in use is set
+    double* matrix_f64 = nullptr;
+    std::int32_t scorer = 0;
+    const std::uint8_t* const* query_data = nullptr;
+    const std::uint64_t* query_lens = nullptr;
+    double prefix_weight = 0.1;
+    double prefix_threshold = 0.7;
+    std::uint64_t prefix_cap = 4;
+};
+
+// Row `row` of the cdist matrix: targets from row + 1 when symmetric (and the
+// same values mirrored into column `row`), else every target.
+void cdist_compute_row(const RowContext& context, std::uint64_t row, RowScratch& scratch);
+
+}  // namespace quendril::cdist
