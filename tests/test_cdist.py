@@ -136,6 +136,27 @@ def test_cdist_long_items_and_input_kinds(avx2):
             np.testing.assert_array_equal(m[i], batch_row(avx2, scorer, q, items), err_msg=f"{scorer} {i}")
 
 
+@pytest.mark.parametrize("alphabet", [b"ab", bytes([0, 1, 128, 255]), bytes(range(256))])
+@pytest.mark.parametrize("symmetric", [False, True])
+def test_cdist_levenshtein_short_queries_share_lanes(avx2, alphabet, symmetric):
+    # Queries at each segment-width edge (8, 16, 32 bytes), mixed in every
+    # block; targets up to 256 bytes, where an 8-bit counter wraps.
+    rng = random.Random(len(alphabet) + symmetric)
+    lengths = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 200, 255, 256]
+    queries = [bytes(rng.choice(alphabet) for _ in range(rng.choice(lengths))) for _ in range(45)]
+    targets = queries if symmetric else [bytes(rng.choice(alphabet) for _ in range(rng.choice(lengths)))
+                                         for _ in range(37)]
+    distances = avx2.cdist(queries, targets, scorer=0, cpu_count=3)
+    similarities = avx2.cdist(queries, targets, scorer=1)
+    for i, query in enumerate(queries):
+        expected = np.asarray(avx2.levenshtein_scores(query, targets))
+        normalized = np.asarray(avx2.levenshtein_normalized_scores(query, targets))
+        if symmetric:
+            expected[i], normalized[i] = 0, 1.0
+        np.testing.assert_array_equal(distances[i], expected)
+        np.testing.assert_array_equal(similarities[i], normalized)
+
+
 def test_cdist_edge_shapes(avx2):
     make = recorder()
     m = avx2.cdist([], ["a", "b"], scorer=1, tqdm=make)

@@ -1,5 +1,6 @@
 // `cdist`: the whole score matrix, row by row, on the calling thread or on
 // worker threads, with the GIL released throughout the scoring.
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -76,16 +77,21 @@ void score_rows(const RowContext& context, std::uint64_t nq, std::uint64_t cpu_c
         return row_cells(query_lens[row], context.target_lens, first, context.nt);
     };
 
+    const std::uint64_t block = cdist_block_rows(context);
+    const auto block_end = [&](std::uint64_t first) { return first + std::min(block, nq - first); };
     if (workers == 1) {
         nb::gil_scoped_release unlocked;
         RowScratch scratch;
-        for (std::uint64_t row = 0; row < nq; ++row) {
-            cdist_compute_row(context, row, scratch);
+        for (std::uint64_t first = 0; first < nq; first += block) {
+            const std::uint64_t end = block_end(first);
+            cdist_compute_rows(context, first, end, scratch);
             if (!progress.active) continue;
-            const std::uint64_t cells = cells_of(row);
-            if (cells == 0) continue;
-            nb::gil_scoped_acquire locked;
-            progress.update(cells);
+            for (std::uint64_t row = first; row < end; ++row) {
+                const std::uint64_t cells = cells_of(row);
+                if (cells == 0) continue;
+                nb::gil_scoped_acquire locked;
+                progress.update(cells);
+            }
         }
         return;
     }
@@ -99,10 +105,11 @@ void score_rows(const RowContext& context, std::uint64_t nq, std::uint64_t cpu_c
         RowScratch scratch;
         try {
             while (!errors.failed()) {
-                const std::uint64_t row = next_row.fetch_add(1);
-                if (row >= nq) break;
-                cdist_compute_row(context, row, scratch);
-                channel.push(progress.active ? cells_of(row) : 0);
+                const std::uint64_t first = next_row.fetch_add(block);
+                if (first >= nq) break;
+                const std::uint64_t end = block_end(first);
+                cdist_compute_rows(context, first, end, scratch);
+                for (std::uint64_t row = first; row < end; ++row) channel.push(progress.active ? cells_of(row) : 0);
             }
         } catch (...) {
             errors.record(std::current_exception());
@@ -168,6 +175,18 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     context.prefix_weight = prefix_weight;
     context.prefix_threshold = prefix_threshold;
     context.prefix_cap = prefix_cap;
+
+    // Short queries against many targets: pack several per lane word.
+    std::unique_ptr<PackedTargets> packed;
+    if ((scorer == 0 || scorer == 1) && nt >= cdist_simd::packed_group_size) {
+        const bool any_short = std::any_of(query_snapshot.lens.begin(), query_snapshot.lens.end(), [](std::uint64_t n) {
+            return n >= 1 && n <= cdist_simd::packed_query_cap;
+        });
+        if (any_short) {
+            packed = std::make_unique<PackedTargets>(target_side.data.data(), target_side.lens.data(), nt);
+            context.packed = packed.get();
+        }
+    }
 
     const auto run = [&](auto& matrix, auto diagonal) -> nb::object {
         Progress progress(tqdm, tqdm.is_none() ? 0 : progress_total(query_snapshot, target_side, symmetric));

@@ -166,6 +166,116 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
     }
 }
 
+PackedTargets::PackedTargets(const std::uint8_t* const* data, const std::uint64_t* target_lens, std::uint64_t count) {
+    using cdist_simd::packed_group_size;
+    // Sorted by length, each group of eight steps about as far as its longest.
+    slot_target.resize(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) slot_target[i] = i;
+    std::stable_sort(slot_target.begin(), slot_target.end(),
+                     [target_lens](std::uint64_t a, std::uint64_t b) { return target_lens[a] < target_lens[b]; });
+    const std::uint64_t groups = (count + packed_group_size - 1) / packed_group_size;
+    lens.assign(static_cast<std::size_t>(groups * packed_group_size), 0);
+    offsets.resize(static_cast<std::size_t>(groups));
+    rows.resize(static_cast<std::size_t>(groups));
+    std::uint64_t total = 0;
+    for (std::uint64_t g = 0; g < groups; ++g) {
+        std::uint64_t longest = 0;
+        for (std::uint64_t l = 0; l < packed_group_size; ++l) {
+            const std::uint64_t slot = g * packed_group_size + l;
+            if (slot >= count) break;
+            lens[slot] = target_lens[slot_target[slot]];
+            longest = std::max(longest, lens[slot]);
+        }
+        offsets[g] = total;
+        rows[g] = longest;
+        total += longest * packed_group_size;
+    }
+    columns.assign(static_cast<std::size_t>(total), 0);
+    for (std::uint64_t slot = 0; slot < count; ++slot) {
+        const std::uint64_t g = slot / packed_group_size;
+        const std::uint64_t l = slot % packed_group_size;
+        const std::uint8_t* bytes = data[slot_target[slot]];
+        std::uint8_t* column = columns.data() + offsets[g] + l;
+        for (std::uint64_t t = 0; t < lens[slot]; ++t) column[t * packed_group_size] = bytes[t];
+    }
+}
+
+cdist_simd::PackedTargetsView PackedTargets::view() const noexcept {
+    cdist_simd::PackedTargetsView v;
+    v.columns = columns.data();
+    v.offsets = offsets.data();
+    v.rows = rows.data();
+    v.lens = lens.data();
+    v.slot_target = slot_target.data();
+    v.groups = offsets.size();
+    v.count = slot_target.size();
+    return v;
+}
+
+namespace {
+
+// Row `row` from its full row of distances: normalised for id 1, only the
+// targets after the row (and mirrored) when symmetric.
+void finish_packed_row(const RowContext& c, std::uint64_t row, const std::int64_t* distances) {
+    const std::uint64_t first = c.symmetric ? row + 1 : 0;
+    const std::uint64_t query_len = c.query_lens[row];
+    for (std::uint64_t j = first; j < c.nt; ++j) {
+        if (c.is_float) {
+            const double v = levenshtein::true_damerau_levenshtein_normalized(static_cast<std::uint64_t>(distances[j]),
+                                                                              query_len, c.target_lens[j]);
+            c.matrix_f64[row * c.nt + j] = v;
+            if (c.symmetric) c.matrix_f64[j * c.nt + row] = v;
+        } else {
+            c.matrix_i64[row * c.nt + j] = distances[j];
+            if (c.symmetric) c.matrix_i64[j * c.nt + row] = distances[j];
+        }
+    }
+}
+
+}  // namespace
+
+std::uint64_t cdist_block_rows(const RowContext& context) noexcept { return context.packed != nullptr ? 16 : 1; }
+
+void cdist_compute_rows(const RowContext& c, std::uint64_t first, std::uint64_t end, RowScratch& scratch) {
+    if (c.packed == nullptr) {
+        for (std::uint64_t row = first; row < end; ++row) cdist_compute_row(c, row, scratch);
+        return;
+    }
+    // Short queries, longest first, share lane words; the rest go row by row.
+    std::vector<std::uint64_t>& shorts = scratch.rows;
+    shorts.clear();
+    for (std::uint64_t row = first; row < end; ++row) {
+        const std::uint64_t length = c.query_lens[row];
+        if (length >= 1 && length <= cdist_simd::packed_query_cap)
+            shorts.push_back(row);
+        else
+            cdist_compute_row(c, row, scratch);
+    }
+    std::stable_sort(shorts.begin(), shorts.end(),
+                     [&c](std::uint64_t a, std::uint64_t b) { return c.query_lens[a] > c.query_lens[b]; });
+    // An int64 matrix of a plain call takes the distances in place.
+    const bool in_place = !c.is_float && !c.symmetric;
+    const cdist_simd::PackedTargetsView view = c.packed->view();
+    for (std::size_t i = 0; i < shorts.size();) {
+        const unsigned width = cdist_simd::packed_width(c.query_lens[shorts[i]]);
+        const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
+        const std::uint8_t* queries[8];
+        std::uint64_t lens[8];
+        std::int64_t* rows[8];
+        if (!in_place) scratch.packed.resize(static_cast<std::size_t>(n * c.nt));
+        for (unsigned q = 0; q < n; ++q) {
+            const std::uint64_t row = shorts[i + q];
+            queries[q] = c.query_data[row];
+            lens[q] = c.query_lens[row];
+            rows[q] = in_place ? c.matrix_i64 + row * c.nt : scratch.packed.data() + q * c.nt;
+        }
+        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows);
+        if (!in_place)
+            for (unsigned q = 0; q < n; ++q) finish_packed_row(c, shorts[i + q], rows[q]);
+        i += n;
+    }
+}
+
 void cdist_compute_row(const RowContext& c, std::uint64_t row, RowScratch& scratch) {
     const std::uint64_t first = c.symmetric ? row + 1 : 0;
     if (first >= c.nt) return;

@@ -6,12 +6,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "cdist/packed_levenshtein.h"
+
 namespace quendril::cdist {
 
 // A worker's reusable temporary vectors, so that rows allocate nothing.
 struct RowScratch {
     std::vector<std::int64_t> distances;
     std::vector<std::int64_t> limits;
+    std::vector<std::int64_t> packed;  // rows of the packed Levenshtein kernel
+    std::vector<std::uint64_t> rows;
+};
+
+// Every target of a call in the layout of the packed Levenshtein kernel.
+struct PackedTargets {
+    std::vector<std::uint8_t> columns;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint64_t> rows;
+    std::vector<std::uint64_t> lens;
+    std::vector<std::uint64_t> slot_target;
+
+    PackedTargets(const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
+    cdist_simd::PackedTargetsView view() const noexcept;
 };
 
 // out[j] = the similarity (scorer ids 1, 3, 5, 6, 7, 9, 11) of the query and
@@ -38,7 +54,16 @@ struct RowContext {
     double prefix_weight = 0.1;
     double prefix_threshold = 0.7;
     std::uint64_t prefix_cap = 4;
+    // Set for the Levenshtein ids when short queries can share lane words.
+    const PackedTargets* packed = nullptr;
 };
+
+// Rows a cdist worker claims at once: several short queries are scored
+// together when the targets are packed.
+std::uint64_t cdist_block_rows(const RowContext& context) noexcept;
+
+// Rows [first, end) of the cdist matrix, as cdist_compute_row computes them.
+void cdist_compute_rows(const RowContext& context, std::uint64_t first, std::uint64_t end, RowScratch& scratch);
 
 // Row `row` of the cdist matrix: targets from row + 1 when symmetric (and the
 // same values mirrored into column `row`), else every target.
