@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <nanobind/ndarray.h>
 
 #include "bindings/errors.h"
@@ -32,6 +34,16 @@ constexpr InputMessages cdist_messages = {
     "Hamming requires equal-length inputs (query 0 has length %zu, target %zu has length %zu)",
 };
 
+// A large matrix is written once, cell by cell: in 2 MiB pages its first
+// touch costs a page fault per 2 MiB instead of one per 4 KiB. Advice only;
+// a refusal changes nothing.
+void prefer_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The nq x nt matrix, zero-filled, owned by a capsule from the start so that
 // every later failure frees it.
 template <class T>
@@ -40,7 +52,10 @@ struct Matrix {
     nb::capsule owner;
 
     Matrix(std::size_t count, void (*release)(void*) noexcept) {
-        auto heap = std::make_unique<std::vector<T>>(count);
+        auto heap = std::make_unique<std::vector<T>>();
+        heap->reserve(count);
+        prefer_huge_pages(heap->data(), count * sizeof(T));
+        heap->resize(count);
         owner = nb::capsule(heap.get(), release);
         cells = heap.release();
     }

@@ -95,6 +95,24 @@ std::int64_t* distance_buffer(RowScratch& scratch, std::uint64_t count) {
     return scratch.distances.data();
 }
 
+// out[j] = 1 - d[j] / max(query_len, lens[j]) with the edit family's rule
+// (1.0 when both are empty, 0.0 once d reaches the longer length), the same
+// values as levenshtein::true_damerau_levenshtein_normalized. Lengths and
+// distances are at most 256, so 32-bit conversions are exact and let the
+// loop run on vector divisions.
+void normalize_edit_row(const std::int64_t* d, std::uint64_t query_len, const std::uint64_t* lens,
+                        std::uint64_t count, double* out) {
+    const auto q = static_cast<double>(static_cast<std::int32_t>(query_len));
+    for (std::uint64_t j = 0; j < count; ++j) {
+        const auto t = static_cast<double>(static_cast<std::int32_t>(lens[j]));
+        const double longer = q > t ? q : t;
+        const double x = static_cast<double>(static_cast<std::int32_t>(d[j])) / longer;
+        double v = x >= 1.0 ? 0.0 : 1.0 - x;
+        v = longer == 0.0 ? 1.0 : v;
+        out[j] = v;
+    }
+}
+
 // Mismatches over `length` bytes, counted in 64-byte blocks; once a whole
 // block leaves the count above `limit` it stops and reports limit + 1.
 std::uint64_t mismatches(const std::uint8_t* query, const std::uint8_t* target, std::uint64_t length,
@@ -121,8 +139,7 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
         case 3: {
             std::int64_t* d = distance_buffer(scratch, count);
             edit_distances(scorer_id == 3, query, query_len, target_data, target_lens, count, cutoff, d, scratch);
-            for (std::uint64_t j = 0; j < count; ++j)
-                out[j] = true_damerau_levenshtein_normalized(static_cast<std::uint64_t>(d[j]), query_len, target_lens[j]);
+            normalize_edit_row(d, query_len, target_lens, count, out);
             return;
         }
         case 5: {
@@ -168,11 +185,16 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
 
 PackedTargets::PackedTargets(const std::uint8_t* const* data, const std::uint64_t* target_lens, std::uint64_t count) {
     using cdist_simd::packed_group_size;
-    // Sorted by length, each group of eight steps about as far as its longest.
+    // Sorted by length, each group of eight steps about as far as its
+    // longest. Only windows of targets are sorted, so that the kernel's
+    // writes into a result row stay within a few cache lines at a time.
+    constexpr std::uint64_t window = 512;
     slot_target.resize(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) slot_target[i] = i;
-    std::stable_sort(slot_target.begin(), slot_target.end(),
-                     [target_lens](std::uint64_t a, std::uint64_t b) { return target_lens[a] < target_lens[b]; });
+    for (std::uint64_t begin = 0; begin < count; begin += window)
+        std::stable_sort(slot_target.begin() + static_cast<std::ptrdiff_t>(begin),
+                         slot_target.begin() + static_cast<std::ptrdiff_t>(std::min(count, begin + window)),
+                         [target_lens](std::uint64_t a, std::uint64_t b) { return target_lens[a] < target_lens[b]; });
     const std::uint64_t groups = (count + packed_group_size - 1) / packed_group_size;
     lens.assign(static_cast<std::size_t>(groups * packed_group_size), 0);
     offsets.resize(static_cast<std::size_t>(groups));
@@ -218,17 +240,19 @@ namespace {
 // targets after the row (and mirrored) when symmetric.
 void finish_packed_row(const RowContext& c, std::uint64_t row, const std::int64_t* distances) {
     const std::uint64_t first = c.symmetric ? row + 1 : 0;
-    const std::uint64_t query_len = c.query_lens[row];
-    for (std::uint64_t j = first; j < c.nt; ++j) {
-        if (c.is_float) {
-            const double v = levenshtein::true_damerau_levenshtein_normalized(static_cast<std::uint64_t>(distances[j]),
-                                                                              query_len, c.target_lens[j]);
-            c.matrix_f64[row * c.nt + j] = v;
-            if (c.symmetric) c.matrix_f64[j * c.nt + row] = v;
-        } else {
-            c.matrix_i64[row * c.nt + j] = distances[j];
-            if (c.symmetric) c.matrix_i64[j * c.nt + row] = distances[j];
-        }
+    if (first >= c.nt) return;
+    const std::uint64_t count = c.nt - first;
+    const std::size_t base = static_cast<std::size_t>(row * c.nt + first);
+    if (c.is_float) {
+        double* out = c.matrix_f64 + base;
+        normalize_edit_row(distances + first, c.query_lens[row], c.target_lens + first, count, out);
+        if (c.symmetric)
+            for (std::uint64_t j = 0; j < count; ++j) c.matrix_f64[(first + j) * c.nt + row] = out[j];
+    } else {
+        std::int64_t* out = c.matrix_i64 + base;
+        std::copy(distances + first, distances + c.nt, out);
+        if (c.symmetric)
+            for (std::uint64_t j = 0; j < count; ++j) c.matrix_i64[(first + j) * c.nt + row] = out[j];
     }
 }
 
@@ -262,7 +286,7 @@ void cdist_compute_rows(const RowContext& c, std::uint64_t first, std::uint64_t 
         const std::uint8_t* queries[8];
         std::uint64_t lens[8];
         std::int64_t* rows[8];
-        if (!in_place) scratch.packed.resize(static_cast<std::size_t>(n * c.nt));
+        if (!in_place && scratch.packed.size() < n * c.nt) scratch.packed.resize(static_cast<std::size_t>(n * c.nt));
         for (unsigned q = 0; q < n; ++q) {
             const std::uint64_t row = shorts[i + q];
             queries[q] = c.query_data[row];
