@@ -499,6 +499,23 @@ def test_dropping_the_iterator_stops_the_workers(avx2, taken):
     assert task_count() == before
 
 
+@pytest.mark.parametrize("n_queries, cpu_count", [(3, 64), (1, 0), (300, 10**9)])
+def test_worker_count_is_capped(avx2, n_queries, cpu_count):
+    # At most one per query, at least one, and never thousands.
+    expected = max(1, min(n_queries, cpu_count, max(256, os.cpu_count())))
+    before = task_count()
+    queries = [f"q{i}" for i in range(n_queries)]
+    it = avx2.cdist_above_threshold(queries, ["a"] * 1100, scorer=1, threshold=0.0, cpu_count=cpu_count)
+    # Every worker blocks on the full queue, so each stays alive to be counted.
+    deadline = time.monotonic() + 5
+    while task_count() - before < expected and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert task_count() - before == expected
+    del it
+    gc.collect()
+    assert task_count() == before
+
+
 def test_concurrent_consumers_get_disjoint_items(avx2):
     it = big_iterator(avx2)
     results = [[] for _ in range(4)]
