@@ -62,6 +62,7 @@ struct ThresholdQueue {
 struct State {
     InputSnapshot queries;
     InputSnapshot targets;  // a copy of `queries` when symmetric
+    std::vector<std::uint64_t> weights;  // suffix_weights of the targets
     std::uint64_t n_queries = 0;
     std::uint64_t n_targets = 0;
     bool symmetric = false;
@@ -122,19 +123,22 @@ void score_rows(State& s) {
     std::vector<std::uint64_t> cand_lens(static_cast<std::size_t>(nt));
     std::vector<std::uint64_t> cand_index(static_cast<std::size_t>(nt));
     RowScratch scratch;
+    double bounds[bound_table_size];
     ThresholdQueue& q = *s.queue;
     const double threshold = s.threshold;
     while (!s.cancelled.load()) {
         const std::uint64_t r = s.next_row.fetch_add(1);
         if (r >= s.n_queries) return;
         const std::uint64_t lq = s.queries.lens[r];
-        std::uint64_t cells = 0;
+        const std::uint64_t start = s.symmetric ? r + 1 : 0;
+        // Every target counts for progress, pruned or not.
+        const std::uint64_t cells = start < nt ? (lq == 0 ? 1 : lq) * s.weights[start] : 0;
+        pruning_bounds(s.scorer, lq, s.prefix_cap, s.prefix_weight, bounds);
         std::uint64_t n = 0;
         std::uint64_t longest = 0;
-        for (std::uint64_t t = s.symmetric ? r + 1 : 0; t < nt; ++t) {
+        for (std::uint64_t t = start; t < nt; ++t) {
             const std::uint64_t lt = s.targets.lens[t];
-            cells += pair_cells(lq, lt);
-            if (threshold > pruning_bound(s.scorer, lq, lt, s.prefix_cap, s.prefix_weight)) continue;
+            if (threshold > bounds[lt]) continue;
             cand_data[n] = s.targets.data[t];
             cand_lens[n] = lt;
             cand_index[n] = t;
@@ -291,6 +295,7 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     if (s.symmetric) s.targets = s.queries;
     s.n_queries = s.queries.size();
     s.n_targets = s.targets.size();
+    s.weights = suffix_weights(s.targets.lens, nullptr);
     if (!tqdm.is_none()) {
         s.bar = tqdm(nb::arg("total") = progress_total(s.queries, s.targets, s.symmetric));
         s.has_progress = !s.bar.is_none();

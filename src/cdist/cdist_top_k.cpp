@@ -114,6 +114,7 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     }
     const std::uint64_t* target_list = symmetric ? row_order.data() : identity.data();
 
+    const std::vector<std::uint64_t> weights = suffix_weights(target_side.lens, target_list);
     const std::uint64_t workers = worker_count(cpu_count, nq);
     // Every pair is offered at most twice (both orientations when symmetric).
     const std::uint64_t pairs = nq * nt;  // both below 2^32: no overflow
@@ -138,6 +139,7 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
             std::vector<std::uint64_t> cand_lens(static_cast<std::size_t>(nt));
             std::vector<std::uint64_t> cand_index(static_cast<std::size_t>(nt));
             RowScratch scratch;
+            double bounds[bound_table_size];
             while (!errors.failed()) {
                 const std::uint64_t r = next_row.fetch_add(1);
                 if (r >= nq) break;
@@ -148,14 +150,16 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
                     const double own = heap.front().score;
                     if (own > row_bound) row_bound = own;  // a NaN minimum leaves the shared bound
                 }
-                std::uint64_t cells = 0;
+                const std::uint64_t start = symmetric ? r + 1 : 0;
+                // Every target counts for progress, pruned or not.
+                const std::uint64_t cells = start < nt ? (lq == 0 ? 1 : lq) * weights[start] : 0;
+                pruning_bounds(scorer, lq, prefix_cap, prefix_weight, bounds);
                 std::uint64_t n = 0;
                 std::uint64_t longest = 0;
-                for (std::uint64_t p = symmetric ? r + 1 : 0; p < nt; ++p) {
+                for (std::uint64_t p = start; p < nt; ++p) {
                     const std::uint64_t t = target_list[p];
                     const std::uint64_t lt = target_lens[t];
-                    cells += pair_cells(lq, lt);
-                    if (row_bound >= pruning_bound(scorer, lq, lt, prefix_cap, prefix_weight)) continue;
+                    if (row_bound >= bounds[lt]) continue;
                     cand_data[n] = target_data[t];
                     cand_lens[n] = lt;
                     cand_index[n] = t;

@@ -47,4 +47,10 @@ double pruning_bound(std::int32_t scorer, std::uint64_t query_length, std::uint6
     return best_possible_normalized(scorer, query_length, target_length, prefix_cap, prefix_weight);
 }
 
+void pruning_bounds(std::int32_t scorer, std::uint64_t query_length, std::uint64_t prefix_cap, double prefix_weight,
+                    double* table) noexcept {
+    for (std::uint64_t t = 0; t < bound_table_size; ++t)
+        table[t] = pruning_bound(scorer, query_length, t, prefix_cap, prefix_weight);
+}
+
 }  // namespace quendril::cdist

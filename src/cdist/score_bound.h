@@ -20,4 +20,12 @@ double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length,
 double pruning_bound(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
                      std::uint64_t prefix_cap, double prefix_weight) noexcept;
 
+// Longest length a bound table covers: the all-pairs length cap.
+inline constexpr std::uint64_t bound_table_size = 257;
+
+// table[t] = pruning_bound(scorer, query_length, t, ...) for t in 0..256: a
+// row's bounds, so that its pairs need one lookup each.
+void pruning_bounds(std::int32_t scorer, std::uint64_t query_length, std::uint64_t prefix_cap, double prefix_weight,
+                    double* table) noexcept;
+
 }  // namespace quendril::cdist
