@@ -12,7 +12,6 @@
 #include <nanobind/ndarray.h>
 
 #include "bindings/errors.h"
-#include "bindings/ndarray.h"
 #include "cdist/cdist_runtime.h"
 #include "cdist/input_snapshot.h"
 #include "cdist/row_kernels.h"
@@ -34,9 +33,8 @@ constexpr InputMessages cdist_messages = {
     "Hamming requires equal-length inputs (query 0 has length %zu, target %zu has length %zu)",
 };
 
-// A large matrix is written once, cell by cell: in 2 MiB pages its first
-// touch costs a page fault per 2 MiB instead of one per 4 KiB. Advice only;
-// a refusal changes nothing.
+// In 2 MiB pages the first touch of a large matrix costs a page fault per
+// 2 MiB instead of one per 4 KiB. Advice only; a refusal changes nothing.
 void prefer_huge_pages(void* data, std::size_t bytes) {
     constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
@@ -44,25 +42,32 @@ void prefer_huge_pages(void* data, std::size_t bytes) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// The nq x nt matrix, zero-filled, owned by a capsule from the start so that
-// every later failure frees it.
+template <class T>
+void release_matrix(void* cells) noexcept {
+    delete[] static_cast<T*>(cells);
+}
+
+// The nq x nt matrix, owned by a capsule from the start so that every later
+// failure frees it. Every cell is written by its row (a symmetric call
+// presets the diagonal and mirrors the rest), and no matrix leaves a failed
+// call, so it is not zero-filled first: a serial fill would cost as much as
+// the scoring of a fast metric, and this way the workers touch their own
+// pages, in parallel.
 template <class T>
 struct Matrix {
-    std::vector<T>* cells = nullptr;
+    T* cells = nullptr;
     nb::capsule owner;
 
-    Matrix(std::size_t count, void (*release)(void*) noexcept) {
-        auto heap = std::make_unique<std::vector<T>>();
-        heap->reserve(count);
-        prefer_huge_pages(heap->data(), count * sizeof(T));
-        heap->resize(count);
-        owner = nb::capsule(heap.get(), release);
-        cells = heap.release();
+    explicit Matrix(std::size_t count) {
+        std::unique_ptr<T[]> block(new T[count]);
+        prefer_huge_pages(block.get(), count * sizeof(T));
+        owner = nb::capsule(block.get(), release_matrix<T>);
+        cells = block.release();
     }
 
     nb::object to_array(std::size_t nq, std::size_t nt) {
         const std::size_t shape[2] = {nq, nt};
-        return nb::cast(nb::ndarray<nb::numpy, T, nb::ndim<2>, nb::c_contig>(cells->data(), 2, shape, owner));
+        return nb::cast(nb::ndarray<nb::numpy, T, nb::ndim<2>, nb::c_contig>(cells, 2, shape, owner));
     }
 };
 
@@ -175,7 +180,7 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     const std::uint64_t nt = target_side.size();
     // 2^60 cells or more is refused before allocating (as a length error).
     if (nt != 0 && nq > ((std::uint64_t{1} << 60) - 1) / nt)
-        throw std::length_error("cannot create std::vector larger than max_size()");
+        throw std::length_error("cdist: the result matrix would hold 2**60 cells or more");
     const auto cell_count = static_cast<std::size_t>(nq * nt);
 
     RowContext context;
@@ -206,18 +211,18 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     const auto run = [&](auto& matrix, auto diagonal) -> nb::object {
         Progress progress(tqdm, tqdm.is_none() ? 0 : progress_total(query_snapshot, target_side, symmetric));
         if (symmetric)
-            for (std::uint64_t i = 0; i < nq; ++i) (*matrix.cells)[i * nt + i] = diagonal;
+            for (std::uint64_t i = 0; i < nq; ++i) matrix.cells[i * nt + i] = diagonal;
         score_rows(context, nq, cpu_count, progress);
         progress.close();
         return matrix.to_array(static_cast<std::size_t>(nq), static_cast<std::size_t>(nt));
     };
     if (is_float) {
-        Matrix<double> matrix(cell_count, release_cdist_matrix_capsule_f64);
-        context.matrix_f64 = matrix.cells->data();
+        Matrix<double> matrix(cell_count);
+        context.matrix_f64 = matrix.cells;
         return run(matrix, 1.0);
     }
-    Matrix<std::int64_t> matrix(cell_count, release_cdist_matrix_capsule_i64);
-    context.matrix_i64 = matrix.cells->data();
+    Matrix<std::int64_t> matrix(cell_count);
+    context.matrix_i64 = matrix.cells;
     return run(matrix, std::int64_t{0});
 }
 
