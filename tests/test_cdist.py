@@ -113,10 +113,11 @@ def test_cdist_rows_equal_batch_functions(avx2, scorer, cpu_count):
 
 
 @pytest.mark.parametrize("scorer", range(12))
-def test_cdist_symmetric_mirrors_and_presets_the_diagonal(avx2, scorer):
-    items, _ = inputs_for(scorer, 40 + scorer, 15, 0)
+@pytest.mark.parametrize("cpu_count", [1, 2])
+def test_cdist_symmetric_mirrors_and_presets_the_diagonal(avx2, scorer, cpu_count):
+    items, _ = inputs_for(scorer, 40 + scorer, 23, 0)
     jw = JW if scorer == 7 else {}
-    m = avx2.cdist(items, items, scorer=scorer, cpu_count=2, **jw)
+    m = avx2.cdist(items, items, scorer=scorer, cpu_count=cpu_count, **jw)
     full = avx2.cdist(items, list(items), scorer=scorer, **jw)
     off = ~np.eye(len(items), dtype=bool)
     np.testing.assert_array_equal(m[off], full[off])

@@ -97,7 +97,7 @@ void score_rows(const RowContext& context, std::uint64_t nq, std::uint64_t cpu_c
         return row_cells(query_lens[row], context.target_lens, first, context.nt);
     };
 
-    const std::uint64_t block = cdist_block_rows(context);
+    const std::uint64_t block = cdist_block_rows(context, nq, workers);
     const auto block_end = [&](std::uint64_t first) { return first + std::min(block, nq - first); };
     if (workers == 1) {
         nb::gil_scoped_release unlocked;

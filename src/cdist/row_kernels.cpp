@@ -237,7 +237,7 @@ cdist_simd::PackedTargetsView PackedTargets::view() const noexcept {
 namespace {
 
 // Row `row` from its full row of distances: normalised for id 1, only the
-// targets after the row (and mirrored) when symmetric.
+// targets after the row when symmetric.
 void finish_packed_row(const RowContext& c, std::uint64_t row, const std::int64_t* distances) {
     const std::uint64_t first = c.symmetric ? row + 1 : 0;
     if (first >= c.nt) return;
@@ -246,25 +246,51 @@ void finish_packed_row(const RowContext& c, std::uint64_t row, const std::int64_
     if (c.is_float) {
         double* out = c.matrix_f64 + base;
         normalize_edit_row(distances + first, c.query_lens[row], c.target_lens + first, count, out);
-        if (c.symmetric)
-            for (std::uint64_t j = 0; j < count; ++j) c.matrix_f64[(first + j) * c.nt + row] = out[j];
     } else {
-        std::int64_t* out = c.matrix_i64 + base;
-        std::copy(distances + first, distances + c.nt, out);
-        if (c.symmetric)
-            for (std::uint64_t j = 0; j < count; ++j) c.matrix_i64[(first + j) * c.nt + row] = out[j];
+        std::copy(distances + first, distances + c.nt, c.matrix_i64 + base);
     }
 }
 
+
+// The lower triangle of a band of rows, copied from the upper: each target's
+// row takes the band's cells side by side, so a cache line carries up to
+// eight of them instead of one.
+template <class T>
+void mirror_band(T* matrix, std::uint64_t nt, std::uint64_t first, std::uint64_t end) {
+    for (std::uint64_t j = first + 1; j < nt; ++j) {
+        const std::uint64_t stop = std::min(end, j);
+        for (std::uint64_t r = first; r < stop; ++r) matrix[j * nt + r] = matrix[r * nt + j];
+    }
+}
+
+void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t end, RowScratch& scratch);
+
 }  // namespace
 
-std::uint64_t cdist_block_rows(const RowContext& context) noexcept { return context.packed != nullptr ? 16 : 1; }
+std::uint64_t cdist_block_rows(const RowContext& context, std::uint64_t nq, std::uint64_t workers) noexcept {
+    if (context.packed != nullptr) return 16;
+    // A band of rows shares its mirroring; a few bands per worker keep the
+    // load balanced.
+    if (context.symmetric) return std::max<std::uint64_t>(1, std::min<std::uint64_t>(16, nq / (4 * workers)));
+    return 1;
+}
 
 void cdist_compute_rows(const RowContext& c, std::uint64_t first, std::uint64_t end, RowScratch& scratch) {
-    if (c.packed == nullptr) {
+    if (c.packed != nullptr) {
+        compute_packed_rows(c, first, end, scratch);
+    } else {
         for (std::uint64_t row = first; row < end; ++row) cdist_compute_row(c, row, scratch);
-        return;
     }
+    if (!c.symmetric) return;
+    if (c.is_float)
+        mirror_band(c.matrix_f64, c.nt, first, end);
+    else
+        mirror_band(c.matrix_i64, c.nt, first, end);
+}
+
+namespace {
+
+void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t end, RowScratch& scratch) {
     // Short queries, longest first, share lane words; the rest go row by row.
     std::vector<std::uint64_t>& shorts = scratch.rows;
     shorts.clear();
@@ -300,6 +326,8 @@ void cdist_compute_rows(const RowContext& c, std::uint64_t first, std::uint64_t 
     }
 }
 
+}  // namespace
+
 void cdist_compute_row(const RowContext& c, std::uint64_t row, RowScratch& scratch) {
     const std::uint64_t first = c.symmetric ? row + 1 : 0;
     if (first >= c.nt) return;
@@ -315,8 +343,6 @@ void cdist_compute_row(const RowContext& c, std::uint64_t row, RowScratch& scrat
         double* out = c.matrix_f64 + base;
         compute_double_row(c.scorer, query, query_len, targets, lens, count, c.prefix_weight, c.prefix_threshold, 0.0,
                            longest, out, c.prefix_cap, scratch);
-        if (c.symmetric)
-            for (std::uint64_t j = 0; j < count; ++j) c.matrix_f64[(first + j) * c.nt + row] = out[j];
         return;
     }
 
@@ -336,8 +362,6 @@ void cdist_compute_row(const RowContext& c, std::uint64_t row, RowScratch& scrat
             break;
         default: unexpected_scorer("cdist: unexpected int-valued scorer (%d)", c.scorer);
     }
-    if (c.symmetric)
-        for (std::uint64_t j = 0; j < count; ++j) c.matrix_i64[(first + j) * c.nt + row] = out[j];
 }
 
 }  // namespace quendril::cdist

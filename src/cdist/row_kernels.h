@@ -59,14 +59,16 @@ struct RowContext {
 };
 
 // Rows a cdist worker claims at once: several short queries are scored
-// together when the targets are packed.
-std::uint64_t cdist_block_rows(const RowContext& context) noexcept;
+// together when the targets are packed, and a symmetric call mirrors a band
+// of rows at once.
+std::uint64_t cdist_block_rows(const RowContext& context, std::uint64_t nq, std::uint64_t workers) noexcept;
 
-// Rows [first, end) of the cdist matrix, as cdist_compute_row computes them.
+// Rows [first, end) of the cdist matrix, as cdist_compute_row computes them,
+// with the lower triangle of a symmetric call mirrored from them.
 void cdist_compute_rows(const RowContext& context, std::uint64_t first, std::uint64_t end, RowScratch& scratch);
 
-// Row `row` of the cdist matrix: targets from row + 1 when symmetric (and the
-// same values mirrored into column `row`), else every target.
+// Row `row` of the cdist matrix: targets from row + 1 when symmetric, else
+// every target. (cdist_compute_rows mirrors symmetric rows.)
 void cdist_compute_row(const RowContext& context, std::uint64_t row, RowScratch& scratch);
 
 }  // namespace quendril::cdist
