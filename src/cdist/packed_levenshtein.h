@@ -31,8 +31,11 @@ inline unsigned packed_width(std::uint64_t longest) noexcept { return longest <=
 
 // out_rows[q][slot_target[s]] = Levenshtein distance of query q (1 to
 // `width` bytes) and the target of slot s, for n_queries <= 64 / width
-// queries. Requires AVX2.
+// queries; with `normalized_rows` instead, normalized_rows[q][...] = its
+// normalised similarity 1 - d / max(m, n) (1.0 for two empty sides, 0.0 once
+// d reaches the longer length) and out_rows is not used. Requires AVX2.
 void levenshtein_packed(unsigned width, const std::uint8_t* const* queries, const std::uint64_t* query_lens,
-                        unsigned n_queries, const PackedTargetsView& targets, std::int64_t* const* out_rows);
+                        unsigned n_queries, const PackedTargetsView& targets, std::int64_t* const* out_rows,
+                        double* const* normalized_rows);
 
 }  // namespace quendril::cdist_simd

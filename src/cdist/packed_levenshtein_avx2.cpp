@@ -64,9 +64,19 @@ inline __m256i gather4(const std::uint64_t* table, std::uint32_t bytes) {
     return _mm256_i32gather_epi64(reinterpret_cast<const long long*>(table), index, 8);
 }
 
+// 1 - d / max(m, n) of four pairs: 1.0 when both are empty, 0.0 once d
+// reaches the longer length; the same divisions as the scalar rule.
+inline __m256d normalized(__m256d d, __m256d n, __m256d m) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d longer = _mm256_max_pd(n, m);
+    const __m256d x = _mm256_div_pd(d, longer);
+    __m256d v = _mm256_blendv_pd(_mm256_sub_pd(one, x), _mm256_setzero_pd(), _mm256_cmp_pd(x, one, _CMP_GE_OQ));
+    return _mm256_blendv_pd(v, one, _mm256_cmp_pd(longer, _mm256_setzero_pd(), _CMP_EQ_OQ));
+}
+
 template <unsigned W>
 void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, unsigned n_queries,
-         const PackedTargetsView& t, std::int64_t* const* out_rows) {
+         const PackedTargetsView& t, std::int64_t* const* out_rows, double* const* normalized_rows) {
     constexpr std::uint64_t segment_mask = W == 32 ? 0xFFFFFFFFull : (std::uint64_t{1} << W) - 1;
     alignas(32) std::uint64_t peq[256];
     std::memset(peq, 0, sizeof peq);
@@ -106,23 +116,35 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
         }
         _mm256_store_si256(reinterpret_cast<__m256i*>(result), a.result);
         _mm256_store_si256(reinterpret_cast<__m256i*>(result + 4), b.result);
-        for (std::uint64_t l = 0; l < packed_group_size; ++l) {
-            const std::uint64_t slot = g * packed_group_size + l;
-            if (slot >= t.count) break;
-            const std::uint64_t n = lens[l];
-            const std::uint64_t target = t.slot_target[slot];
-            for (unsigned q = 0; q < n_queries; ++q) {
+        const std::uint64_t first_slot = g * packed_group_size;
+        const std::uint64_t lanes = t.count - first_slot < packed_group_size ? t.count - first_slot : packed_group_size;
+        for (unsigned q = 0; q < n_queries; ++q) {
+            const std::uint64_t m = query_lens[q];
+            alignas(32) double distances[8];
+            for (std::uint64_t l = 0; l < packed_group_size; ++l) {
+                const std::uint64_t n = lens[l];
                 std::uint64_t d = (result[l] >> (q * W)) & segment_mask;
                 if (W == 8) {
                     // The 8-bit counter keeps the distance modulo 256; the
                     // distance lies in [|n - m|, max(n, m)], a range narrower
                     // than 256, so the low end fixes it.
-                    const std::uint64_t m = query_lens[q];
                     const std::uint64_t low = n > m ? n - m : m - n;
                     d = low + ((d - low) & 0xFF);
                 }
-                out_rows[q][target] = static_cast<std::int64_t>(d);
+                distances[l] = static_cast<double>(static_cast<std::int32_t>(d));
+                if (normalized_rows == nullptr && l < lanes)
+                    out_rows[q][t.slot_target[first_slot + l]] = static_cast<std::int64_t>(d);
             }
+            if (normalized_rows == nullptr) continue;
+            alignas(32) double lengths[8];
+            for (std::uint64_t l = 0; l < packed_group_size; ++l)
+                lengths[l] = static_cast<double>(static_cast<std::int32_t>(lens[l]));
+            const __m256d query_length = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(m)));
+            alignas(32) double values[8];
+            _mm256_store_pd(values, normalized(_mm256_load_pd(distances), _mm256_load_pd(lengths), query_length));
+            _mm256_store_pd(values + 4,
+                            normalized(_mm256_load_pd(distances + 4), _mm256_load_pd(lengths + 4), query_length));
+            for (std::uint64_t l = 0; l < lanes; ++l) normalized_rows[q][t.slot_target[first_slot + l]] = values[l];
         }
     }
 }
@@ -130,13 +152,14 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
 }  // namespace
 
 void levenshtein_packed(unsigned width, const std::uint8_t* const* queries, const std::uint64_t* query_lens,
-                        unsigned n_queries, const PackedTargetsView& targets, std::int64_t* const* out_rows) {
+                        unsigned n_queries, const PackedTargetsView& targets, std::int64_t* const* out_rows,
+                        double* const* normalized_rows) {
     if (width == 8)
-        run<8>(queries, query_lens, n_queries, targets, out_rows);
+        run<8>(queries, query_lens, n_queries, targets, out_rows, normalized_rows);
     else if (width == 16)
-        run<16>(queries, query_lens, n_queries, targets, out_rows);
+        run<16>(queries, query_lens, n_queries, targets, out_rows, normalized_rows);
     else
-        run<32>(queries, query_lens, n_queries, targets, out_rows);
+        run<32>(queries, query_lens, n_queries, targets, out_rows, normalized_rows);
 }
 
 }  // namespace quendril::cdist_simd

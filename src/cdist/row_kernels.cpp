@@ -303,8 +303,8 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
     }
     std::stable_sort(shorts.begin(), shorts.end(),
                      [&c](std::uint64_t a, std::uint64_t b) { return c.query_lens[a] > c.query_lens[b]; });
-    // An int64 matrix of a plain call takes the distances in place.
-    const bool in_place = !c.is_float && !c.symmetric;
+    // The matrix of a plain call takes the results in place.
+    const bool in_place = !c.symmetric;
     const cdist_simd::PackedTargetsView view = c.packed->view();
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(c.query_lens[shorts[i]]);
@@ -312,14 +312,17 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
         const std::uint8_t* queries[8];
         std::uint64_t lens[8];
         std::int64_t* rows[8];
+        double* normalized[8];
         if (!in_place && scratch.packed.size() < n * c.nt) scratch.packed.resize(static_cast<std::size_t>(n * c.nt));
         for (unsigned q = 0; q < n; ++q) {
             const std::uint64_t row = shorts[i + q];
             queries[q] = c.query_data[row];
             lens[q] = c.query_lens[row];
-            rows[q] = in_place ? c.matrix_i64 + row * c.nt : scratch.packed.data() + q * c.nt;
+            rows[q] = !in_place ? scratch.packed.data() + q * c.nt : c.is_float ? nullptr : c.matrix_i64 + row * c.nt;
+            normalized[q] = in_place && c.is_float ? c.matrix_f64 + row * c.nt : nullptr;
         }
-        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows);
+        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows,
+                                       in_place && c.is_float ? normalized : nullptr);
         if (!in_place)
             for (unsigned q = 0; q < n; ++q) finish_packed_row(c, shorts[i + q], rows[q]);
         i += n;
