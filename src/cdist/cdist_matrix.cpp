@@ -91,10 +91,13 @@ struct Progress {
 void score_rows(const RowContext& context, std::uint64_t nq, std::uint64_t cpu_count, const Progress& progress) {
     const std::uint64_t workers = worker_count(cpu_count, nq);
     const std::uint64_t* query_lens = context.query_lens;
+    std::vector<std::uint64_t> weights;
+    if (progress.active)
+        weights = suffix_weights(context.target_lens, static_cast<std::size_t>(context.nt), nullptr);
     const auto cells_of = [&](std::uint64_t row) {
         const std::uint64_t first = context.symmetric ? row + 1 : 0;
         if (first >= context.nt) return std::uint64_t{0};
-        return row_cells(query_lens[row], context.target_lens, first, context.nt);
+        return (query_lens[row] == 0 ? 1 : query_lens[row]) * weights[first];
     };
 
     const std::uint64_t block = cdist_block_rows(context, nq, workers);

@@ -295,7 +295,7 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     if (s.symmetric) s.targets = s.queries;
     s.n_queries = s.queries.size();
     s.n_targets = s.targets.size();
-    s.weights = suffix_weights(s.targets.lens, nullptr);
+    s.weights = suffix_weights(s.targets.lens.data(), s.targets.lens.size(), nullptr);
     if (!tqdm.is_none()) {
         s.bar = tqdm(nb::arg("total") = progress_total(s.queries, s.targets, s.symmetric));
         s.has_progress = !s.bar.is_none();

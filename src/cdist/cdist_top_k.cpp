@@ -114,7 +114,7 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     }
     const std::uint64_t* target_list = symmetric ? row_order.data() : identity.data();
 
-    const std::vector<std::uint64_t> weights = suffix_weights(target_side.lens, target_list);
+    const std::vector<std::uint64_t> weights = suffix_weights(target_side.lens.data(), target_side.lens.size(), target_list);
     const std::uint64_t workers = worker_count(cpu_count, nq);
     // Every pair is offered at most twice (both orientations when symmetric).
     const std::uint64_t pairs = nq * nt;  // both below 2^32: no overflow

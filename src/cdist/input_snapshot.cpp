@@ -87,21 +87,13 @@ std::uint64_t progress_total(const InputSnapshot& queries, const InputSnapshot& 
     return query_sum * target_sum;
 }
 
-std::vector<std::uint64_t> suffix_weights(const std::vector<std::uint64_t>& lens, const std::uint64_t* order) {
-    const std::size_t n = lens.size();
+std::vector<std::uint64_t> suffix_weights(const std::uint64_t* lens, std::size_t n, const std::uint64_t* order) {
     std::vector<std::uint64_t> suffix(n + 1, 0);
     for (std::size_t p = n; p-- > 0;) {
         const std::uint64_t length = lens[order != nullptr ? order[p] : p];
         suffix[p] = suffix[p + 1] + (length == 0 ? 1 : length);
     }
     return suffix;
-}
-
-std::uint64_t row_cells(std::uint64_t length, const std::uint64_t* target_lens, std::uint64_t first,
-                        std::uint64_t end) noexcept {
-    std::uint64_t sum = 0;
-    for (std::uint64_t j = first; j < end; ++j) sum += target_lens[j] == 0 ? 1 : target_lens[j];
-    return (length == 0 ? 1 : length) * sum;
 }
 
 }  // namespace quendril::cdist

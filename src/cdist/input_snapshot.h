@@ -58,10 +58,6 @@ std::uint64_t progress_total(const InputSnapshot& queries, const InputSnapshot& 
 // suffix[p] = sum of max(1, length) over the targets order[p..n - 1] (order
 // null: 0..n - 1), so that a row's cells are max(1, len_q) x suffix[first],
 // equal to the sum of its pair_cells in unsigned 64-bit arithmetic.
-std::vector<std::uint64_t> suffix_weights(const std::vector<std::uint64_t>& lens, const std::uint64_t* order);
-
-// Sum of pair_cells of query `length` over targets [first, end).
-std::uint64_t row_cells(std::uint64_t length, const std::uint64_t* target_lens, std::uint64_t first,
-                        std::uint64_t end) noexcept;
+std::vector<std::uint64_t> suffix_weights(const std::uint64_t* lens, std::size_t n, const std::uint64_t* order);
 
 }  // namespace quendril::cdist
