@@ -586,6 +586,7 @@ FAILURE_SCRIPT = textwrap.dedent("""
 """)
 
 
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="a sanitizer maps more than the limit")
 @pytest.mark.parametrize("name", ["cdist_top_k", "cdist_above_threshold"])
 @pytest.mark.parametrize("room_mb", [160, 300])
 def test_worker_failure_reaches_the_caller(avx2, name, room_mb):
