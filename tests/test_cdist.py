@@ -314,7 +314,8 @@ NOT_BYTES = {
 TOO_LONG = {
     "cdist": ("cdist: query {} has length {}, above the SIMD cap of 256",
               "cdist: target {} has length {}, above the SIMD cap of 256"),
-    "cdist_top_k": ("cdist_top_k: query {} length {} > SIMD cap 256", "cdist_top_k: target {} length {} > SIMD cap 256"),
+    "cdist_top_k": ("cdist_top_k: query {} length {} > SIMD cap 256",
+                    "cdist_top_k: target {} length {} > SIMD cap 256"),
     "cdist_above_threshold": ("cdist_above_threshold: query {} length {} > SIMD cap 256",
                               "cdist_above_threshold: target {} length {} > SIMD cap 256"),
 }
@@ -427,9 +428,9 @@ def test_jaro_winkler_outside_the_bound_prunes_nothing(avx2, weight, cap):
         else:
             assert sorted(s for s, _, _ in got) == expected
         if weight == weight:
-            thr = float(np.sort(m.ravel())[-15])
-            got = list(avx2.cdist_above_threshold(queries, targets, scorer=7, threshold=min(thr, 1.0), cpu_count=cpu, **jw))
-            assert len(got) == int((m >= min(thr, 1.0)).sum())
+            threshold = min(float(np.sort(m.ravel())[-15]), 1.0)
+            got = avx2.cdist_above_threshold(queries, targets, scorer=7, threshold=threshold, cpu_count=cpu, **jw)
+            assert len(list(got)) == int((m >= threshold).sum())
 
 
 # --- cdist_above_threshold --------------------------------------------------

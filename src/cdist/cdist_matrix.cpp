@@ -165,9 +165,9 @@ void score_rows(const RowContext& context, std::uint64_t nq, std::uint64_t cpu_c
 nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer_object, nb::handle tqdm,
                        std::uint64_t cpu_count, double prefix_weight, double prefix_threshold,
                        std::uint64_t prefix_cap) {
-    const std::int32_t scorer = resolve_scorer(
-        scorer_object,
-        "cdist scorer must be a Scorer enum value or a known quendril scoring function (e.g. quendril.levenshtein_scores).");
+    const std::int32_t scorer = resolve_scorer(scorer_object,
+                                               "cdist scorer must be a Scorer enum value or a known quendril scoring "
+                                               "function (e.g. quendril.levenshtein_scores).");
     require_avx2();
 
     InputSnapshot query_snapshot;

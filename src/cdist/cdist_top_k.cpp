@@ -79,7 +79,8 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
                              nb::handle tqdm, std::uint64_t cpu_count, bool reject_duplicates, double prefix_weight,
                              double prefix_threshold, std::uint64_t prefix_cap) {
     const std::int32_t scorer = resolve_scorer(
-        scorer_object, "cdist_top_k scorer must be a normalized Scorer enum value or a known quendril scoring function.");
+        scorer_object,
+        "cdist_top_k scorer must be a normalized Scorer enum value or a known quendril scoring function.");
     require_avx2();
     if (!scorer_in(NORMALIZED_SIMILARITY_SCORERS, scorer))
         throw_value_error("cdist_top_k requires a normalized (similarity) scorer that returns a float in [0, 1].");
@@ -114,7 +115,8 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     }
     const std::uint64_t* target_list = symmetric ? row_order.data() : identity.data();
 
-    const std::vector<std::uint64_t> weights = suffix_weights(target_side.lens.data(), target_side.lens.size(), target_list);
+    const std::vector<std::uint64_t> weights =
+        suffix_weights(target_side.lens.data(), target_side.lens.size(), target_list);
     const std::uint64_t workers = worker_count(cpu_count, nq);
     // Every pair is offered at most twice (both orientations when symmetric).
     const std::uint64_t pairs = nq * nt;  // both below 2^32: no overflow

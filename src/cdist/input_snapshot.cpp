@@ -57,7 +57,8 @@ bool take_inputs(nb::handle queries, nb::handle targets, bool hamming, const Inp
     check_cap(query_snapshot, messages.query_too_long);
     if (!symmetric) check_cap(target_snapshot, messages.target_too_long);
     if (hamming) {
-        const std::vector<std::uint64_t>& first = query_snapshot.size() > 0 ? query_snapshot.lens : target_snapshot.lens;
+        const std::vector<std::uint64_t>& first =
+            query_snapshot.size() > 0 ? query_snapshot.lens : target_snapshot.lens;
         if (!first.empty()) {
             const std::uint64_t reference = first[0];
             check_equal(query_snapshot, 1, reference, messages.hamming_query);

@@ -62,7 +62,8 @@ void edit_distances(bool osa, const std::uint8_t* query, std::uint64_t query_len
     }
     if (osa && query_len > osa_batch_query_cap) {
         for (std::uint64_t j = 0; j < count; ++j)
-            d[j] = static_cast<std::int64_t>(metrics::osa_distance_u8(query, query_len, target_data[j], target_lens[j]));
+            d[j] = static_cast<std::int64_t>(
+                metrics::osa_distance_u8(query, query_len, target_data[j], target_lens[j]));
         return;
     }
     const std::int64_t* limits = nullptr;
@@ -143,10 +144,9 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
             return;
         }
         case 5: {
-            std::uint64_t limit = query_len;
-            if (cutoff > 0.0)
-                limit = cutoff >= 1.0 ? 0
-                                      : static_cast<std::uint64_t>(static_cast<double>(query_len) * (1.0 - cutoff) + 1e-9);
+            // One limit for the row: every target has the query's length.
+            const std::uint64_t limit =
+                cutoff > 0.0 ? static_cast<std::uint64_t>(distance_limit(query_len, cutoff)) : query_len;
             for (std::uint64_t j = 0; j < count; ++j)
                 out[j] = metrics::hamming_normalized_from_distance(
                     mismatches(query, target_data[j], query_len, limit), query_len);
