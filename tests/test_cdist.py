@@ -158,6 +158,17 @@ def test_cdist_levenshtein_short_queries_share_lanes(avx2, alphabet, symmetric):
         np.testing.assert_array_equal(similarities[i], normalized)
 
 
+@pytest.mark.parametrize("scorer", [0, 1])
+def test_cdist_symmetric_short_queries_beyond_one_window(avx2, scorer):
+    # Bands far into the items skip the targets before them.
+    items = words(77, 1300, lengths=(0, 3, 8, 9, 16, 17, 32, 40))
+    m = avx2.cdist(items, items, scorer=scorer, cpu_count=3)
+    full = avx2.cdist(items, list(items), scorer=scorer)
+    off = ~np.eye(len(items), dtype=bool)
+    np.testing.assert_array_equal(m[off], full[off])
+    np.testing.assert_array_equal(full[1299], batch_row(avx2, scorer, items[1299], items))
+
+
 def test_cdist_edge_shapes(avx2):
     make = recorder()
     m = avx2.cdist([], ["a", "b"], scorer=1, tqdm=make)

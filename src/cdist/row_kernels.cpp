@@ -185,10 +185,7 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
 
 PackedTargets::PackedTargets(const std::uint8_t* const* data, const std::uint64_t* target_lens, std::uint64_t count) {
     using cdist_simd::packed_group_size;
-    // Sorted by length, each group of eight steps about as far as its
-    // longest. Only windows of targets are sorted, so that the kernel's
-    // writes into a result row stay within a few cache lines at a time.
-    constexpr std::uint64_t window = 512;
+    // Sorted by length, each group of eight steps about as far as its longest.
     slot_target.resize(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) slot_target[i] = i;
     for (std::uint64_t begin = 0; begin < count; begin += window)
@@ -222,35 +219,29 @@ PackedTargets::PackedTargets(const std::uint8_t* const* data, const std::uint64_
     }
 }
 
-cdist_simd::PackedTargetsView PackedTargets::view() const noexcept {
+cdist_simd::PackedTargetsView PackedTargets::view(std::uint64_t first) const noexcept {
+    using cdist_simd::packed_group_size;
+    static_assert(window % packed_group_size == 0, "a window holds whole groups");
+    const std::uint64_t group = std::min<std::uint64_t>(first / window * (window / packed_group_size), offsets.size());
+    const std::uint64_t skipped = std::min<std::uint64_t>(group * packed_group_size, slot_target.size());
     cdist_simd::PackedTargetsView v;
     v.columns = columns.data();
-    v.offsets = offsets.data();
-    v.rows = rows.data();
-    v.lens = lens.data();
-    v.slot_target = slot_target.data();
-    v.groups = offsets.size();
-    v.count = slot_target.size();
+    v.offsets = offsets.data() + group;
+    v.rows = rows.data() + group;
+    v.lens = lens.data() + skipped;
+    v.slot_target = slot_target.data() + skipped;
+    v.groups = offsets.size() - group;
+    v.count = slot_target.size() - skipped;
     return v;
 }
 
 namespace {
 
-// Row `row` from its full row of distances: normalised for id 1, only the
-// targets after the row when symmetric.
-void finish_packed_row(const RowContext& c, std::uint64_t row, const std::int64_t* distances) {
-    const std::uint64_t first = c.symmetric ? row + 1 : 0;
-    if (first >= c.nt) return;
-    const std::uint64_t count = c.nt - first;
-    const std::size_t base = static_cast<std::size_t>(row * c.nt + first);
-    if (c.is_float) {
-        double* out = c.matrix_f64 + base;
-        normalize_edit_row(distances + first, c.query_lens[row], c.target_lens + first, count, out);
-    } else {
-        std::copy(distances + first, distances + c.nt, c.matrix_i64 + base);
-    }
+// A symmetric row from a full row of results: the targets after the row.
+template <class T>
+void finish_packed_row(T* matrix, std::uint64_t nt, std::uint64_t row, const T* values) {
+    if (row + 1 < nt) std::copy(values + row + 1, values + nt, matrix + row * nt + row + 1);
 }
-
 
 // The lower triangle of a band of rows, copied from the upper: each target's
 // row takes the band's cells side by side, so a cache line carries up to
@@ -305,26 +296,34 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
                      [&c](std::uint64_t a, std::uint64_t b) { return c.query_lens[a] > c.query_lens[b]; });
     // The matrix of a plain call takes the results in place.
     const bool in_place = !c.symmetric;
-    const cdist_simd::PackedTargetsView view = c.packed->view();
+    // A symmetric band needs the targets after its first row only.
+    const cdist_simd::PackedTargetsView view = c.packed->view(c.symmetric ? first + 1 : 0);
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(c.query_lens[shorts[i]]);
         const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
         const std::uint8_t* queries[8];
         std::uint64_t lens[8];
-        std::int64_t* rows[8];
-        double* normalized[8];
-        if (!in_place && scratch.packed.size() < n * c.nt) scratch.packed.resize(static_cast<std::size_t>(n * c.nt));
+        std::int64_t* rows[8] = {};
+        double* normalized[8] = {};
+        const std::size_t need = static_cast<std::size_t>(n * c.nt);
+        if (!in_place && c.is_float && scratch.packed_f64.size() < need) scratch.packed_f64.resize(need);
+        if (!in_place && !c.is_float && scratch.packed.size() < need) scratch.packed.resize(need);
         for (unsigned q = 0; q < n; ++q) {
             const std::uint64_t row = shorts[i + q];
             queries[q] = c.query_data[row];
             lens[q] = c.query_lens[row];
-            rows[q] = !in_place ? scratch.packed.data() + q * c.nt : c.is_float ? nullptr : c.matrix_i64 + row * c.nt;
-            normalized[q] = in_place && c.is_float ? c.matrix_f64 + row * c.nt : nullptr;
+            if (c.is_float)
+                normalized[q] = in_place ? c.matrix_f64 + row * c.nt : scratch.packed_f64.data() + q * c.nt;
+            else
+                rows[q] = in_place ? c.matrix_i64 + row * c.nt : scratch.packed.data() + q * c.nt;
         }
-        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows,
-                                       in_place && c.is_float ? normalized : nullptr);
-        if (!in_place)
-            for (unsigned q = 0; q < n; ++q) finish_packed_row(c, shorts[i + q], rows[q]);
+        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows, c.is_float ? normalized : nullptr);
+        for (unsigned q = 0; q < n && !in_place; ++q) {
+            if (c.is_float)
+                finish_packed_row(c.matrix_f64, c.nt, shorts[i + q], normalized[q]);
+            else
+                finish_packed_row(c.matrix_i64, c.nt, shorts[i + q], rows[q]);
+        }
         i += n;
     }
 }

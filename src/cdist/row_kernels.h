@@ -15,6 +15,7 @@ struct RowScratch {
     std::vector<std::int64_t> distances;
     std::vector<std::int64_t> limits;
     std::vector<std::int64_t> packed;  // rows of the packed Levenshtein kernel
+    std::vector<double> packed_f64;
     std::vector<std::uint64_t> rows;
 };
 
@@ -26,8 +27,13 @@ struct PackedTargets {
     std::vector<std::uint64_t> lens;
     std::vector<std::uint64_t> slot_target;
 
+    // Targets are sorted by length only within windows of this many, so that
+    // the kernel's writes into a result row stay within a few cache lines.
+    static constexpr std::uint64_t window = 512;
+
     PackedTargets(const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
-    cdist_simd::PackedTargetsView view() const noexcept;
+    // The targets from the window that holds target `first` on.
+    cdist_simd::PackedTargetsView view(std::uint64_t first = 0) const noexcept;
 };
 
 // out[j] = the similarity (scorer ids 1, 3, 5, 6, 7, 9, 11) of the query and
