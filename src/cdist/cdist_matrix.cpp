@@ -201,14 +201,9 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
 
     // Short queries against many targets: pack several per lane word.
     std::unique_ptr<PackedTargets> packed;
-    if ((scorer == 0 || scorer == 1) && nt >= cdist_simd::packed_group_size) {
-        const bool any_short = std::any_of(query_snapshot.lens.begin(), query_snapshot.lens.end(), [](std::uint64_t n) {
-            return n >= 1 && n <= cdist_simd::packed_query_cap;
-        });
-        if (any_short) {
-            packed = std::make_unique<PackedTargets>(target_side.data.data(), target_side.lens.data(), nt);
-            context.packed = packed.get();
-        }
+    if (worth_packing(scorer, query_snapshot.lens, nt)) {
+        packed = std::make_unique<PackedTargets>(target_side.data.data(), target_side.lens.data(), nt);
+        context.packed = packed.get();
     }
 
     const auto run = [&](auto& matrix, auto diagonal) -> nb::object {

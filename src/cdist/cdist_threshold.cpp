@@ -63,6 +63,7 @@ struct State {
     InputSnapshot queries;
     InputSnapshot targets;  // a copy of `queries` when symmetric
     std::vector<std::uint64_t> weights;  // suffix_weights of the targets
+    std::unique_ptr<PackedTargets> packed;  // short Levenshtein queries share lane words
     std::uint64_t n_queries = 0;
     std::uint64_t n_targets = 0;
     bool symmetric = false;
@@ -126,9 +127,25 @@ void score_rows(State& s) {
     double bounds[bound_table_size];
     ThresholdQueue& q = *s.queue;
     const double threshold = s.threshold;
-    while (!s.cancelled.load()) {
-        const std::uint64_t r = s.next_row.fetch_add(1);
-        if (r >= s.n_queries) return;
+    const std::uint64_t block = s.packed ? packed_block_rows : 1;
+    std::vector<std::uint64_t> block_rows;
+    std::vector<const double*> full_rows(static_cast<std::size_t>(block), nullptr);
+    std::uint64_t block_first = 0;
+    std::uint64_t block_end = 0;
+    for (std::uint64_t r = 0; !s.cancelled.load(); ++r) {
+        if (r == block_end) {
+            block_first = r = s.next_row.fetch_add(block);
+            if (r >= s.n_queries) return;
+            block_end = std::min(r + block, s.n_queries);
+            if (s.packed) {
+                block_rows.resize(static_cast<std::size_t>(block_end - r));
+                for (std::uint64_t i = 0; i < block_end - r; ++i) block_rows[i] = r + i;
+                packed_similarity_rows(*s.packed, s.queries.data.data(), s.queries.lens.data(), block_rows.data(),
+                                       block_rows.size(), nt, scratch, full_rows);
+            }
+        }
+        // The row's similarities to every target, when packing scored it.
+        const double* full = full_rows[static_cast<std::size_t>(r - block_first)];
         const std::uint64_t lq = s.queries.lens[r];
         const std::uint64_t start = s.symmetric ? r + 1 : 0;
         // Every target counts for progress, pruned or not.
@@ -142,10 +159,11 @@ void score_rows(State& s) {
             cand_data[n] = s.targets.data[t];
             cand_lens[n] = lt;
             cand_index[n] = t;
+            if (full != nullptr) scores[n] = full[t];
             longest = std::max(longest, lt);
             ++n;
         }
-        if (n > 0)
+        if (n > 0 && full == nullptr)
             compute_double_row(s.scorer, s.queries.data[r], lq, cand_data.data(), cand_lens.data(), n,
                                s.prefix_weight, s.prefix_threshold, threshold, longest, scores.data(), s.prefix_cap,
                                scratch);
@@ -296,6 +314,8 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     s.n_queries = s.queries.size();
     s.n_targets = s.targets.size();
     s.weights = suffix_weights(s.targets.lens.data(), s.targets.lens.size(), nullptr);
+    if (worth_packing(scorer, s.queries.lens, s.n_targets))
+        s.packed = std::make_unique<PackedTargets>(s.targets.data.data(), s.targets.lens.data(), s.n_targets);
     if (!tqdm.is_none()) {
         s.bar = tqdm(nb::arg("total") = progress_total(s.queries, s.targets, s.symmetric));
         s.has_progress = !s.bar.is_none();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -132,6 +133,12 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     const std::uint8_t* const* query_data = query_snapshot.data.data();
     const std::uint8_t* const* target_data = target_side.data.data();
     const std::uint64_t* target_lens = target_side.lens.data();
+    // Short Levenshtein queries are scored a block at a time, several per lane
+    // word, against every target; the rows still go out in row order.
+    std::unique_ptr<PackedTargets> packed;
+    if (worth_packing(scorer, query_snapshot.lens, nt))
+        packed = std::make_unique<PackedTargets>(target_data, target_lens, nt);
+    const std::uint64_t block = packed ? packed_block_rows : 1;
 
     const auto worker = [&] {
         try {
@@ -142,9 +149,20 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
             std::vector<std::uint64_t> cand_index(static_cast<std::size_t>(nt));
             RowScratch scratch;
             double bounds[bound_table_size];
-            while (!errors.failed()) {
-                const std::uint64_t r = next_row.fetch_add(1);
-                if (r >= nq) break;
+            std::vector<const double*> full_rows(static_cast<std::size_t>(block), nullptr);
+            std::uint64_t block_first = 0;
+            std::uint64_t block_end = 0;
+            for (std::uint64_t r = 0; !errors.failed(); ++r) {
+                if (r == block_end) {
+                    block_first = r = next_row.fetch_add(block);
+                    if (r >= nq) break;
+                    block_end = std::min(r + block, nq);
+                    if (packed)
+                        packed_similarity_rows(*packed, query_data, query_lens, row_order.data() + r, block_end - r,
+                                               nt, scratch, full_rows);
+                }
+                // The row's similarities to every target, when packing scored it.
+                const double* full = full_rows[static_cast<std::size_t>(r - block_first)];
                 const std::uint64_t q = row_order[static_cast<std::size_t>(r)];
                 const std::uint64_t lq = query_lens[q];
                 double row_bound = shared_bound.load();
@@ -165,10 +183,11 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
                     cand_data[n] = target_data[t];
                     cand_lens[n] = lt;
                     cand_index[n] = t;
+                    if (full != nullptr) scores[n] = full[t];
                     longest = std::max(longest, lt);
                     ++n;
                 }
-                if (n > 0) {
+                if (n > 0 && full == nullptr) {
                     const double cutoff = row_bound > 0.0 ? row_bound : 0.0;
                     compute_double_row(scorer, query_data[q], lq, cand_data.data(), cand_lens.data(), n,
                                        prefix_weight, prefix_threshold, cutoff, longest, scores.data(), prefix_cap,

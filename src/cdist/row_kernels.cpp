@@ -258,6 +258,45 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
 
 }  // namespace
 
+bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept {
+    if ((scorer != 0 && scorer != 1) || nt < cdist_simd::packed_group_size) return false;
+    return std::any_of(query_lens.begin(), query_lens.end(),
+                       [](std::uint64_t n) { return n >= 1 && n <= cdist_simd::packed_query_cap; });
+}
+
+void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
+                            const std::uint64_t* query_lens, const std::uint64_t* rows, std::size_t n_rows,
+                            std::uint64_t nt, RowScratch& scratch, std::vector<const double*>& similarities) {
+    similarities.assign(n_rows, nullptr);
+    // Positions in `rows` of the short queries, longest first.
+    std::vector<std::uint64_t>& shorts = scratch.rows;
+    shorts.clear();
+    for (std::size_t i = 0; i < n_rows; ++i)
+        if (query_lens[rows[i]] >= 1 && query_lens[rows[i]] <= cdist_simd::packed_query_cap) shorts.push_back(i);
+    std::stable_sort(shorts.begin(), shorts.end(), [&](std::uint64_t a, std::uint64_t b) {
+        return query_lens[rows[a]] > query_lens[rows[b]];
+    });
+    const std::size_t need = shorts.size() * static_cast<std::size_t>(nt);
+    if (scratch.packed_f64.size() < need) scratch.packed_f64.resize(need);
+    const cdist_simd::PackedTargetsView view = packed.view();
+    for (std::size_t i = 0; i < shorts.size();) {
+        const unsigned width = cdist_simd::packed_width(query_lens[rows[shorts[i]]]);
+        const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
+        const std::uint8_t* queries[8];
+        std::uint64_t lens[8];
+        double* out[8];
+        for (unsigned q = 0; q < n; ++q) {
+            const std::uint64_t row = rows[shorts[i + q]];
+            queries[q] = query_data[row];
+            lens[q] = query_lens[row];
+            out[q] = scratch.packed_f64.data() + (i + q) * nt;
+            similarities[shorts[i + q]] = out[q];
+        }
+        cdist_simd::levenshtein_packed(width, queries, lens, n, view, nullptr, out);
+        i += n;
+    }
+}
+
 std::uint64_t cdist_block_rows(const RowContext& context, std::uint64_t nq, std::uint64_t workers) noexcept {
     if (context.packed != nullptr) return 16;
     // A band of rows shares its mirroring; a few bands per worker keep the

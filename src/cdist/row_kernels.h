@@ -64,6 +64,20 @@ struct RowContext {
     const PackedTargets* packed = nullptr;
 };
 
+// Whether packing pays for a Levenshtein call (scorer 0 or 1): enough targets
+// and at least one query of 1 to 32 bytes.
+bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept;
+
+// Rows a top-k or threshold worker claims at once when the targets are packed.
+inline constexpr std::uint64_t packed_block_rows = 16;
+
+// Normalised Levenshtein similarities of the short queries (1 to 32 bytes)
+// among `rows` against every packed target: similarities[i] is then a full
+// row indexed by target, kept in `scratch`, for rows[i] short, else null.
+void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
+                            const std::uint64_t* query_lens, const std::uint64_t* rows, std::size_t n_rows,
+                            std::uint64_t nt, RowScratch& scratch, std::vector<const double*>& similarities);
+
 // Rows a cdist worker claims at once: several short queries are scored
 // together when the targets are packed, and a symmetric call mirrors a band
 // of rows at once.
