@@ -66,18 +66,21 @@ def scaling(n):
                   f"{n * n / cpu_time:>16,.0f}")
 
 
-def one_large(kind, mq, mt, cpu):
+THRESHOLDS = {7: 0.93, 1: 0.8}
+
+
+def one_large(kind, scorer, mq, mt, cpu):
     """Runs in a fresh process so that its peak RSS is its own."""
     queries, targets = make_words(3, mq), make_words(4, mt)
     before = peak_rss_mb()
     start, cpu_start = time.perf_counter(), time.process_time()
     first = None
     if kind == "top_k":
-        result = q.cdist_top_k(queries, targets, scorer=7, k=10, cpu_count=cpu)
+        result = q.cdist_top_k(queries, targets, scorer=scorer, k=10, cpu_count=cpu)
         count = len(result)
     else:
         count = 0
-        for _ in q.cdist_above_threshold(queries, targets, scorer=7, threshold=0.93, cpu_count=cpu):
+        for _ in q.cdist_above_threshold(queries, targets, scorer=scorer, threshold=THRESHOLDS[scorer], cpu_count=cpu):
             if first is None:
                 first = time.perf_counter() - start
             count += 1
@@ -87,15 +90,18 @@ def one_large(kind, mq, mt, cpu):
 
 def large(mq, mt):
     cpu = os.cpu_count() or 1
-    print(f"\nJaro-Winkler over {mq} x {mt} words on {cpu} cores (full matrix: {8 * mq * mt / 2**30:.1f} GiB)")
-    print(f"{'form':<27}{'time s':>8}{'pairs/s':>15}{'pairs/CPU-s':>14}{'peak RSS MB':>13}{'inputs MB':>11}"
+    print(f"\n{mq} x {mt} words on {cpu} cores (full matrix: {8 * mq * mt / 2**30:.1f} GiB)")
+    print(f"{'form':<38}{'time s':>8}{'pairs/s':>15}{'pairs/CPU-s':>14}{'peak RSS MB':>13}{'inputs MB':>11}"
           f"{'results':>9}{'first item s':>14}")
-    for kind, label in (("top_k", "cdist_top_k k=10"), ("threshold", "cdist_above_threshold .93")):
-        out = subprocess.run([sys.executable, __file__, "--one", kind, "--mq", str(mq), "--mt", str(mt)],
-                             capture_output=True, text=True, check=True).stdout.split()
+    runs = [(scorer, kind) for scorer in (7, 1) for kind in ("top_k", "threshold")]
+    for scorer, kind in runs:
+        name = "jaro_winkler" if scorer == 7 else "levenshtein_norm"
+        label = f"{name} " + ("cdist_top_k k=10" if kind == "top_k" else f"above_threshold {THRESHOLDS[scorer]}")
+        out = subprocess.run([sys.executable, __file__, "--one", kind, "--scorer", str(scorer), "--mq", str(mq),
+                              "--mt", str(mt)], capture_output=True, text=True, check=True).stdout.split()
         elapsed, rss, before, count, first, cpu_time = (float(out[0]), float(out[1]), float(out[2]), int(out[3]),
                                                          float(out[4]), float(out[5]))
-        print(f"{label:<27}{elapsed:>8.2f}{mq * mt / elapsed:>15,.0f}{mq * mt / cpu_time:>14,.0f}{rss:>13.0f}"
+        print(f"{label:<38}{elapsed:>8.2f}{mq * mt / elapsed:>15,.0f}{mq * mt / cpu_time:>14,.0f}{rss:>13.0f}"
               f"{before:>11.0f}{count:>9}{first:>14.3f}")
 
 
@@ -117,9 +123,10 @@ def main():
     parser.add_argument("--mt", type=int, default=100000)
     parser.add_argument("--t", type=int, default=125000)
     parser.add_argument("--one", choices=["top_k", "threshold"])
+    parser.add_argument("--scorer", type=int, default=7)
     args = parser.parse_args()
     if args.one:
-        one_large(args.one, args.mq, args.mt, os.cpu_count() or 1)
+        one_large(args.one, args.scorer, args.mq, args.mt, os.cpu_count() or 1)
         return
     scaling(args.n)
     large(args.mq, args.mt)

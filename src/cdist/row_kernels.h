@@ -68,8 +68,10 @@ struct RowContext {
 // and at least one query of 1 to 32 bytes.
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept;
 
-// Rows a top-k or threshold worker claims at once when the targets are packed.
-inline constexpr std::uint64_t packed_block_rows = 16;
+// Rows a top-k or threshold worker claims at once when the targets are packed:
+// enough to fill the 8-bit segments of a lane word, and each of them holds a
+// full row of similarities (8 x 8 bytes per target and worker).
+inline constexpr std::uint64_t packed_block_rows = 8;
 
 // Normalised Levenshtein similarities of the short queries (1 to 32 bytes)
 // among `rows` against every packed target: similarities[i] is then a full
