@@ -589,9 +589,9 @@ FAILURE_SCRIPT = textwrap.dedent("""
     resource.setrlimit(resource.RLIMIT_AS, (vm + int(sys.argv[2]) * 2**20, resource.RLIM_INFINITY))
     try:
         if name == "cdist_top_k":
-            q.cdist_top_k(queries, targets, scorer=1, k=3, cpu_count=2)
+            q.cdist_top_k(queries, targets, scorer=6, k=3, cpu_count=2)
         else:
-            list(q.cdist_above_threshold(queries, targets, scorer=1, threshold=0.5, cpu_count=2))
+            list(q.cdist_above_threshold(queries, targets, scorer=6, threshold=0.5, cpu_count=2))
     except (MemoryError, RuntimeError) as exc:
         print(type(exc).__name__)
     else:
@@ -604,8 +604,9 @@ FAILURE_SCRIPT = textwrap.dedent("""
 @pytest.mark.parametrize("room_mb", [160, 300])
 def test_worker_failure_reaches_the_caller(avx2, name, room_mb):
     # The snapshots take ~128 MB here and each worker's scratch 128 MB: with
-    # the first room a thread cannot start, with the second a started worker
-    # runs out of memory. Either way the caller gets the error, no hang.
+    # the first room a thread cannot start (or, for top-k, its call-wide
+    # arrays fail first), with the second a started worker runs out of
+    # memory. Either way the caller gets the error and nothing hangs.
     env = dict(os.environ)
     proc = subprocess.run([sys.executable, "-c", FAILURE_SCRIPT, name, str(room_mb)], env=env,
                           capture_output=True, text=True, timeout=120)
