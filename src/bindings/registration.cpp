@@ -20,6 +20,7 @@
 #include "bindings/errors.h"
 #include "bindings/ndarray.h"
 #include "bindings/result_classes.h"
+#include "cdist/cdist_runtime.h"
 #include "cdist/scorer_registry.h"
 #include "dtw/dtw_entry.h"
 #include "metrics/edit_cores.h"
@@ -423,12 +424,37 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
 
     for (const SeedRow& row : scorer_seeds) seed_scorer_registry(m, row.name, row.scorer_id);
 
+    define(m, "_register_scorer", "fn: object, scorer_id: int", "None", nullptr, &cdist::register_scorer,
+           "fn"_a.none(), "scorer_id"_a);
+    define(m, "cdist",
+           "queries: object, targets: object, *, scorer: object, tqdm: object = None, cpu_count: int = 1, "
+           "prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4",
+           "object", nullptr, &cdist::cdist_entry, "queries"_a.none(), "targets"_a.none(), nb::kw_only(),
+           "scorer"_a.none(), "tqdm"_a.none() = nb::none(), "cpu_count"_a = 1, "prefix_weight"_a = 0.1,
+           "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+    nb::class_<cdist::cdist_threshold::ThresholdIterator>(m, "_ThresholdIterator")
+        .def("__iter__", [](nb::handle self) { return nb::borrow(self); }, nb::sig("def __iter__(self) -> object"))
+        .def("__next__", &cdist::cdist_threshold::ThresholdIterator::next);
+    define(m, "cdist_above_threshold",
+           "queries: object, targets: object, *, scorer: object, threshold: float, tqdm: object = None, "
+           "cpu_count: int = 1, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4",
+           "object", nullptr, &cdist::cdist_above_threshold_entry, "queries"_a.none(), "targets"_a.none(),
+           nb::kw_only(), "scorer"_a.none(), "threshold"_a, "tqdm"_a.none() = nb::none(), "cpu_count"_a = 1,
+           "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+
     define(m, "cdist_top_k_one_query",
            "query: object, targets: object, *, scorer: int, k: int, prefix_weight: float = 0.1, "
            "prefix_threshold: float = 0.7, prefix_cap: int = 4, pruning: bool = False",
            kList, doc::cdist_top_k_one_query, &batch::cdist_top_k_one_query, "query"_a.none(), "targets"_a.none(),
            nb::kw_only(), "scorer"_a, "k"_a, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7,
            "prefix_cap"_a = 4, "pruning"_a = false);
+    define(m, "cdist_top_k",
+           "queries: object, targets: object, *, scorer: object, k: int, tqdm: object = None, cpu_count: int = 1, "
+           "reject_duplicates: bool = False, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, "
+           "prefix_cap: int = 4",
+           "object", nullptr, &cdist::cdist_top_k_entry, "queries"_a.none(), "targets"_a.none(), nb::kw_only(),
+           "scorer"_a.none(), "k"_a, "tqdm"_a.none() = nb::none(), "cpu_count"_a = 1, "reject_duplicates"_a = false,
+           "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
 }
 
 }  // namespace quendril

@@ -2,6 +2,7 @@
 #include "cdist/score_bound.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quendril::cdist {
 
@@ -35,6 +36,21 @@ double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length,
         case 9: return big == 0.0 ? 1.0 : 2.0 * m / (a + b);
         default: return 1.0;
     }
+}
+
+double pruning_bound(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
+                     std::uint64_t prefix_cap, double prefix_weight) noexcept {
+    if (scorer == 7) {
+        const double boost = prefix_weight * static_cast<double>(std::min({prefix_cap, query_length, target_length}));
+        if (!(boost >= 0.0 && boost <= 1.0)) return std::numeric_limits<double>::infinity();
+    }
+    return best_possible_normalized(scorer, query_length, target_length, prefix_cap, prefix_weight);
+}
+
+void pruning_bounds(std::int32_t scorer, std::uint64_t query_length, std::uint64_t prefix_cap, double prefix_weight,
+                    double* table) noexcept {
+    for (std::uint64_t t = 0; t < bound_table_size; ++t)
+        table[t] = pruning_bound(scorer, query_length, t, prefix_cap, prefix_weight);
 }
 
 }  // namespace quendril::cdist

@@ -13,4 +13,19 @@ namespace quendril::cdist {
 double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
                                 std::uint64_t prefix_cap, double prefix_weight) noexcept;
 
+// The bound the all-pairs pruning may trust: best_possible_normalized, except
+// for Jaro-Winkler when prefix_weight x min(prefix_cap, lengths) lies outside
+// [0, 1] (the boost can then lift a score above its Jaro bound, or the bound
+// is NaN), where it is +infinity so that nothing is pruned.
+double pruning_bound(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
+                     std::uint64_t prefix_cap, double prefix_weight) noexcept;
+
+// Longest length a bound table covers: the all-pairs length cap.
+inline constexpr std::uint64_t bound_table_size = 257;
+
+// table[t] = pruning_bound(scorer, query_length, t, ...) for t in 0..256: a
+// row's bounds, so that its pairs need one lookup each.
+void pruning_bounds(std::int32_t scorer, std::uint64_t query_length, std::uint64_t prefix_cap, double prefix_weight,
+                    double* table) noexcept;
+
 }  // namespace quendril::cdist

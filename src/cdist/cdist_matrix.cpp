@@ -1,0 +1,227 @@
+// `cdist`: the whole score matrix, row by row, on the calling thread or on
+// worker threads, with the GIL released throughout the scoring.
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <sys/mman.h>
+
+#include <nanobind/ndarray.h>
+
+#include "bindings/errors.h"
+#include "cdist/cdist_runtime.h"
+#include "cdist/input_snapshot.h"
+#include "cdist/row_kernels.h"
+#include "cdist/score_order.h"
+#include "cdist/workers.h"
+
+namespace quendril::cdist {
+
+namespace {
+
+constexpr InputMessages cdist_messages = {
+    "cdist currently requires all queries to be byte-compatible (bytes / 1-byte unicode). Wider unicode is not yet "
+    "supported.",
+    "cdist currently requires all targets to be byte-compatible (bytes / 1-byte unicode). Wider unicode is not yet "
+    "supported.",
+    "cdist: query %zu has length %zu, above the SIMD cap of %zu",
+    "cdist: target %zu has length %zu, above the SIMD cap of %zu",
+    "Hamming requires equal-length inputs (query 0 has length %zu, query %zu has length %zu)",
+    "Hamming requires equal-length inputs (query 0 has length %zu, target %zu has length %zu)",
+};
+
+// In 2 MiB pages the first touch of a large matrix costs a page fault per
+// 2 MiB instead of one per 4 KiB. Advice only; a refusal changes nothing.
+void prefer_huge_pages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+template <class T>
+void release_matrix(void* cells) noexcept {
+    delete[] static_cast<T*>(cells);
+}
+
+// The nq x nt matrix, owned by a capsule from the start so that every later
+// failure frees it. Every cell is written by its row (a symmetric call
+// presets the diagonal and mirrors the rest), and no matrix leaves a failed
+// call, so it is not zero-filled first: a serial fill would cost as much as
+// the scoring of a fast metric, and this way the workers touch their own
+// pages, in parallel.
+template <class T>
+struct Matrix {
+    T* cells = nullptr;
+    nb::capsule owner;
+
+    explicit Matrix(std::size_t count) {
+        std::unique_ptr<T[]> block(new T[count]);
+        prefer_huge_pages(block.get(), count * sizeof(T));
+        owner = nb::capsule(block.get(), release_matrix<T>);
+        cells = block.release();
+    }
+
+    nb::object to_array(std::size_t nq, std::size_t nt) {
+        const std::size_t shape[2] = {nq, nt};
+        return nb::cast(nb::ndarray<nb::numpy, T, nb::ndim<2>, nb::c_contig>(cells, 2, shape, owner));
+    }
+};
+
+// The progress object: `update` and `close` are called only from here, on
+// the calling thread with the GIL held.
+struct Progress {
+    nb::object bar;
+    bool active = false;
+
+    Progress(nb::handle tqdm, std::uint64_t total) {
+        if (tqdm.is_none()) return;
+        bar = tqdm(nb::arg("total") = total);
+        active = !bar.is_none();
+    }
+    void update(std::uint64_t cells) const { bar.attr("update")(cells); }
+    void close() const {
+        if (active) bar.attr("close")();
+    }
+};
+
+void score_rows(const RowContext& context, std::uint64_t nq, std::uint64_t cpu_count, const Progress& progress) {
+    const std::uint64_t workers = worker_count(cpu_count, nq);
+    const std::uint64_t* query_lens = context.query_lens;
+    std::vector<std::uint64_t> weights;
+    if (progress.active)
+        weights = suffix_weights(context.target_lens, static_cast<std::size_t>(context.nt), nullptr);
+    const auto cells_of = [&](std::uint64_t row) {
+        const std::uint64_t first = context.symmetric ? row + 1 : 0;
+        if (first >= context.nt) return std::uint64_t{0};
+        return (query_lens[row] == 0 ? 1 : query_lens[row]) * weights[first];
+    };
+
+    const std::uint64_t block = cdist_block_rows(context, nq, workers);
+    const auto block_end = [&](std::uint64_t first) { return first + std::min(block, nq - first); };
+    if (workers == 1) {
+        nb::gil_scoped_release unlocked;
+        RowScratch scratch;
+        for (std::uint64_t first = 0; first < nq; first += block) {
+            const std::uint64_t end = block_end(first);
+            cdist_compute_rows(context, first, end, scratch);
+            if (!progress.active) continue;
+            for (std::uint64_t row = first; row < end; ++row) {
+                const std::uint64_t cells = cells_of(row);
+                if (cells == 0) continue;
+                nb::gil_scoped_acquire locked;
+                progress.update(cells);
+            }
+        }
+        return;
+    }
+
+    std::atomic<std::uint64_t> next_row{0};
+    ErrorSlot errors;
+    ProgressChannel channel(workers);
+    std::vector<std::thread> threads;
+    std::exception_ptr update_error;
+    const auto worker = [&] {
+        RowScratch scratch;
+        try {
+            while (!errors.failed()) {
+                const std::uint64_t first = next_row.fetch_add(block);
+                if (first >= nq) break;
+                const std::uint64_t end = block_end(first);
+                cdist_compute_rows(context, first, end, scratch);
+                for (std::uint64_t row = first; row < end; ++row) channel.push(progress.active ? cells_of(row) : 0);
+            }
+        } catch (...) {
+            errors.record(std::current_exception());
+        }
+        channel.worker_left();
+    };
+    {
+        nb::gil_scoped_release unlocked;
+        start_workers(workers, threads, errors, worker, [&] { channel.worker_left(); });
+        std::uint64_t cells = 0;
+        while (channel.pop(cells)) {
+            // After a failed update the counts are drained but not relayed;
+            // the workers still finish every row.
+            if (!progress.active || cells == 0 || update_error) continue;
+            nb::gil_scoped_acquire locked;
+            try {
+                progress.update(cells);
+            } catch (...) {
+                update_error = std::current_exception();
+            }
+        }
+        join_all(threads);
+    }
+    if (update_error) std::rethrow_exception(update_error);
+    errors.rethrow_if_failed();
+}
+
+}  // namespace
+
+nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer_object, nb::handle tqdm,
+                       std::uint64_t cpu_count, double prefix_weight, double prefix_threshold,
+                       std::uint64_t prefix_cap) {
+    const std::int32_t scorer = resolve_scorer(scorer_object,
+                                               "cdist scorer must be a Scorer enum value or a known quendril scoring "
+                                               "function (e.g. quendril.levenshtein_scores).");
+    require_avx2();
+
+    InputSnapshot query_snapshot;
+    InputSnapshot target_snapshot;
+    const bool symmetric =
+        take_inputs(queries, targets, scorer == 4 || scorer == 5, cdist_messages, query_snapshot, target_snapshot);
+    const InputSnapshot& target_side = symmetric ? query_snapshot : target_snapshot;
+    const bool is_float = scorer_in(NORMALIZED_SIMILARITY_SCORERS, scorer);
+    if (!is_float && !scorer_in(DISTANCE_SCORERS, scorer))
+        throw_formatted(PyExc_RuntimeError, "cdist: unexpected double-valued scorer (%d)", static_cast<int>(scorer));
+
+    const std::uint64_t nq = query_snapshot.size();
+    const std::uint64_t nt = target_side.size();
+    // 2^60 cells or more is refused before allocating (as a length error).
+    if (nt != 0 && nq > ((std::uint64_t{1} << 60) - 1) / nt)
+        throw std::length_error("cdist: the result matrix would hold 2**60 cells or more");
+    const auto cell_count = static_cast<std::size_t>(nq * nt);
+
+    RowContext context;
+    context.symmetric = symmetric;
+    context.nt = nt;
+    context.target_data = target_side.data.data();
+    context.target_lens = target_side.lens.data();
+    context.is_float = is_float;
+    context.scorer = scorer;
+    context.query_data = query_snapshot.data.data();
+    context.query_lens = query_snapshot.lens.data();
+    context.prefix_weight = prefix_weight;
+    context.prefix_threshold = prefix_threshold;
+    context.prefix_cap = prefix_cap;
+
+    // Short queries against many targets: pack several per lane word.
+    std::unique_ptr<PackedTargets> packed;
+    if (worth_packing(scorer, query_snapshot.lens, nt)) {
+        packed = std::make_unique<PackedTargets>(target_side.data.data(), target_side.lens.data(), nt);
+        context.packed = packed.get();
+    }
+
+    const auto run = [&](auto& matrix, auto diagonal) -> nb::object {
+        Progress progress(tqdm, tqdm.is_none() ? 0 : progress_total(query_snapshot, target_side, symmetric));
+        if (symmetric)
+            for (std::uint64_t i = 0; i < nq; ++i) matrix.cells[i * nt + i] = diagonal;
+        score_rows(context, nq, cpu_count, progress);
+        progress.close();
+        return matrix.to_array(static_cast<std::size_t>(nq), static_cast<std::size_t>(nt));
+    };
+    if (is_float) {
+        Matrix<double> matrix(cell_count);
+        context.matrix_f64 = matrix.cells;
+        return run(matrix, 1.0);
+    }
+    Matrix<std::int64_t> matrix(cell_count);
+    context.matrix_i64 = matrix.cells;
+    return run(matrix, std::int64_t{0});
+}
+
+}  // namespace quendril::cdist
