@@ -11,6 +11,7 @@
 
 #include <nanobind/ndarray.h>
 
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "cdist/cdist_runtime.h"
 #include "cdist/input_snapshot.h"
@@ -168,7 +169,7 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     const std::int32_t scorer = resolve_scorer(scorer_object,
                                                "cdist scorer must be a Scorer enum value or a known quendril scoring "
                                                "function (e.g. quendril.levenshtein_scores).");
-    require_avx2();
+    require_backend();
 
     InputSnapshot query_snapshot;
     InputSnapshot target_snapshot;

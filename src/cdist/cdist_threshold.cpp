@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "cdist/cdist_runtime.h"
 #include "cdist/input_snapshot.h"
@@ -300,7 +301,7 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     const std::int32_t scorer = resolve_scorer(scorer_object,
                                                "cdist_above_threshold scorer must be a normalized Scorer enum value or "
                                                "a known quendril scoring function (e.g. quendril.jaro_similarities).");
-    require_avx2();
+    require_backend();
     if (!scorer_in(NORMALIZED_SIMILARITY_SCORERS, scorer))
         throw_value_error(
             "cdist_above_threshold requires a normalized (similarity) scorer that returns a float in [0, 1].");

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "cdist/cdist_runtime.h"
 #include "cdist/input_snapshot.h"
@@ -82,7 +83,7 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     const std::int32_t scorer = resolve_scorer(
         scorer_object,
         "cdist_top_k scorer must be a normalized Scorer enum value or a known quendril scoring function.");
-    require_avx2();
+    require_backend();
     if (!scorer_in(NORMALIZED_SIMILARITY_SCORERS, scorer))
         throw_value_error("cdist_top_k requires a normalized (similarity) scorer that returns a float in [0, 1].");
 

@@ -23,19 +23,19 @@ namespace {
 // kernels take per-target limits (null for none; see compute_double_row).
 void levenshtein_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
                        const std::uint64_t* lens, std::uint64_t count, const std::int64_t* limits, std::int64_t* out) {
-    levenshtein_simd::levenshtein_batch_bitparallel_avx2(query, length, targets, lens, count, limits, out);
+    batch_kernels::levenshtein_x4(query, length, targets, lens, count, limits, out);
 }
 void osa_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
                const std::uint64_t* lens, std::uint64_t count, const std::int64_t* limits, std::int64_t* out) {
-    levenshtein_simd::osa_batch_kernel_avx2(query, length, targets, lens, count, limits, out);
+    batch_kernels::osa_x4(query, length, targets, lens, count, limits, out);
 }
 void indel_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
                  const std::uint64_t* lens, std::uint64_t count, std::int64_t* out) {
-    cdist_simd::cdist_indel_x4(query, length, targets, lens, count, out);
+    batch_kernels::indel_x4(query, length, targets, lens, count, out);
 }
 void jaro_lanes(const std::uint8_t* query, std::uint64_t length, const std::uint8_t* const* targets,
                 const std::uint64_t* lens, std::uint64_t count, std::uint64_t longest, double* out) {
-    cdist_simd::jaro_batch_dispatch(query, length, targets, lens, count, longest, out);
+    batch_kernels::jaro_x4(query, length, targets, lens, count, longest, out);
 }
 
 [[noreturn]] void unexpected_scorer(const char* format, std::int32_t scorer) {
