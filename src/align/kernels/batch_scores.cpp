@@ -1,0 +1,225 @@
+// Batch loops of the striped kernels and their lane-width dispatchers.
+#include "align/kernels/batch_scores.h"
+
+#include "align/context/striped_profile.h"
+#include "align/kernels/nw_kernels.h"
+#include "align/kernels/sw_kernels.h"
+#include "bindings/errors.h"
+#include "input/alignment_batch.h"
+
+namespace quendril {
+
+namespace {
+
+// Loads target i into the embedded linear context: length, closed-form
+// answer and a copy of its offsets (the context's storage is reused).
+template <class T>
+void load_linear_target(SwLinearBatchContext<T>& batch_context, std::size_t i) {
+    SwLinearContext<T>& context = batch_context.context;
+    context.target_length = batch_context.target_lengths[i];
+    context.known_score = batch_context.target_known_scores[i].score;
+    context.solved = batch_context.target_known_scores[i].solved;
+    if (i < batch_context.target_column_offsets.size()) {
+        const auto& offsets = batch_context.target_column_offsets[i];
+        context.column_offsets.assign(offsets.begin(), offsets.end());
+    } else {
+        context.column_offsets.clear();
+    }
+}
+
+template <class T>
+std::vector<std::int64_t> linear_loop(SwLinearBatchContext<T>& batch_context,
+                                      std::int64_t (*kernel)(SwLinearContext<T>&)) {
+    std::vector<std::int64_t> scores;
+    scores.reserve(batch_context.target_lengths.size());
+    for (std::size_t i = 0; i < batch_context.target_lengths.size(); ++i) {
+        load_linear_target(batch_context, i);
+        scores.push_back(kernel(batch_context.context));
+    }
+    return scores;
+}
+
+// The local affine kernel reads each target's offsets in place.
+template <class T>
+std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<T>& context,
+                                         std::int64_t (*kernel)(AffinePairContext<T>&, const std::uint64_t*,
+                                                                std::uint64_t)) {
+    std::vector<std::int64_t> scores;
+    scores.reserve(context.target_lengths.size());
+    for (std::size_t i = 0; i < context.target_lengths.size(); ++i) {
+        context.target_length = context.target_lengths[i];
+        if (i < context.target_column_offsets.size()) {
+            const auto& offsets = context.target_column_offsets[i];
+            scores.push_back(kernel(context, offsets.data(), offsets.size()));
+        } else {
+            scores.push_back(kernel(context, nullptr, 0));
+        }
+    }
+    return scores;
+}
+
+template <class T>
+using NwAffineKernel = std::int64_t (*)(AffinePairContext<T>&);
+
+// The global affine kernels read column_offsets, so each target's list is
+// copied in; the form follows from the lengths as for one pair.
+template <class T>
+std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<T>& context, NwAffineKernel<T> square,
+                                         NwAffineKernel<T> filled, NwAffineKernel<T> padded) {
+    std::vector<std::int64_t> scores;
+    scores.reserve(context.target_lengths.size());
+    for (std::size_t i = 0; i < context.target_lengths.size(); ++i) {
+        context.target_length = context.target_lengths[i];
+        if (i < context.target_column_offsets.size()) {
+            const auto& offsets = context.target_column_offsets[i];
+            context.column_offsets.assign(offsets.begin(), offsets.end());
+        } else {
+            context.column_offsets.clear();
+        }
+        switch (nw_affine_form_for(context.query_length, context.target_length, context.segment_count,
+                                   kStripedLanes<T>)) {
+            case 0: scores.push_back(square(context)); break;
+            case 1: scores.push_back(filled(context)); break;
+            default: scores.push_back(padded(context)); break;
+        }
+    }
+    return scores;
+}
+
+// Builds a context with `build`, runs `loop` on it and releases it on every
+// path out.
+template <class Context, class Build, class Loop, class Destroy>
+std::vector<std::int64_t> scored(Build build, Loop loop, Destroy destroy) {
+    Context context;
+    struct Release {
+        Context& context;
+        Destroy destroy;
+        ~Release() { destroy(context); }
+    } release{context, destroy};
+    build(context);
+    return loop(context);
+}
+
+}  // namespace
+
+std::vector<std::int64_t> sw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i8);
+}
+std::vector<std::int64_t> sw_linear_batch_scores_i16(SwLinearBatchContext<std::int16_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i16);
+}
+std::vector<std::int64_t> sw_linear_batch_scores_i32(SwLinearBatchContext<std::int32_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i32);
+}
+std::vector<std::int64_t> sw_linear_batch_scores_i64(SwLinearBatchContext<std::int64_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i64);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i8);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i16(SwLinearBatchContext<std::int16_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i16);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i32(SwLinearBatchContext<std::int32_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i32);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i64(SwLinearBatchContext<std::int64_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i64);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i8);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i16);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i32);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i64);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i8_filled_square, nw_affine_striped_score_i8_filled,
+                          nw_affine_striped_score_i8_padded);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i16_filled_square, nw_affine_striped_score_i16_filled,
+                          nw_affine_striped_score_i16_padded);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i32_filled_square, nw_affine_striped_score_i32_filled,
+                          nw_affine_striped_score_i32_padded);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i64_filled_square, nw_affine_striped_score_i64_filled,
+                          nw_affine_striped_score_i64_padded);
+}
+
+// Every caller passes profile mode 0, blocks of 64 and lazy_f_mode 0.
+#define QUENDRIL_LINEAR_CASE(KIND, BITS, T)                                                                      \
+    case BITS:                                                                                                   \
+        return scored<SwLinearBatchContext<T>>(                                                                  \
+            [&](SwLinearBatchContext<T>& context) {                                                              \
+                KIND##_linear_batch_context_i##BITS(context, batch, match_score, mismatch_score, gap_score, 0, 64, 0); \
+            },                                                                                                   \
+            KIND##_linear_batch_scores_i##BITS, destroy_sw_linear_batch_context_i##BITS);
+
+#define QUENDRIL_AFFINE_CASE(KIND, BITS, T)                                                                   \
+    case BITS:                                                                                                \
+        return scored<AffineBatchContext<T>>(                                                                 \
+            [&](AffineBatchContext<T>& context) {                                                             \
+                KIND##_affine_batch_context_i##BITS(context, batch, match_score, mismatch_score, gap_open,    \
+                                                    gap_extend);                                              \
+            },                                                                                                \
+            KIND##_affine_batch_scores_i##BITS, destroy_affine_batch_context_i##BITS);
+
+std::vector<std::int64_t> sw_linear_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_score) {
+    switch (batch.width) {
+        QUENDRIL_LINEAR_CASE(sw, 8, std::int8_t)
+        QUENDRIL_LINEAR_CASE(sw, 16, std::int16_t)
+        QUENDRIL_LINEAR_CASE(sw, 32, std::int32_t)
+        QUENDRIL_LINEAR_CASE(sw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch Farrar score width");
+    }
+}
+
+std::vector<std::int64_t> nw_linear_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_score) {
+    switch (batch.width) {
+        QUENDRIL_LINEAR_CASE(nw, 8, std::int8_t)
+        QUENDRIL_LINEAR_CASE(nw, 16, std::int16_t)
+        QUENDRIL_LINEAR_CASE(nw, 32, std::int32_t)
+        QUENDRIL_LINEAR_CASE(nw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch Farrar score width");
+    }
+}
+
+std::vector<std::int64_t> sw_affine_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_open,
+                                                 std::int64_t gap_extend) {
+    switch (batch.width) {
+        QUENDRIL_AFFINE_CASE(sw, 8, std::int8_t)
+        QUENDRIL_AFFINE_CASE(sw, 16, std::int16_t)
+        QUENDRIL_AFFINE_CASE(sw, 32, std::int32_t)
+        QUENDRIL_AFFINE_CASE(sw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch affine Farrar score width");
+    }
+}
+
+std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_open,
+                                                 std::int64_t gap_extend) {
+    switch (batch.width) {
+        QUENDRIL_AFFINE_CASE(nw, 8, std::int8_t)
+        QUENDRIL_AFFINE_CASE(nw, 16, std::int16_t)
+        QUENDRIL_AFFINE_CASE(nw, 32, std::int32_t)
+        QUENDRIL_AFFINE_CASE(nw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch affine Farrar score width");
+    }
+}
+
+#undef QUENDRIL_LINEAR_CASE
+#undef QUENDRIL_AFFINE_CASE
+
+}  // namespace quendril
