@@ -145,6 +145,24 @@ def test_scores_near_the_8_bit_limit(avx2):
     check_batch(avx2, q, ts, small)
 
 
+@pytest.mark.parametrize("scores", [(1, -1, -1, -1), (1, -1, -3, -1), (2, -3, -2, -2), (3, 2, -4, -1)], ids=str)
+def test_scores_around_127_on_wide_batches(avx2, scores):
+    # 16-bit batches whose local scores run from below to above 127: the
+    # automatic width scores them on narrow lanes first and must rescore
+    # exactly those that reach 127 there.
+    rng = np.random.default_rng(5)
+    query = b"A" * 150 + bytes(rng.choice(list(b"CGT"), 100).astype(np.uint8))
+    match = scores[0]
+    targets = [b"A" * (n // match) + b"C" for n in range(118, 138)] + [b"A" * 60 + b"G" + b"A" * 66, b"T" * 300]
+    expected = [sw_score(query, t, *scores) for t in targets]
+    assert min(expected) < 127 <= max(expected)
+    for fn in ("smith_waterman_scores", "smith_waterman_farrar_scores"):
+        assert getattr(avx2, fn)(query, targets, **kwargs(scores)).tolist() == expected
+        assert getattr(avx2, fn)(query, targets, **kwargs(scores, 16)).tolist() == expected
+    assert avx2.smith_waterman_top_k(query, targets, k=4, **kwargs(scores)) == reference_top_k(targets, expected, 4,
+                                                                                              True)
+
+
 def test_1024_symbol_query_takes_the_fixed_length_kernel(avx2):
     rng = np.random.default_rng(7)
     query, targets = random_batch("bytes", rng, 1024, [200, 5, 1024], 4)

@@ -45,6 +45,12 @@ std::vector<std::int64_t> local_batch_scores(nb::handle query, const TargetItems
                                              std::int32_t width) {
     AlignmentBatch batch =
         prepare_alignment_batch(query, targets.items(), targets.size(), match, mismatch, gap_open, gap_extend, width);
+    // An automatic width leaves the lanes to the driver: a first pass on
+    // saturating 8-bit lanes, the batch's width only for the high scores.
+    if (width == 0) {
+        if (gap_open == gap_extend) return sw_linear_batch_scores_narrow_first(batch, match, mismatch, gap_open);
+        return sw_affine_batch_scores_narrow_first(batch, match, mismatch, gap_open, gap_extend);
+    }
     if (gap_open == gap_extend) return sw_linear_batch_scores(batch, match, mismatch, gap_open);
     return sw_affine_batch_scores(batch, match, mismatch, gap_open, gap_extend);
 }

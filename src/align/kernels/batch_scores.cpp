@@ -1,6 +1,8 @@
 // Batch loops of the striped kernels and their lane-width dispatchers.
 #include "align/kernels/batch_scores.h"
 
+#include <initializer_list>
+
 #include "align/context/striped_profile.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/sw_kernels.h"
@@ -217,6 +219,81 @@ std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, st
         QUENDRIL_AFFINE_CASE(nw, 64, std::int64_t)
         default: throw_runtime_error("unsupported batch affine Farrar score width");
     }
+}
+
+namespace {
+
+// Scores at or above this on saturating 8-bit lanes may have been clamped.
+constexpr std::int64_t kSaturatedScore = 127;
+
+bool fits_saturated_lanes(std::initializer_list<std::int64_t> scores) {
+    for (const std::int64_t score : scores) {
+        if (score < -127 || score > 127) return false;
+    }
+    return true;
+}
+
+// Rescores the targets whose narrow score reached the saturation value with
+// `wide` on a batch of just those targets, at the batch's own width.
+template <class Wide>
+void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide) {
+    std::vector<std::size_t> saturated;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (scores[i] >= kSaturatedScore) saturated.push_back(i);
+    }
+    if (saturated.empty()) return;
+    AlignmentBatch subset;
+    subset.width = batch.width;
+    subset.alphabet_size = batch.alphabet_size;
+    subset.score_bound = batch.score_bound;
+    subset.query_tokens = batch.query_tokens;
+    subset.target_tokens.reserve(saturated.size());
+    for (const std::size_t i : saturated) subset.target_tokens.push_back(batch.target_tokens[i]);
+    const std::vector<std::int64_t> rescored = wide(subset);
+    for (std::size_t k = 0; k < saturated.size(); ++k) scores[saturated[k]] = rescored[k];
+}
+
+}  // namespace
+
+std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBatch& batch,
+                                                              std::int64_t match_score,
+                                                              std::int64_t mismatch_score, std::int64_t gap_score) {
+    if (batch.width == 8 || !fits_saturated_lanes({match_score, mismatch_score, gap_score})) {
+        return sw_linear_batch_scores(batch, match_score, mismatch_score, gap_score);
+    }
+    std::vector<std::int64_t> scores = scored<SwLinearBatchContext<std::int8_t>>(
+        [&](SwLinearBatchContext<std::int8_t>& context) {
+            sw_linear_batch_context_i8(context, batch, match_score, mismatch_score, gap_score, 0, 64, 0);
+        },
+        [](SwLinearBatchContext<std::int8_t>& context) {
+            return linear_loop(context, sw_linear_striped_score_i8_saturated);
+        },
+        destroy_sw_linear_batch_context_i8);
+    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
+        return sw_linear_batch_scores(subset, match_score, mismatch_score, gap_score);
+    });
+    return scores;
+}
+
+std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBatch& batch,
+                                                              std::int64_t match_score,
+                                                              std::int64_t mismatch_score, std::int64_t gap_open,
+                                                              std::int64_t gap_extend) {
+    if (batch.width == 8 || !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
+        return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
+    }
+    std::vector<std::int64_t> scores = scored<AffineBatchContext<std::int8_t>>(
+        [&](AffineBatchContext<std::int8_t>& context) {
+            sw_affine_batch_context_i8(context, batch, match_score, mismatch_score, gap_open, gap_extend);
+        },
+        [](AffineBatchContext<std::int8_t>& context) {
+            return sw_affine_loop(context, sw_affine_striped_score_i8_saturated);
+        },
+        destroy_affine_batch_context_i8);
+    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
+        return sw_affine_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+    });
+    return scores;
 }
 
 #undef QUENDRIL_LINEAR_CASE
