@@ -118,7 +118,9 @@ def test_random_batches_match_the_pairs_and_the_reference(avx2, kind, scores):
     rng = np.random.default_rng(abs(hash((kind, scores))) % 2**32)
     # Short batches reach 8-bit lanes, longer ones the wider lanes and more
     # segments; alphabets small (many matches) and large.
-    for len_q, lengths, alphabet_size in [(5, [3, 7, 1], 3), (17, [16, 40, 2, 33], 6), (70, [65, 3, 90], 20)]:
+    # Eight targets or more: the global batch scores across targets too.
+    for len_q, lengths, alphabet_size in [(5, [3, 7, 1], 3), (17, [16, 40, 2, 33, 9, 1, 17, 25, 12], 6),
+                                          (70, [65, 3, 90], 20), (1, [1, 2, 1, 5, 0, 3, 1, 8, 4, 2], 2)]:
         query, targets = random_batch(kind, rng, len_q, lengths, alphabet_size)
         check_batch(avx2, query, targets, scores)
 
@@ -161,6 +163,31 @@ def test_scores_around_127_on_wide_batches(avx2, scores):
         assert getattr(avx2, fn)(query, targets, **kwargs(scores, 16)).tolist() == expected
     assert avx2.smith_waterman_top_k(query, targets, k=4, **kwargs(scores)) == reference_top_k(targets, expected, 4,
                                                                                               True)
+
+
+@pytest.mark.parametrize("scores", [(2, -1, -1, -1), (2, -1, -11, -1), (1, -3, -2, -4), (3, 3, -1, -1), (2, -1, 1, 1),
+                                    (2, -1, 3, -2)], ids=str)
+def test_global_batches_across_targets(avx2, scores):
+    # Many targets of scattered lengths: sorted into groups of 16 or 8 lanes,
+    # groups whose lanes end at different columns, empty targets between them.
+    rng = np.random.default_rng(9)
+    query, targets = random_batch("str1", rng, 37, [int(n) for n in rng.integers(0, 80, 41)], 5)
+    expected = [nw_score(query, t, *scores) for t in targets]
+    assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores)).tolist() == expected
+    assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores, 32)).tolist() == expected
+
+
+@pytest.mark.parametrize("magnitude", [100, 204, 205])
+def test_global_batches_at_the_16_bit_reach(avx2, magnitude):
+    # Bound (80 + 80) x magnitude: 204 gives 32640, inside 16 bits, but with
+    # two more gap symbols only 32-bit lanes hold every value across targets;
+    # 205 gives a 32-bit batch.
+    rng = np.random.default_rng(magnitude)
+    query, targets = random_batch("bytes", rng, 80, [80, 79, 1, 80, 40, 80, 3, 77, 80], 3)
+    for scores in [(magnitude, -magnitude, -magnitude, -magnitude), (magnitude // 2, -magnitude, -magnitude, -1),
+                   (1, -1, -magnitude, -magnitude)]:
+        expected = [nw_score(query, t, *scores) for t in targets]
+        assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores)).tolist() == expected
 
 
 def test_1024_symbol_query_takes_the_fixed_length_kernel(avx2):

@@ -1,6 +1,8 @@
 // Batch, top-k and pinned striped score drivers.
 #include "align/drivers/batch_drivers.h"
 
+#include <utility>
+
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/score_drivers.h"
 #include "align/kernels/sw_kernels.h"
@@ -60,6 +62,13 @@ std::vector<std::int64_t> global_batch_scores(nb::handle query, const TargetItem
                                               std::int32_t width) {
     AlignmentBatch batch =
         prepare_alignment_batch(query, targets.items(), targets.size(), match, mismatch, gap_open, gap_extend, width);
+    // An automatic width leaves the lanes to the driver: a batch of enough
+    // targets is scored across targets, a vector of targets per query symbol.
+    if (width == 0) {
+        if (auto scores = nw_batch_scores_across_targets(batch, match, mismatch, gap_open, gap_extend)) {
+            return std::move(*scores);
+        }
+    }
     if (gap_open == gap_extend) return nw_linear_batch_scores(batch, match, mismatch, gap_open);
     return nw_affine_batch_scores(batch, match, mismatch, gap_open, gap_extend);
 }

@@ -1,6 +1,7 @@
 // Batch loops of the striped kernels and their lane-width dispatchers.
 #include "align/kernels/batch_scores.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "align/context/striped_profile.h"
@@ -294,6 +295,92 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
         return sw_affine_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
     });
     return scores;
+}
+
+namespace {
+
+template <class T>
+using InterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const T*, std::uint64_t, T, T, T, T, T*, T*,
+                                   std::int64_t*);
+
+// Targets sorted by length and dealt out `lanes` at a time, so the lanes of
+// one group end close together; empty targets take the closed form.
+template <class T>
+std::vector<std::int64_t> across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
+                                         std::int64_t gap_open, std::int64_t gap_extend, InterleavedKernel<T> kernel) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    const auto& targets = batch.target_tokens;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(targets.size());
+    std::vector<std::size_t> order;
+    order.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].empty()) {
+            scores[i] = gap_open + static_cast<std::int64_t>(query_length - 1) * gap_extend;
+        } else {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
+
+    AlignedVector<T> query(query_length * lanes);
+    for (std::size_t i = 0; i < query_length; ++i) {
+        std::fill_n(query.begin() + static_cast<std::ptrdiff_t>(i * lanes), lanes, static_cast<T>(batch.query_tokens[i]));
+    }
+    AlignedVector<T> h(query_length * lanes);
+    AlignedVector<T> e(query_length * lanes);
+    AlignedVector<T> ends(lanes);
+    AlignedVector<T> columns;
+    std::int64_t group_scores[lanes];
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t count = std::min(lanes, order.size() - first);
+        const std::size_t width = targets[order[first + count - 1]].size();
+        columns.assign(width * lanes, T(-1));
+        for (std::size_t l = 0; l < lanes; ++l) {
+            if (l >= count) {
+                ends[l] = T(-1);
+                continue;
+            }
+            const auto& target = targets[order[first + l]];
+            for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = static_cast<T>(target[j]);
+            ends[l] = static_cast<T>(target.size() - 1);
+        }
+        kernel(query.data(), query_length, columns.data(), ends.data(), width, static_cast<T>(match),
+               static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
+               group_scores);
+        for (std::size_t l = 0; l < count; ++l) scores[order[first + l]] = group_scores[l];
+    }
+    return scores;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend) {
+    if (batch.query_tokens.empty() || batch.target_tokens.size() < 8) return std::nullopt;
+    // A real cell stays within the bound; E and F reach one gap symbol below
+    // it, and their extensions one more, so the lanes must hold the bound
+    // plus two of the largest score.
+    std::uint64_t largest = 0;
+    for (const std::int64_t score : {match_score, mismatch_score, gap_open, gap_extend}) {
+        const std::uint64_t magnitude = score < 0 ? 0 - static_cast<std::uint64_t>(score) : static_cast<std::uint64_t>(score);
+        largest = magnitude > largest ? magnitude : largest;
+    }
+    const std::uint64_t reach = batch.score_bound + 2 * largest;
+    if (reach < batch.score_bound) return std::nullopt;
+    if (reach <= 32767) {
+        return across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                            nw_interleaved_scores_i16);
+    }
+    if (reach <= 2147483647) {
+        return across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                            nw_interleaved_scores_i32);
+    }
+    return std::nullopt;
 }
 
 #undef QUENDRIL_LINEAR_CASE

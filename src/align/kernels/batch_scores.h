@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "align/context/batch_context.h"
@@ -36,6 +37,18 @@ std::int64_t sw_linear_striped_score_i8_saturated(SwLinearContext<std::int8_t>& 
 std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>& context,
                                                   const std::uint64_t* offsets, std::uint64_t count);
 
+// Global kernels across targets, 16 or 8 targets per vector (see
+// nw_interleaved.h): query tokens splatted over the lanes, target tokens
+// column by column, each lane's last column; one score per lane.
+void nw_interleaved_scores_i16(const std::int16_t* query, std::uint64_t query_length, const std::int16_t* targets,
+                               const std::int16_t* ends, std::uint64_t columns, std::int16_t match,
+                               std::int16_t mismatch, std::int16_t gap_open, std::int16_t gap_extend,
+                               std::int16_t* h, std::int16_t* e, std::int64_t* scores);
+void nw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_length, const std::int32_t* targets,
+                               const std::int32_t* ends, std::uint64_t columns, std::int32_t match,
+                               std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
+                               std::int32_t* h, std::int32_t* e, std::int64_t* scores);
+
 // Dispatchers: build the context of the batch's lane width, run its loop,
 // release the context. Any other width raises RuntimeError "unsupported batch
 // Farrar score width" (linear) or "unsupported batch affine Farrar score
@@ -62,5 +75,15 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
                                                               std::int64_t match_score,
                                                               std::int64_t mismatch_score, std::int64_t gap_open,
                                                               std::int64_t gap_extend);
+
+// Global scores across targets when the batch allows it: a non-empty query,
+// at least eight targets, and every value of the recurrences (the score
+// bound plus two gap symbols) inside 16- or 32-bit lanes. Linear gaps pass
+// their gap score as both gap scores. Empty when it does not take the batch.
+std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend);
 
 }  // namespace quendril
