@@ -166,15 +166,19 @@ def test_scores_around_127_on_wide_batches(avx2, scores):
 
 
 @pytest.mark.parametrize("scores", [(2, -1, -1, -1), (2, -1, -11, -1), (1, -3, -2, -4), (3, 3, -1, -1), (2, -1, 1, 1),
-                                    (2, -1, 3, -2)], ids=str)
-def test_global_batches_across_targets(avx2, scores):
-    # Many targets of scattered lengths: sorted into groups of 16 or 8 lanes,
-    # groups whose lanes end at different columns, empty targets between them.
-    rng = np.random.default_rng(9)
-    query, targets = random_batch("str1", rng, 37, [int(n) for n in rng.integers(0, 80, 41)], 5)
-    expected = [nw_score(query, t, *scores) for t in targets]
-    assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores)).tolist() == expected
-    assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores, 32)).tolist() == expected
+                                    (2, -1, 3, -2), (5, -4, -3, -1), (0, -1, 0, 0)], ids=str)
+@pytest.mark.parametrize("len_q", [1, 37, 150])
+def test_batches_across_targets(avx2, scores, len_q):
+    # Many targets of scattered lengths: sorted into groups of 32, 16 or 8
+    # lanes whose lanes end at different columns, empty targets between them,
+    # some near copies of the query that score past 127.
+    rng = np.random.default_rng(len_q)
+    query, targets = random_batch("str1", rng, len_q, [int(n) for n in rng.integers(0, 160, 41)], 5)
+    sw_expected = [sw_score(query, t, *scores) for t in targets]
+    nw_expected = [nw_score(query, t, *scores) for t in targets]
+    for width in (None, 32):
+        assert avx2.smith_waterman_scores(query, targets, **kwargs(scores, width)).tolist() == sw_expected
+        assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores, width)).tolist() == nw_expected
 
 
 @pytest.mark.parametrize("magnitude", [100, 204, 205])

@@ -48,8 +48,12 @@ std::vector<std::int64_t> local_batch_scores(nb::handle query, const TargetItems
     AlignmentBatch batch =
         prepare_alignment_batch(query, targets.items(), targets.size(), match, mismatch, gap_open, gap_extend, width);
     // An automatic width leaves the lanes to the driver: a first pass on
-    // saturating 8-bit lanes, the batch's width only for the high scores.
+    // saturating 8-bit lanes (across targets when there are enough of them),
+    // the batch's width only for the high scores.
     if (width == 0) {
+        if (auto scores = sw_batch_scores_across_targets(batch, match, mismatch, gap_open, gap_extend)) {
+            return std::move(*scores);
+        }
         if (gap_open == gap_extend) return sw_linear_batch_scores_narrow_first(batch, match, mismatch, gap_open);
         return sw_affine_batch_scores_narrow_first(batch, match, mismatch, gap_open, gap_extend);
     }

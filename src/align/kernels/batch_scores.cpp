@@ -299,58 +299,75 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
 
 namespace {
 
+// Longest query scored across targets with a linear gap (globally); measured
+// crossovers with the striped kernels.
+constexpr std::size_t kLongestLinearQueryAcross = 640;
+
 template <class T>
 using InterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const T*, std::uint64_t, T, T, T, T, T*, T*,
                                    std::int64_t*);
 
-// Targets sorted by length and dealt out `lanes` at a time, so the lanes of
-// one group end close together; empty targets take the closed form.
-template <class T>
-std::vector<std::int64_t> across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
-                                         std::int64_t gap_open, std::int64_t gap_extend, InterleavedKernel<T> kernel) {
+// Deals the non-empty targets out `lanes` at a time in ascending order of
+// length, so the lanes of one group end close together. For each group,
+// `score`(indices, count, columns, width) gets the targets' batch indices and
+// their tokens column by column (width columns of `lanes` entries; -1 past a
+// target's end). Empty targets are left to the caller.
+template <class T, class Score>
+void deal_groups(const AlignmentBatch& batch, Score score) {
     constexpr std::size_t lanes = kStripedLanes<T>;
     const auto& targets = batch.target_tokens;
-    const std::size_t query_length = batch.query_tokens.size();
-    std::vector<std::int64_t> scores(targets.size());
     std::vector<std::size_t> order;
     order.reserve(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (targets[i].empty()) {
-            scores[i] = gap_open + static_cast<std::int64_t>(query_length - 1) * gap_extend;
-        } else {
-            order.push_back(i);
-        }
+        if (!targets[i].empty()) order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
-
-    AlignedVector<T> query(query_length * lanes);
-    for (std::size_t i = 0; i < query_length; ++i) {
-        std::fill_n(query.begin() + static_cast<std::ptrdiff_t>(i * lanes), lanes, static_cast<T>(batch.query_tokens[i]));
-    }
-    AlignedVector<T> h(query_length * lanes);
-    AlignedVector<T> e(query_length * lanes);
-    AlignedVector<T> ends(lanes);
     AlignedVector<T> columns;
-    std::int64_t group_scores[lanes];
     for (std::size_t first = 0; first < order.size(); first += lanes) {
         const std::size_t count = std::min(lanes, order.size() - first);
         const std::size_t width = targets[order[first + count - 1]].size();
         columns.assign(width * lanes, T(-1));
-        for (std::size_t l = 0; l < lanes; ++l) {
-            if (l >= count) {
-                ends[l] = T(-1);
-                continue;
-            }
+        for (std::size_t l = 0; l < count; ++l) {
             const auto& target = targets[order[first + l]];
             for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = static_cast<T>(target[j]);
-            ends[l] = static_cast<T>(target.size() - 1);
         }
-        kernel(query.data(), query_length, columns.data(), ends.data(), width, static_cast<T>(match),
+        score(order.data() + first, count, columns.data(), width);
+    }
+}
+
+// The query tokens, each splatted over the lanes of one vector.
+template <class T>
+AlignedVector<T> splat_query(const AlignmentBatch& batch) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    AlignedVector<T> query(batch.query_tokens.size() * lanes);
+    for (std::size_t i = 0; i < batch.query_tokens.size(); ++i) {
+        std::fill_n(query.begin() + static_cast<std::ptrdiff_t>(i * lanes), lanes, static_cast<T>(batch.query_tokens[i]));
+    }
+    return query;
+}
+
+template <class T>
+std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
+                                            std::int64_t gap_open, std::int64_t gap_extend,
+                                            InterleavedKernel<T> kernel) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), gap_open + static_cast<std::int64_t>(query_length - 1) * gap_extend);
+    const AlignedVector<T> query = splat_query<T>(batch);
+    AlignedVector<T> h(query_length * lanes);
+    AlignedVector<T> e(query_length * lanes);
+    AlignedVector<T> ends(lanes);
+    std::int64_t group_scores[lanes];
+    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
+        for (std::size_t l = 0; l < lanes; ++l) {
+            ends[l] = l < count ? static_cast<T>(batch.target_tokens[indices[l]].size() - 1) : T(-1);
+        }
+        kernel(query.data(), query_length, columns, ends.data(), width, static_cast<T>(match),
                static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
                group_scores);
-        for (std::size_t l = 0; l < count; ++l) scores[order[first + l]] = group_scores[l];
-    }
+        for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+    });
     return scores;
 }
 
@@ -362,6 +379,9 @@ std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const Al
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
     if (batch.query_tokens.empty() || batch.target_tokens.size() < 8) return std::nullopt;
+    // Long queries amortise the striped linear kernel's short correction
+    // passes; the affine ones always correct across every lane.
+    if (gap_open == gap_extend && batch.query_tokens.size() > kLongestLinearQueryAcross) return std::nullopt;
     // A real cell stays within the bound; E and F reach one gap symbol below
     // it, and their extensions one more, so the lanes must hold the bound
     // plus two of the largest score.
@@ -373,14 +393,53 @@ std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const Al
     const std::uint64_t reach = batch.score_bound + 2 * largest;
     if (reach < batch.score_bound) return std::nullopt;
     if (reach <= 32767) {
-        return across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+        return nw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
                                             nw_interleaved_scores_i16);
     }
     if (reach <= 2147483647) {
-        return across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+        return nw_across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
                                             nw_interleaved_scores_i32);
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend) {
+    if (batch.query_tokens.empty() || batch.target_tokens.size() < 16 ||
+        !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
+        return std::nullopt;
+    }
+    // The striped kernels do fewer operations per cell and pay per target
+    // position for their correction, so they win once the query spans enough
+    // segments (sooner with a linear gap, whose correction is cheapest), and
+    // the work vectors across targets would leave the first-level cache.
+    const std::size_t longest = gap_open == gap_extend ? kLongestLinearQueryAcross / 4 : kLongestLinearQueryAcross;
+    if (batch.query_tokens.size() > longest) return std::nullopt;
+    constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), 0);  // an empty target scores 0
+    const AlignedVector<std::int8_t> query = splat_query<std::int8_t>(batch);
+    AlignedVector<std::int8_t> h(query_length * lanes);
+    AlignedVector<std::int8_t> e(query_length * lanes);
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    deal_groups<std::int8_t>(batch, [&](const std::size_t* indices, std::size_t count, const std::int8_t* columns,
+                                        std::size_t) {
+        for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
+        sw_interleaved_scores_i8_saturated(query.data(), query_length, columns, lengths, count,
+                                           static_cast<std::int8_t>(match_score),
+                                           static_cast<std::int8_t>(mismatch_score), static_cast<std::int8_t>(gap_open),
+                                           static_cast<std::int8_t>(gap_extend), h.data(), e.data(), group_scores);
+        for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+    });
+    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
+        if (gap_open == gap_extend) return sw_linear_batch_scores(subset, match_score, mismatch_score, gap_open);
+        return sw_affine_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+    });
+    return scores;
 }
 
 #undef QUENDRIL_LINEAR_CASE

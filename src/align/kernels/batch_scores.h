@@ -37,6 +37,14 @@ std::int64_t sw_linear_striped_score_i8_saturated(SwLinearContext<std::int8_t>& 
 std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>& context,
                                                   const std::uint64_t* offsets, std::uint64_t count);
 
+// Local kernel across targets on saturating 8-bit lanes, 32 targets per
+// vector (see sw_interleaved.h): lanes in ascending order of length; the
+// exact score below 127, else 127.
+void sw_interleaved_scores_i8_saturated(const std::int8_t* query, std::uint64_t query_length,
+                                        const std::int8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                        std::int8_t match, std::int8_t mismatch, std::int8_t gap_open,
+                                        std::int8_t gap_extend, std::int8_t* h, std::int8_t* e, std::int64_t* scores);
+
 // Global kernels across targets, 16 or 8 targets per vector (see
 // nw_interleaved.h): query tokens splatted over the lanes, target tokens
 // column by column, each lane's last column; one score per lane.
@@ -75,6 +83,16 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
                                                               std::int64_t match_score,
                                                               std::int64_t mismatch_score, std::int64_t gap_open,
                                                               std::int64_t gap_extend);
+
+// Local scores (gap scores of 0 or less) across targets when the batch
+// allows it: a non-empty query, at least 16 targets and scores within
+// [-127, 127]; first on saturating 8-bit lanes, then the targets that reach
+// 127 there at the batch's own width. Empty when it does not take the batch.
+std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend);
 
 // Global scores across targets when the batch allows it: a non-empty query,
 // at least eight targets, and every value of the recurrences (the score
