@@ -8,7 +8,14 @@ affine gaps -11/-1 and a linear gap of -2, match 2, mismatch -1; bytes and
 str inputs. "loop" calls the pair function once per target; "batch" is one
 call of the batch function (smith_waterman_scores, needleman_wunsch_scores,
 smith_waterman_top_k with k=10); "ratio" is batch / loop. Each figure is the
-best of several rounds, so that a busy machine disturbs it less.
+best of several rounds, loop and batch taking turns, so that a busy machine
+disturbs them less and alike.
+
+With the automatic width the batches choose their own lanes: local scores run
+first on saturating 8-bit lanes (across 32 targets per vector for short
+queries, striped otherwise) and rescore only the targets that reach 127;
+global scores run across 16 or 8 targets per vector where the query and the
+gap model favour it, striped otherwise.
 """
 import argparse
 import os
