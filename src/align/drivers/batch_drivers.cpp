@@ -40,8 +40,8 @@ private:
 // Positive gap scores leave the striped batch kernels for the pair roads.
 bool takes_batch_road(std::int64_t gap_open, std::int64_t gap_extend) { return gap_open <= 0 && gap_extend <= 0; }
 
-// The batch roads: one alignment batch, then the striped batch loop of the
-// gap model.
+// The batch roads: one alignment batch, then the batch kernels of the gap
+// model. An explicit width runs the striped batch loops at that width.
 std::vector<std::int64_t> local_batch_scores(nb::handle query, const TargetItems& targets, std::int64_t match,
                                              std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                              std::int32_t width) {
