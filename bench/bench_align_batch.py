@@ -3,7 +3,8 @@
 
     PYTHONPATH=build/dev/python python bench/bench_align_batch.py [--quick]
 
-Scenarios: one protein-like query (20 symbols) against many random targets,
+Scenarios: one protein-like query (20 symbols) against many random targets
+(and against near copies of itself, whose local scores pass 127),
 affine gaps -11/-1 and a linear gap of -2, match 2, mismatch -1; bytes and
 str inputs. "loop" calls the pair function once per target; "batch" is one
 call of the batch function (smith_waterman_scores, needleman_wunsch_scores,
@@ -39,6 +40,20 @@ def random_text(rng, length):
     return bytes(rng.choice(list(PROTEIN), length).astype(np.uint8))
 
 
+def near_copy(rng, text, rate=0.1):
+    """`text` with about `rate` of its symbols substituted, deleted or
+    followed by an insertion: a target that scores far above 127."""
+    out = bytearray()
+    for c in text:
+        r = rng.random()
+        if r < rate / 3:
+            continue
+        out.append(PROTEIN[rng.integers(len(PROTEIN))] if r < 2 * rate / 3 else c)
+        if r > 1 - rate / 3:
+            out.append(PROTEIN[rng.integers(len(PROTEIN))])
+    return bytes(out)
+
+
 def best_times(fns, rounds):
     """Best time of each function over `rounds` rounds that run them in turn,
     so that load from elsewhere falls on all of them alike."""
@@ -64,6 +79,8 @@ def main():
         ("1000 x 100-1000 vs 300", random_text(rng, 300),
          [random_text(rng, int(n)) for n in rng.integers(100, 1001, 1000 // scale)]),
     ]
+    query = random_text(rng, 300)
+    scenarios.append(("2000 near copies vs 300", query, [near_copy(rng, query) for _ in range(2000 // scale)]))
     functions = [
         ("smith_waterman_scores", _avx2.smith_waterman_score, lambda q, ts, kw: _avx2.smith_waterman_scores(q, ts, **kw)),
         ("needleman_wunsch_scores", _avx2.needleman_wunsch_score,

@@ -194,6 +194,23 @@ def test_global_batches_at_the_16_bit_reach(avx2, magnitude):
         assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores)).tolist() == expected
 
 
+@pytest.mark.parametrize("scores", [(2, -1, -2, -2), (2, -1, -11, -1)], ids=str)
+def test_batches_of_mostly_high_scores(avx2, scores):
+    # Most targets are near copies of the query and score past 127, so the
+    # narrow pass gives up early and the wide kernels score the rest, low
+    # scores included.
+    rng = np.random.default_rng(2)
+    query = bytes(rng.choice(list(b"ACDEFGHIKLMNPQRSTVWY"), 200).astype(np.uint8))
+    targets = [bytes(c if rng.random() > 0.1 else 65 for c in query) for _ in range(100)]
+    targets += [bytes(rng.choice(list(b"ACGT"), int(rng.integers(1, 200))).astype(np.uint8)) for _ in range(30)]
+    targets = [targets[i] for i in rng.permutation(len(targets))]
+    expected = [avx2.smith_waterman_score(query, t, **kwargs(scores)) for t in targets]
+    assert sum(score >= 127 for score in expected) > 64
+    assert avx2.smith_waterman_scores(query, targets, **kwargs(scores)).tolist() == expected
+    assert avx2.smith_waterman_scores(query[:100], targets, **kwargs(scores)).tolist() == [
+        avx2.smith_waterman_score(query[:100], t, **kwargs(scores)) for t in targets]
+
+
 def test_1024_symbol_query_takes_the_fixed_length_kernel(avx2):
     rng = np.random.default_rng(7)
     query, targets = random_batch("bytes", rng, 1024, [200, 5, 1024], 4)

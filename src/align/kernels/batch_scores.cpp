@@ -227,6 +227,24 @@ namespace {
 // Scores at or above this on saturating 8-bit lanes may have been clamped.
 constexpr std::int64_t kSaturatedScore = 127;
 
+// Counts narrow scores as they come. Rescoring costs a narrow pass on top of
+// the wide one, so once more than half of the targets (after a first 64) need
+// it, the rest go to the wide kernels directly.
+class NarrowPass {
+public:
+    // Records the narrow score of one more target; false once the pass
+    // should stop.
+    bool record(std::int64_t score) {
+        ++seen_;
+        saturated_ += score >= kSaturatedScore;
+        return seen_ < 64 || 2 * saturated_ <= seen_;
+    }
+
+private:
+    std::size_t seen_ = 0;
+    std::size_t saturated_ = 0;
+};
+
 bool fits_saturated_lanes(std::initializer_list<std::int64_t> scores) {
     for (const std::int64_t score : scores) {
         if (score < -127 || score > 127) return false;
@@ -267,7 +285,14 @@ std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBat
             sw_linear_batch_context_i8(context, batch, match_score, mismatch_score, gap_score, 0, 64, 0);
         },
         [](SwLinearBatchContext<std::int8_t>& context) {
-            return linear_loop(context, sw_linear_striped_score_i8_saturated);
+            std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
+            NarrowPass pass;
+            for (std::size_t i = 0; i < narrow.size(); ++i) {
+                load_linear_target(context, i);
+                narrow[i] = sw_linear_striped_score_i8_saturated(context.context);
+                if (!pass.record(narrow[i])) break;
+            }
+            return narrow;
         },
         destroy_sw_linear_batch_context_i8);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
@@ -288,7 +313,17 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
             sw_affine_batch_context_i8(context, batch, match_score, mismatch_score, gap_open, gap_extend);
         },
         [](AffineBatchContext<std::int8_t>& context) {
-            return sw_affine_loop(context, sw_affine_striped_score_i8_saturated);
+            std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
+            NarrowPass pass;
+            for (std::size_t i = 0; i < narrow.size(); ++i) {
+                const auto* offsets = i < context.target_column_offsets.size() ? &context.target_column_offsets[i]
+                                                                                : nullptr;
+                context.target_length = context.target_lengths[i];
+                narrow[i] = offsets ? sw_affine_striped_score_i8_saturated(context, offsets->data(), offsets->size())
+                                    : sw_affine_striped_score_i8_saturated(context, nullptr, 0);
+                if (!pass.record(narrow[i])) break;
+            }
+            return narrow;
         },
         destroy_affine_batch_context_i8);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
@@ -311,7 +346,8 @@ using InterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const T*, 
 // length, so the lanes of one group end close together. For each group,
 // `score`(indices, count, columns, width) gets the targets' batch indices and
 // their tokens column by column (width columns of `lanes` entries; -1 past a
-// target's end). Empty targets are left to the caller.
+// target's end) and returns false to stop the dealing. Empty targets are
+// left to the caller.
 template <class T, class Score>
 void deal_groups(const AlignmentBatch& batch, Score score) {
     constexpr std::size_t lanes = kStripedLanes<T>;
@@ -332,7 +368,7 @@ void deal_groups(const AlignmentBatch& batch, Score score) {
             const auto& target = targets[order[first + l]];
             for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = static_cast<T>(target[j]);
         }
-        score(order.data() + first, count, columns.data(), width);
+        if (!score(order.data() + first, count, columns.data(), width)) return;
     }
 }
 
@@ -367,6 +403,7 @@ std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::in
                static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
                group_scores);
         for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+        return true;
     });
     return scores;
 }
@@ -420,7 +457,13 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
     if (batch.query_tokens.size() > longest) return std::nullopt;
     constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
     const std::size_t query_length = batch.query_tokens.size();
-    std::vector<std::int64_t> scores(batch.target_tokens.size(), 0);  // an empty target scores 0
+    // An empty target scores 0; a target the narrow pass leaves keeps the
+    // saturation value, so that the wide kernels score it.
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), kSaturatedScore);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (batch.target_tokens[i].empty()) scores[i] = 0;
+    }
+    NarrowPass pass;
     const AlignedVector<std::int8_t> query = splat_query<std::int8_t>(batch);
     AlignedVector<std::int8_t> h(query_length * lanes);
     AlignedVector<std::int8_t> e(query_length * lanes);
@@ -433,7 +476,12 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
                                            static_cast<std::int8_t>(match_score),
                                            static_cast<std::int8_t>(mismatch_score), static_cast<std::int8_t>(gap_open),
                                            static_cast<std::int8_t>(gap_extend), h.data(), e.data(), group_scores);
-        for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+        bool more = true;
+        for (std::size_t l = 0; l < count; ++l) {
+            scores[indices[l]] = group_scores[l];
+            more = pass.record(group_scores[l]) && more;
+        }
+        return more;
     });
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
         if (gap_open == gap_extend) return sw_linear_batch_scores(subset, match_score, mismatch_score, gap_open);
