@@ -194,11 +194,12 @@ def test_global_batches_at_the_16_bit_reach(avx2, magnitude):
         assert avx2.needleman_wunsch_scores(query, targets, **kwargs(scores)).tolist() == expected
 
 
-@pytest.mark.parametrize("scores", [(2, -1, -2, -2), (2, -1, -11, -1)], ids=str)
+@pytest.mark.parametrize("scores", [(2, -1, -2, -2), (2, -1, -11, -1), (100, -90, -120, -30), (90, -90, -90, -90)],
+                         ids=str)
 def test_batches_of_mostly_high_scores(avx2, scores):
     # Most targets are near copies of the query and score past 127, so the
     # narrow pass gives up early and the wide kernels score the rest, low
-    # scores included.
+    # scores included: on 16-bit lanes, or 32-bit ones for the large scores.
     rng = np.random.default_rng(2)
     query = bytes(rng.choice(list(b"ACDEFGHIKLMNPQRSTVWY"), 200).astype(np.uint8))
     targets = [bytes(c if rng.random() > 0.1 else 65 for c in query) for _ in range(100)]

@@ -252,6 +252,10 @@ bool fits_saturated_lanes(std::initializer_list<std::int64_t> scores) {
     return true;
 }
 
+std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                               std::int64_t mismatch_score, std::int64_t gap_open,
+                                               std::int64_t gap_extend);
+
 // Rescores the targets whose narrow score reached the saturation value with
 // `wide` on a batch of just those targets, at the batch's own width.
 template <class Wide>
@@ -296,7 +300,7 @@ std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBat
         },
         destroy_sw_linear_batch_context_i8);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
-        return sw_linear_batch_scores(subset, match_score, mismatch_score, gap_score);
+        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_score, gap_score);
     });
     return scores;
 }
@@ -327,7 +331,7 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
         },
         destroy_affine_batch_context_i8);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
-        return sw_affine_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
     });
     return scores;
 }
@@ -337,6 +341,20 @@ namespace {
 // Longest query scored across targets with a linear gap (globally); measured
 // crossovers with the striped kernels.
 constexpr std::size_t kLongestLinearQueryAcross = 640;
+
+// What the lanes across targets must hold. A real cell stays within the
+// score bound; E and F reach one gap symbol below it (globally) and their
+// extensions one more, so: the bound plus two of the largest score (all ones
+// when that overflows).
+std::uint64_t lane_reach(const AlignmentBatch& batch, std::initializer_list<std::int64_t> scores) {
+    std::uint64_t largest = 0;
+    for (const std::int64_t score : scores) {
+        const std::uint64_t magnitude = score < 0 ? 0 - static_cast<std::uint64_t>(score) : static_cast<std::uint64_t>(score);
+        largest = magnitude > largest ? magnitude : largest;
+    }
+    const std::uint64_t reach = batch.score_bound + 2 * largest;
+    return reach < batch.score_bound ? ~std::uint64_t{0} : reach;
+}
 
 template <class T>
 using InterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const T*, std::uint64_t, T, T, T, T, T*, T*,
@@ -419,16 +437,7 @@ std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const Al
     // Long queries amortise the striped linear kernel's short correction
     // passes; the affine ones always correct across every lane.
     if (gap_open == gap_extend && batch.query_tokens.size() > kLongestLinearQueryAcross) return std::nullopt;
-    // A real cell stays within the bound; E and F reach one gap symbol below
-    // it, and their extensions one more, so the lanes must hold the bound
-    // plus two of the largest score.
-    std::uint64_t largest = 0;
-    for (const std::int64_t score : {match_score, mismatch_score, gap_open, gap_extend}) {
-        const std::uint64_t magnitude = score < 0 ? 0 - static_cast<std::uint64_t>(score) : static_cast<std::uint64_t>(score);
-        largest = magnitude > largest ? magnitude : largest;
-    }
-    const std::uint64_t reach = batch.score_bound + 2 * largest;
-    if (reach < batch.score_bound) return std::nullopt;
+    const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
     if (reach <= 32767) {
         return nw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
                                             nw_interleaved_scores_i16);
@@ -440,52 +449,94 @@ std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const Al
     return std::nullopt;
 }
 
+namespace {
+
+template <class T>
+using LocalInterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const std::uint64_t*, std::uint64_t, T, T,
+                                        T, T, T*, T*, std::int64_t*);
+
+// Local scores across targets with `kernel`. With a narrow pass, the dealing
+// stops when the pass gives up; targets left unscored keep the saturation
+// value, empty targets score 0.
+template <class T>
+std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
+                                            std::int64_t gap_open, std::int64_t gap_extend,
+                                            LocalInterleavedKernel<T> kernel, NarrowPass* pass) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), kSaturatedScore);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (batch.target_tokens[i].empty()) scores[i] = 0;
+    }
+    const AlignedVector<T> query = splat_query<T>(batch);
+    AlignedVector<T> h(query_length * lanes);
+    AlignedVector<T> e(query_length * lanes);
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t) {
+        for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
+        kernel(query.data(), query_length, columns, lengths, count, static_cast<T>(match), static_cast<T>(mismatch),
+               static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(), group_scores);
+        bool more = true;
+        for (std::size_t l = 0; l < count; ++l) {
+            scores[indices[l]] = group_scores[l];
+            if (pass != nullptr) more = pass->record(group_scores[l]) && more;
+        }
+        return more;
+    });
+    return scores;
+}
+
+// Whether a local batch is scored across targets: enough targets to fill the
+// lanes and a query short enough. The striped kernels do fewer operations
+// per cell and pay per target position for their correction, so they win
+// once the query spans enough segments (sooner with a linear gap, whose
+// correction is cheapest), and across targets the work vectors would leave
+// the first-level cache.
+// With mostly low scores the striped linear kernel's correction hardly runs,
+// so a narrow pass takes it from a quarter of that length on.
+bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend, bool narrow) {
+    const std::size_t longest =
+        narrow && gap_open == gap_extend ? kLongestLinearQueryAcross / 4 : kLongestLinearQueryAcross;
+    return !batch.query_tokens.empty() && batch.target_tokens.size() >= 16 && batch.query_tokens.size() <= longest;
+}
+
+// The wide scores of a local batch: across targets on 16- or 32-bit lanes
+// where the batch allows it, else the striped loops of the batch's width.
+std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                               std::int64_t mismatch_score, std::int64_t gap_open,
+                                               std::int64_t gap_extend) {
+    if (local_across_targets(batch, gap_open, gap_extend, false)) {
+        const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
+        if (reach <= 32767) {
+            return sw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                                   sw_interleaved_scores_i16, nullptr);
+        }
+        if (reach <= 2147483647) {
+            return sw_across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                                   sw_interleaved_scores_i32, nullptr);
+        }
+    }
+    if (gap_open == gap_extend) return sw_linear_batch_scores(batch, match_score, mismatch_score, gap_open);
+    return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
+}
+
+}  // namespace
+
 std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
                                                                         std::int64_t match_score,
                                                                         std::int64_t mismatch_score,
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
-    if (batch.query_tokens.empty() || batch.target_tokens.size() < 16 ||
+    if (!local_across_targets(batch, gap_open, gap_extend, true) ||
         !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
         return std::nullopt;
     }
-    // The striped kernels do fewer operations per cell and pay per target
-    // position for their correction, so they win once the query spans enough
-    // segments (sooner with a linear gap, whose correction is cheapest), and
-    // the work vectors across targets would leave the first-level cache.
-    const std::size_t longest = gap_open == gap_extend ? kLongestLinearQueryAcross / 4 : kLongestLinearQueryAcross;
-    if (batch.query_tokens.size() > longest) return std::nullopt;
-    constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
-    const std::size_t query_length = batch.query_tokens.size();
-    // An empty target scores 0; a target the narrow pass leaves keeps the
-    // saturation value, so that the wide kernels score it.
-    std::vector<std::int64_t> scores(batch.target_tokens.size(), kSaturatedScore);
-    for (std::size_t i = 0; i < scores.size(); ++i) {
-        if (batch.target_tokens[i].empty()) scores[i] = 0;
-    }
     NarrowPass pass;
-    const AlignedVector<std::int8_t> query = splat_query<std::int8_t>(batch);
-    AlignedVector<std::int8_t> h(query_length * lanes);
-    AlignedVector<std::int8_t> e(query_length * lanes);
-    std::uint64_t lengths[lanes];
-    std::int64_t group_scores[lanes];
-    deal_groups<std::int8_t>(batch, [&](const std::size_t* indices, std::size_t count, const std::int8_t* columns,
-                                        std::size_t) {
-        for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
-        sw_interleaved_scores_i8_saturated(query.data(), query_length, columns, lengths, count,
-                                           static_cast<std::int8_t>(match_score),
-                                           static_cast<std::int8_t>(mismatch_score), static_cast<std::int8_t>(gap_open),
-                                           static_cast<std::int8_t>(gap_extend), h.data(), e.data(), group_scores);
-        bool more = true;
-        for (std::size_t l = 0; l < count; ++l) {
-            scores[indices[l]] = group_scores[l];
-            more = pass.record(group_scores[l]) && more;
-        }
-        return more;
-    });
+    std::vector<std::int64_t> scores = sw_across_targets<std::int8_t>(
+        batch, match_score, mismatch_score, gap_open, gap_extend, sw_interleaved_scores_i8_saturated, &pass);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
-        if (gap_open == gap_extend) return sw_linear_batch_scores(subset, match_score, mismatch_score, gap_open);
-        return sw_affine_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
     });
     return scores;
 }

@@ -45,6 +45,17 @@ void sw_interleaved_scores_i8_saturated(const std::int8_t* query, std::uint64_t 
                                         std::int8_t match, std::int8_t mismatch, std::int8_t gap_open,
                                         std::int8_t gap_extend, std::int8_t* h, std::int8_t* e, std::int64_t* scores);
 
+// The same on wrapping 16- and 32-bit lanes, 16 or 8 targets per vector:
+// exact whenever the lanes hold the score bound and two more gap symbols.
+void sw_interleaved_scores_i16(const std::int16_t* query, std::uint64_t query_length, const std::int16_t* targets,
+                               const std::uint64_t* lengths, std::uint64_t count, std::int16_t match,
+                               std::int16_t mismatch, std::int16_t gap_open, std::int16_t gap_extend,
+                               std::int16_t* h, std::int16_t* e, std::int64_t* scores);
+void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_length, const std::int32_t* targets,
+                               const std::uint64_t* lengths, std::uint64_t count, std::int32_t match,
+                               std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
+                               std::int32_t* h, std::int32_t* e, std::int64_t* scores);
+
 // Global kernels across targets, 16 or 8 targets per vector (see
 // nw_interleaved.h): query tokens splatted over the lanes, target tokens
 // column by column, each lane's last column; one score per lane.
@@ -87,7 +98,7 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
 // Local scores (gap scores of 0 or less) across targets when the batch
 // allows it: a non-empty query, at least 16 targets and scores within
 // [-127, 127]; first on saturating 8-bit lanes, then the targets that reach
-// 127 there at the batch's own width. Empty when it does not take the batch.
+// 127 there on wider lanes. Empty when it does not take the batch.
 std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
                                                                         std::int64_t match_score,
                                                                         std::int64_t mismatch_score,
