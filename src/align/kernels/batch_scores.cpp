@@ -1,4 +1,5 @@
-// Batch loops of the striped kernels and their lane-width dispatchers.
+// Batch loops of the striped kernels and their lane-width dispatchers; the
+// narrow first passes of local batches and the batches scored across targets.
 #include "align/kernels/batch_scores.h"
 
 #include <algorithm>

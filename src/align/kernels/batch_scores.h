@@ -1,5 +1,6 @@
 // Batch loops of the striped kernels (one query, many targets, one context)
-// and their lane-width dispatchers.
+// and their lane-width dispatchers; the kernels across targets (a vector of
+// targets per query symbol) and the lane choices of automatic widths.
 #pragma once
 
 #include <cstdint>
