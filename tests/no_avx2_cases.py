@@ -88,6 +88,13 @@ for name in ALIGNMENT_PAIR + ALIGNMENT_BATCH + ["smith_waterman_top_k"]:
     else:
         case(name, "query it would refuse", calls(name, 5, ["ab"]), GATE)
 case("smith_waterman_top_k", "negative k", calls("smith_waterman_top_k", "ab", ["ab"], k=-1), BINDING_TYPE_ERROR)
+# Batch roads test the processor before the targets; per-target roads (a
+# positive gap) before each target, so no targets need no AVX2.
+for name in ["smith_waterman_scores", "smith_waterman_farrar_scores", "needleman_wunsch_scores",
+             "smith_waterman_top_k"]:
+    case(name, "no targets, batch road", calls(name, "ab", []), GATE)
+    case(name, "no targets, positive gap", calls(name, "ab", iter([]), gap_score=1), SAME)
+    case(name, "single text targets, positive gap", calls(name, "ab", "ab", gap_score=1), SINGLE_TEXT)
 case("smith_waterman_top_k", "k=2", calls("smith_waterman_top_k", "ab", ["ab", "b", "a"], k=2), GATE)
 
 # Scoring functions of prepared objects: their objects can only be built with

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "align/drivers/batch_drivers.h"
 #include "align/drivers/linear_space_entries.h"
 #include "align/drivers/path_entries.h"
 #include "align/drivers/score_drivers.h"
@@ -75,6 +76,9 @@ constexpr const char* kFloat64Array = "numpy.ndarray[dtype=float64, shape=(*)]";
 constexpr const char* kAlignmentPair =
     "query: object, target: object, *, match_score: int = 2, mismatch_score: int = -1, gap_score: int = -1, "
     "gap_open_score: object = None, gap_extend_score: object = None, width: object = None";
+constexpr const char* kAlignmentBatch =
+    "query: object, targets: object, *, match_score: int = 2, mismatch_score: int = -1, gap_score: int = -1, "
+    "gap_open_score: object = None, gap_extend_score: object = None, width: object = None";
 constexpr const char* kEditPair = "query: object, target: object";
 constexpr const char* kEditBatch = "query: object, targets: object";
 constexpr const char* kTopK = "query: object, targets: object, k: int = 5";
@@ -141,6 +145,24 @@ void def_alignment_pair(nb::module_& m, EntryName name, const char* returns, Fn 
             return to_python(fn(query, target, match_score, mismatch_score, open, extend, lane_width));
         },
         "query"_a.none(), "target"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(),
+        "width"_a = nb::none());
+}
+
+// query, targets; then the keyword-only parameters of the pair list. `width`
+// and the gap pair are read here; `fn` runs its own processor test, since
+// only its batch road needs one before the targets.
+template <class Fn>
+void def_alignment_batch(nb::module_& m, EntryName name, Fn fn) {
+    define(
+        m, name, kAlignmentBatch, kInt64Array, nullptr,
+        [fn](nb::handle query, nb::handle targets, std::int64_t match_score, std::int64_t mismatch_score,
+             std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            return to_python(fn(query, targets, match_score, mismatch_score, open, extend, lane_width));
+        },
+        "query"_a.none(), "targets"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
         "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(),
         "width"_a = nb::none());
 }
@@ -262,6 +284,7 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                       matrix::sw_affine_matrix_path_info);
     def_matrix_affine(m, "smith_waterman_affine_scores_matrix", kTargets, kIntList,
                       gated(matrix::sw_matrix_affine_scores));
+    def_alignment_batch(m, "smith_waterman_scores", &smith_waterman_scores);
     def_alignment_pair(m, "smith_waterman_path", "AlignmentResult", &smith_waterman_path);
     def_alignment_pair(m, "smith_waterman_path_info", "AlignmentPath", &smith_waterman_path_info);
     def_alignment_pair(m, "smith_waterman_cigar", kStr, &smith_waterman_cigar_core);
@@ -274,6 +297,8 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                  &prepared_affine_cigar_sw);
     def_alignment_pair(m, "smith_waterman_trace_cigar", kStr, &smith_waterman_cigar_core);
     def_alignment_pair(m, "smith_waterman_trade_cigar", kStr, &linear_space::smith_waterman_trade_cigar);
+    def_alignment_pair(m, "smith_waterman_farrar_score", kInt, &smith_waterman_farrar_score);
+    def_alignment_batch(m, "smith_waterman_farrar_scores", &smith_waterman_farrar_scores);
 
     prepared::register_prepared_score_class(m);
     def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
@@ -305,6 +330,7 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                       matrix::nw_affine_matrix_path_info);
     def_matrix_affine(m, "needleman_wunsch_affine_scores_matrix", kTargets, kIntList,
                       gated(matrix::nw_matrix_affine_scores));
+    def_alignment_batch(m, "needleman_wunsch_scores", &needleman_wunsch_scores);
     def_alignment_pair(m, "needleman_wunsch_path", "AlignmentResult", &needleman_wunsch_path);
     def_alignment_pair(m, "needleman_wunsch_path_info", "AlignmentPath", &needleman_wunsch_path_info);
     def_alignment_pair(m, "needleman_wunsch_cigar", kStr, &nw_cigar);
@@ -419,6 +445,14 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
            "prefix_threshold: float = 0.7, prefix_cap: int = 4",
            kList, nullptr, &batch::jaro_winkler_top_k, "query"_a.none(), "targets"_a.none(), nb::kw_only(),
            "k"_a = 5, "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
+    // The driver reads `targets` before `width` and the gap pair.
+    define(m, "smith_waterman_top_k",
+           "query: object, targets: object, *, k: int = 5, match_score: int = 2, mismatch_score: int = -1, "
+           "gap_score: int = -1, gap_open_score: object = None, gap_extend_score: object = None, "
+           "width: object = None",
+           kList, nullptr, &smith_waterman_top_k, "query"_a.none(), "targets"_a.none(), nb::kw_only(), "k"_a = 5,
+           "match_score"_a = 2, "mismatch_score"_a = -1, "gap_score"_a = -1, "gap_open_score"_a = nb::none(),
+           "gap_extend_score"_a = nb::none(), "width"_a = nb::none());
     define(m, "extract", "query: object, targets: object, *, scorer: int, k: int = 5", kList, nullptr,
            &batch::extract_impl, "query"_a.none(), "targets"_a.none(), nb::kw_only(), "scorer"_a, "k"_a = 5);
 

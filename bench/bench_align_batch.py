@@ -1,0 +1,107 @@
+"""Throughput of the alignment batches against a loop of pair calls, in GCUPS
+(query length x total target length / seconds / 1e9).
+
+    PYTHONPATH=build/dev/python python bench/bench_align_batch.py [--quick]
+
+Scenarios: one protein-like query (20 symbols) against many random targets
+(and against near copies of itself, whose local scores pass 127),
+affine gaps -11/-1 and a linear gap of -2, match 2, mismatch -1; bytes and
+str inputs. "loop" calls the pair function once per target; "batch" is one
+call of the batch function (smith_waterman_scores, needleman_wunsch_scores,
+smith_waterman_top_k with k=10); "ratio" is batch / loop. Each figure is the
+best of several rounds, loop and batch taking turns, so that a busy machine
+disturbs them less and alike.
+
+With the automatic width the batches choose their own lanes: local scores run
+first on saturating 8-bit lanes (across 32 targets per vector for short
+queries, striped otherwise) and rescore only the targets that reach 127;
+global scores run across 16 or 8 targets per vector where the query and the
+gap model favour it, striped otherwise.
+"""
+import argparse
+import os
+import time
+
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # idle BLAS threads would spin beside the timings
+
+import numpy as np  # noqa: E402
+
+from quendril import _avx2  # noqa: E402
+
+PROTEIN = b"ACDEFGHIKLMNPQRSTVWY"
+
+GAPS = {
+    "affine -11/-1": dict(match_score=2, mismatch_score=-1, gap_open_score=-11, gap_extend_score=-1),
+    "linear -2": dict(match_score=2, mismatch_score=-1, gap_score=-2),
+}
+
+
+def random_text(rng, length):
+    return bytes(rng.choice(list(PROTEIN), length).astype(np.uint8))
+
+
+def near_copy(rng, text, rate=0.1):
+    """`text` with about `rate` of its symbols substituted, deleted or
+    followed by an insertion: a target that scores far above 127."""
+    out = bytearray()
+    for c in text:
+        r = rng.random()
+        if r < rate / 3:
+            continue
+        out.append(PROTEIN[rng.integers(len(PROTEIN))] if r < 2 * rate / 3 else c)
+        if r > 1 - rate / 3:
+            out.append(PROTEIN[rng.integers(len(PROTEIN))])
+    return bytes(out)
+
+
+def best_times(fns, rounds):
+    """Best time of each function over `rounds` rounds that run them in turn,
+    so that load from elsewhere falls on all of them alike."""
+    best = [float("inf")] * len(fns)
+    for _ in range(rounds):
+        for i, fn in enumerate(fns):
+            start = time.perf_counter()
+            fn()
+            best[i] = min(best[i], time.perf_counter() - start)
+    return best
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--quick", action="store_true", help="fewer targets and rounds")
+    args = parser.parse_args()
+    rounds = 2 if args.quick else 5
+    scale = 4 if args.quick else 1
+    rng = np.random.default_rng(1)
+    scenarios = [
+        ("2000 x 200-400 vs 300", random_text(rng, 300),
+         [random_text(rng, int(n)) for n in rng.integers(200, 401, 2000 // scale)]),
+        ("1000 x 100-1000 vs 300", random_text(rng, 300),
+         [random_text(rng, int(n)) for n in rng.integers(100, 1001, 1000 // scale)]),
+    ]
+    query = random_text(rng, 300)
+    scenarios.append(("2000 near copies vs 300", query, [near_copy(rng, query) for _ in range(2000 // scale)]))
+    functions = [
+        ("smith_waterman_scores", _avx2.smith_waterman_score, lambda q, ts, kw: _avx2.smith_waterman_scores(q, ts, **kw)),
+        ("needleman_wunsch_scores", _avx2.needleman_wunsch_score,
+         lambda q, ts, kw: _avx2.needleman_wunsch_scores(q, ts, **kw)),
+        ("smith_waterman_top_k", _avx2.smith_waterman_score,
+         lambda q, ts, kw: _avx2.smith_waterman_top_k(q, ts, k=10, **kw)),
+    ]
+    print(f"{'scenario':24} {'kind':5} {'gaps':14} {'function':24} {'loop':>7} {'batch':>7} {'ratio':>6}")
+    for label, query, targets in scenarios:
+        cells = len(query) * sum(map(len, targets))
+        for kind in ("bytes", "str"):
+            q = query if kind == "bytes" else query.decode()
+            ts = targets if kind == "bytes" else [t.decode() for t in targets]
+            for gap_label, kw in GAPS.items():
+                for name, pair, batch in functions:
+                    loop_time, batch_time = best_times(
+                        [lambda: [pair(q, t, **kw) for t in ts], lambda: batch(q, ts, kw)], rounds)
+                    loop_gcups, batch_gcups = cells / loop_time / 1e9, cells / batch_time / 1e9
+                    print(f"{label:24} {kind:5} {gap_label:14} {name:24} {loop_gcups:7.2f} {batch_gcups:7.2f} "
+                          f"{batch_gcups / loop_gcups:5.2f}x")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,548 @@
+// Batch loops of the striped kernels and their lane-width dispatchers; the
+// narrow first passes of local batches and the batches scored across targets.
+#include "align/kernels/batch_scores.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "align/context/striped_profile.h"
+#include "align/kernels/nw_kernels.h"
+#include "align/kernels/sw_kernels.h"
+#include "bindings/errors.h"
+#include "input/alignment_batch.h"
+
+namespace quendril {
+
+namespace {
+
+// Loads target i into the embedded linear context: length, closed-form
+// answer and a copy of its offsets (the context's storage is reused).
+template <class T>
+void load_linear_target(SwLinearBatchContext<T>& batch_context, std::size_t i) {
+    SwLinearContext<T>& context = batch_context.context;
+    context.target_length = batch_context.target_lengths[i];
+    context.known_score = batch_context.target_known_scores[i].score;
+    context.solved = batch_context.target_known_scores[i].solved;
+    if (i < batch_context.target_column_offsets.size()) {
+        const auto& offsets = batch_context.target_column_offsets[i];
+        context.column_offsets.assign(offsets.begin(), offsets.end());
+    } else {
+        context.column_offsets.clear();
+    }
+}
+
+template <class T>
+std::vector<std::int64_t> linear_loop(SwLinearBatchContext<T>& batch_context,
+                                      std::int64_t (*kernel)(SwLinearContext<T>&)) {
+    std::vector<std::int64_t> scores;
+    scores.reserve(batch_context.target_lengths.size());
+    for (std::size_t i = 0; i < batch_context.target_lengths.size(); ++i) {
+        load_linear_target(batch_context, i);
+        scores.push_back(kernel(batch_context.context));
+    }
+    return scores;
+}
+
+// The local affine kernel reads each target's offsets in place.
+template <class T>
+std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<T>& context,
+                                         std::int64_t (*kernel)(AffinePairContext<T>&, const std::uint64_t*,
+                                                                std::uint64_t)) {
+    std::vector<std::int64_t> scores;
+    scores.reserve(context.target_lengths.size());
+    for (std::size_t i = 0; i < context.target_lengths.size(); ++i) {
+        context.target_length = context.target_lengths[i];
+        if (i < context.target_column_offsets.size()) {
+            const auto& offsets = context.target_column_offsets[i];
+            scores.push_back(kernel(context, offsets.data(), offsets.size()));
+        } else {
+            scores.push_back(kernel(context, nullptr, 0));
+        }
+    }
+    return scores;
+}
+
+template <class T>
+using NwAffineKernel = std::int64_t (*)(AffinePairContext<T>&);
+
+// The global affine kernels read column_offsets, so each target's list is
+// copied in; the form follows from the lengths as for one pair.
+template <class T>
+std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<T>& context, NwAffineKernel<T> square,
+                                         NwAffineKernel<T> filled, NwAffineKernel<T> padded) {
+    std::vector<std::int64_t> scores;
+    scores.reserve(context.target_lengths.size());
+    for (std::size_t i = 0; i < context.target_lengths.size(); ++i) {
+        context.target_length = context.target_lengths[i];
+        if (i < context.target_column_offsets.size()) {
+            const auto& offsets = context.target_column_offsets[i];
+            context.column_offsets.assign(offsets.begin(), offsets.end());
+        } else {
+            context.column_offsets.clear();
+        }
+        switch (nw_affine_form_for(context.query_length, context.target_length, context.segment_count,
+                                   kStripedLanes<T>)) {
+            case 0: scores.push_back(square(context)); break;
+            case 1: scores.push_back(filled(context)); break;
+            default: scores.push_back(padded(context)); break;
+        }
+    }
+    return scores;
+}
+
+// Builds a context with `build`, runs `loop` on it and releases it on every
+// path out.
+template <class Context, class Build, class Loop, class Destroy>
+std::vector<std::int64_t> scored(Build build, Loop loop, Destroy destroy) {
+    Context context;
+    struct Release {
+        Context& context;
+        Destroy destroy;
+        ~Release() { destroy(context); }
+    } release{context, destroy};
+    build(context);
+    return loop(context);
+}
+
+}  // namespace
+
+std::vector<std::int64_t> sw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i8);
+}
+std::vector<std::int64_t> sw_linear_batch_scores_i16(SwLinearBatchContext<std::int16_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i16);
+}
+std::vector<std::int64_t> sw_linear_batch_scores_i32(SwLinearBatchContext<std::int32_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i32);
+}
+std::vector<std::int64_t> sw_linear_batch_scores_i64(SwLinearBatchContext<std::int64_t>& context) {
+    return linear_loop(context, sw_linear_striped_score_i64);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i8);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i16(SwLinearBatchContext<std::int16_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i16);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i32(SwLinearBatchContext<std::int32_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i32);
+}
+std::vector<std::int64_t> nw_linear_batch_scores_i64(SwLinearBatchContext<std::int64_t>& context) {
+    return linear_loop(context, nw_linear_striped_score_i64);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i8);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i16);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i32);
+}
+std::vector<std::int64_t> sw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context) {
+    return sw_affine_loop(context, sw_affine_striped_score_i64);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i8_filled_square, nw_affine_striped_score_i8_filled,
+                          nw_affine_striped_score_i8_padded);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i16_filled_square, nw_affine_striped_score_i16_filled,
+                          nw_affine_striped_score_i16_padded);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i32_filled_square, nw_affine_striped_score_i32_filled,
+                          nw_affine_striped_score_i32_padded);
+}
+std::vector<std::int64_t> nw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context) {
+    return nw_affine_loop(context, nw_affine_striped_score_i64_filled_square, nw_affine_striped_score_i64_filled,
+                          nw_affine_striped_score_i64_padded);
+}
+
+// Every caller passes profile mode 0, blocks of 64 and lazy_f_mode 0.
+#define QUENDRIL_LINEAR_CASE(KIND, BITS, T)                                                                      \
+    case BITS:                                                                                                   \
+        return scored<SwLinearBatchContext<T>>(                                                                  \
+            [&](SwLinearBatchContext<T>& context) {                                                              \
+                KIND##_linear_batch_context_i##BITS(context, batch, match_score, mismatch_score, gap_score, 0, 64, 0); \
+            },                                                                                                   \
+            KIND##_linear_batch_scores_i##BITS, destroy_sw_linear_batch_context_i##BITS);
+
+#define QUENDRIL_AFFINE_CASE(KIND, BITS, T)                                                                   \
+    case BITS:                                                                                                \
+        return scored<AffineBatchContext<T>>(                                                                 \
+            [&](AffineBatchContext<T>& context) {                                                             \
+                KIND##_affine_batch_context_i##BITS(context, batch, match_score, mismatch_score, gap_open,    \
+                                                    gap_extend);                                              \
+            },                                                                                                \
+            KIND##_affine_batch_scores_i##BITS, destroy_affine_batch_context_i##BITS);
+
+std::vector<std::int64_t> sw_linear_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_score) {
+    switch (batch.width) {
+        QUENDRIL_LINEAR_CASE(sw, 8, std::int8_t)
+        QUENDRIL_LINEAR_CASE(sw, 16, std::int16_t)
+        QUENDRIL_LINEAR_CASE(sw, 32, std::int32_t)
+        QUENDRIL_LINEAR_CASE(sw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch Farrar score width");
+    }
+}
+
+std::vector<std::int64_t> nw_linear_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_score) {
+    switch (batch.width) {
+        QUENDRIL_LINEAR_CASE(nw, 8, std::int8_t)
+        QUENDRIL_LINEAR_CASE(nw, 16, std::int16_t)
+        QUENDRIL_LINEAR_CASE(nw, 32, std::int32_t)
+        QUENDRIL_LINEAR_CASE(nw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch Farrar score width");
+    }
+}
+
+std::vector<std::int64_t> sw_affine_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_open,
+                                                 std::int64_t gap_extend) {
+    switch (batch.width) {
+        QUENDRIL_AFFINE_CASE(sw, 8, std::int8_t)
+        QUENDRIL_AFFINE_CASE(sw, 16, std::int16_t)
+        QUENDRIL_AFFINE_CASE(sw, 32, std::int32_t)
+        QUENDRIL_AFFINE_CASE(sw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch affine Farrar score width");
+    }
+}
+
+std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_open,
+                                                 std::int64_t gap_extend) {
+    switch (batch.width) {
+        QUENDRIL_AFFINE_CASE(nw, 8, std::int8_t)
+        QUENDRIL_AFFINE_CASE(nw, 16, std::int16_t)
+        QUENDRIL_AFFINE_CASE(nw, 32, std::int32_t)
+        QUENDRIL_AFFINE_CASE(nw, 64, std::int64_t)
+        default: throw_runtime_error("unsupported batch affine Farrar score width");
+    }
+}
+
+namespace {
+
+// Scores at or above this on saturating 8-bit lanes may have been clamped.
+constexpr std::int64_t kSaturatedScore = 127;
+
+// Counts narrow scores as they come. Rescoring costs a narrow pass on top of
+// the wide one, so once more than half of the targets (after a first 64) need
+// it, the rest go to the wide kernels directly.
+class NarrowPass {
+public:
+    // Records the narrow score of one more target; false once the pass
+    // should stop.
+    bool record(std::int64_t score) {
+        ++seen_;
+        saturated_ += score >= kSaturatedScore;
+        return seen_ < 64 || 2 * saturated_ <= seen_;
+    }
+
+private:
+    std::size_t seen_ = 0;
+    std::size_t saturated_ = 0;
+};
+
+bool fits_saturated_lanes(std::initializer_list<std::int64_t> scores) {
+    for (const std::int64_t score : scores) {
+        if (score < -127 || score > 127) return false;
+    }
+    return true;
+}
+
+std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                               std::int64_t mismatch_score, std::int64_t gap_open,
+                                               std::int64_t gap_extend);
+
+// Rescores the targets whose narrow score reached the saturation value with
+// `wide` on a batch of just those targets, at the batch's own width.
+template <class Wide>
+void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide) {
+    std::vector<std::size_t> saturated;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (scores[i] >= kSaturatedScore) saturated.push_back(i);
+    }
+    if (saturated.empty()) return;
+    AlignmentBatch subset;
+    subset.width = batch.width;
+    subset.alphabet_size = batch.alphabet_size;
+    subset.score_bound = batch.score_bound;
+    subset.query_tokens = batch.query_tokens;
+    subset.target_tokens.reserve(saturated.size());
+    for (const std::size_t i : saturated) subset.target_tokens.push_back(batch.target_tokens[i]);
+    const std::vector<std::int64_t> rescored = wide(subset);
+    for (std::size_t k = 0; k < saturated.size(); ++k) scores[saturated[k]] = rescored[k];
+}
+
+}  // namespace
+
+std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBatch& batch,
+                                                              std::int64_t match_score,
+                                                              std::int64_t mismatch_score, std::int64_t gap_score) {
+    if (batch.width == 8 || !fits_saturated_lanes({match_score, mismatch_score, gap_score})) {
+        return sw_linear_batch_scores(batch, match_score, mismatch_score, gap_score);
+    }
+    std::vector<std::int64_t> scores = scored<SwLinearBatchContext<std::int8_t>>(
+        [&](SwLinearBatchContext<std::int8_t>& context) {
+            sw_linear_batch_context_i8(context, batch, match_score, mismatch_score, gap_score, 0, 64, 0);
+        },
+        [](SwLinearBatchContext<std::int8_t>& context) {
+            std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
+            NarrowPass pass;
+            for (std::size_t i = 0; i < narrow.size(); ++i) {
+                load_linear_target(context, i);
+                narrow[i] = sw_linear_striped_score_i8_saturated(context.context);
+                if (!pass.record(narrow[i])) break;
+            }
+            return narrow;
+        },
+        destroy_sw_linear_batch_context_i8);
+    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
+        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_score, gap_score);
+    });
+    return scores;
+}
+
+std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBatch& batch,
+                                                              std::int64_t match_score,
+                                                              std::int64_t mismatch_score, std::int64_t gap_open,
+                                                              std::int64_t gap_extend) {
+    if (batch.width == 8 || !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
+        return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
+    }
+    std::vector<std::int64_t> scores = scored<AffineBatchContext<std::int8_t>>(
+        [&](AffineBatchContext<std::int8_t>& context) {
+            sw_affine_batch_context_i8(context, batch, match_score, mismatch_score, gap_open, gap_extend);
+        },
+        [](AffineBatchContext<std::int8_t>& context) {
+            std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
+            NarrowPass pass;
+            for (std::size_t i = 0; i < narrow.size(); ++i) {
+                const auto* offsets = i < context.target_column_offsets.size() ? &context.target_column_offsets[i]
+                                                                                : nullptr;
+                context.target_length = context.target_lengths[i];
+                narrow[i] = offsets ? sw_affine_striped_score_i8_saturated(context, offsets->data(), offsets->size())
+                                    : sw_affine_striped_score_i8_saturated(context, nullptr, 0);
+                if (!pass.record(narrow[i])) break;
+            }
+            return narrow;
+        },
+        destroy_affine_batch_context_i8);
+    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
+        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+    });
+    return scores;
+}
+
+namespace {
+
+// Longest query scored across targets with a linear gap (globally); measured
+// crossovers with the striped kernels.
+constexpr std::size_t kLongestLinearQueryAcross = 640;
+
+// What the lanes across targets must hold. A real cell stays within the
+// score bound; E and F reach one gap symbol below it (globally) and their
+// extensions one more, so: the bound plus two of the largest score (all ones
+// when that overflows).
+std::uint64_t lane_reach(const AlignmentBatch& batch, std::initializer_list<std::int64_t> scores) {
+    std::uint64_t largest = 0;
+    for (const std::int64_t score : scores) {
+        const std::uint64_t magnitude = score < 0 ? 0 - static_cast<std::uint64_t>(score) : static_cast<std::uint64_t>(score);
+        largest = magnitude > largest ? magnitude : largest;
+    }
+    const std::uint64_t reach = batch.score_bound + 2 * largest;
+    return reach < batch.score_bound ? ~std::uint64_t{0} : reach;
+}
+
+template <class T>
+using InterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const T*, std::uint64_t, T, T, T, T, T*, T*,
+                                   std::int64_t*);
+
+// Deals the non-empty targets out `lanes` at a time in ascending order of
+// length, so the lanes of one group end close together. For each group,
+// `score`(indices, count, columns, width) gets the targets' batch indices and
+// their tokens column by column (width columns of `lanes` entries; -1 past a
+// target's end) and returns false to stop the dealing. Empty targets are
+// left to the caller.
+template <class T, class Score>
+void deal_groups(const AlignmentBatch& batch, Score score) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    const auto& targets = batch.target_tokens;
+    std::vector<std::size_t> order;
+    order.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!targets[i].empty()) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
+    AlignedVector<T> columns;
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t count = std::min(lanes, order.size() - first);
+        const std::size_t width = targets[order[first + count - 1]].size();
+        columns.assign(width * lanes, T(-1));
+        for (std::size_t l = 0; l < count; ++l) {
+            const auto& target = targets[order[first + l]];
+            for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = static_cast<T>(target[j]);
+        }
+        if (!score(order.data() + first, count, columns.data(), width)) return;
+    }
+}
+
+// The query tokens, each splatted over the lanes of one vector.
+template <class T>
+AlignedVector<T> splat_query(const AlignmentBatch& batch) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    AlignedVector<T> query(batch.query_tokens.size() * lanes);
+    for (std::size_t i = 0; i < batch.query_tokens.size(); ++i) {
+        std::fill_n(query.begin() + static_cast<std::ptrdiff_t>(i * lanes), lanes, static_cast<T>(batch.query_tokens[i]));
+    }
+    return query;
+}
+
+template <class T>
+std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
+                                            std::int64_t gap_open, std::int64_t gap_extend,
+                                            InterleavedKernel<T> kernel) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), gap_open + static_cast<std::int64_t>(query_length - 1) * gap_extend);
+    const AlignedVector<T> query = splat_query<T>(batch);
+    AlignedVector<T> h(query_length * lanes);
+    AlignedVector<T> e(query_length * lanes);
+    AlignedVector<T> ends(lanes);
+    std::int64_t group_scores[lanes];
+    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
+        for (std::size_t l = 0; l < lanes; ++l) {
+            ends[l] = l < count ? static_cast<T>(batch.target_tokens[indices[l]].size() - 1) : T(-1);
+        }
+        kernel(query.data(), query_length, columns, ends.data(), width, static_cast<T>(match),
+               static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
+               group_scores);
+        for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+        return true;
+    });
+    return scores;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend) {
+    if (batch.query_tokens.empty() || batch.target_tokens.size() < 8) return std::nullopt;
+    // Long queries amortise the striped linear kernel's short correction
+    // passes; the affine ones always correct across every lane.
+    if (gap_open == gap_extend && batch.query_tokens.size() > kLongestLinearQueryAcross) return std::nullopt;
+    const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
+    if (reach <= 32767) {
+        return nw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                            nw_interleaved_scores_i16);
+    }
+    if (reach <= 2147483647) {
+        return nw_across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                            nw_interleaved_scores_i32);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+template <class T>
+using LocalInterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const std::uint64_t*, std::uint64_t, T, T,
+                                        T, T, T*, T*, std::int64_t*);
+
+// Local scores across targets with `kernel`. With a narrow pass, the dealing
+// stops when the pass gives up; targets left unscored keep the saturation
+// value, empty targets score 0.
+template <class T>
+std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
+                                            std::int64_t gap_open, std::int64_t gap_extend,
+                                            LocalInterleavedKernel<T> kernel, NarrowPass* pass) {
+    constexpr std::size_t lanes = kStripedLanes<T>;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), kSaturatedScore);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (batch.target_tokens[i].empty()) scores[i] = 0;
+    }
+    const AlignedVector<T> query = splat_query<T>(batch);
+    AlignedVector<T> h(query_length * lanes);
+    AlignedVector<T> e(query_length * lanes);
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t) {
+        for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
+        kernel(query.data(), query_length, columns, lengths, count, static_cast<T>(match), static_cast<T>(mismatch),
+               static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(), group_scores);
+        bool more = true;
+        for (std::size_t l = 0; l < count; ++l) {
+            scores[indices[l]] = group_scores[l];
+            if (pass != nullptr) more = pass->record(group_scores[l]) && more;
+        }
+        return more;
+    });
+    return scores;
+}
+
+// Whether a local batch is scored across targets: enough targets to fill the
+// lanes and a query short enough. The striped kernels do fewer operations
+// per cell and pay per target position for their correction, so they win
+// once the query spans enough segments (sooner with a linear gap, whose
+// correction is cheapest), and across targets the work vectors would leave
+// the first-level cache.
+// With mostly low scores the striped linear kernel's correction hardly runs,
+// so a narrow pass takes it from a quarter of that length on.
+bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend, bool narrow) {
+    const std::size_t longest =
+        narrow && gap_open == gap_extend ? kLongestLinearQueryAcross / 4 : kLongestLinearQueryAcross;
+    return !batch.query_tokens.empty() && batch.target_tokens.size() >= 16 && batch.query_tokens.size() <= longest;
+}
+
+// The wide scores of a local batch: across targets on 16- or 32-bit lanes
+// where the batch allows it, else the striped loops of the batch's width.
+std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                               std::int64_t mismatch_score, std::int64_t gap_open,
+                                               std::int64_t gap_extend) {
+    if (local_across_targets(batch, gap_open, gap_extend, false)) {
+        const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
+        if (reach <= 32767) {
+            return sw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                                   sw_interleaved_scores_i16, nullptr);
+        }
+        if (reach <= 2147483647) {
+            return sw_across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
+                                                   sw_interleaved_scores_i32, nullptr);
+        }
+    }
+    if (gap_open == gap_extend) return sw_linear_batch_scores(batch, match_score, mismatch_score, gap_open);
+    return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend) {
+    if (!local_across_targets(batch, gap_open, gap_extend, true) ||
+        !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
+        return std::nullopt;
+    }
+    NarrowPass pass;
+    std::vector<std::int64_t> scores = sw_across_targets<std::int8_t>(
+        batch, match_score, mismatch_score, gap_open, gap_extend, sw_interleaved_scores_i8_saturated, &pass);
+    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
+        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+    });
+    return scores;
+}
+
+#undef QUENDRIL_LINEAR_CASE
+#undef QUENDRIL_AFFINE_CASE
+
+}  // namespace quendril

@@ -1,0 +1,119 @@
+// Batch loops of the striped kernels (one query, many targets, one context)
+// and their lane-width dispatchers; the kernels across targets (a vector of
+// targets per query symbol) and the lane choices of automatic widths.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "align/context/batch_context.h"
+
+namespace quendril {
+
+struct AlignmentBatch;
+
+// Loops: load each target into the context in turn, run the pair kernel of
+// the width and kind, and return one score per target in target order.
+std::vector<std::int64_t> sw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context);
+std::vector<std::int64_t> sw_linear_batch_scores_i16(SwLinearBatchContext<std::int16_t>& context);
+std::vector<std::int64_t> sw_linear_batch_scores_i32(SwLinearBatchContext<std::int32_t>& context);
+std::vector<std::int64_t> sw_linear_batch_scores_i64(SwLinearBatchContext<std::int64_t>& context);
+std::vector<std::int64_t> nw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context);
+std::vector<std::int64_t> nw_linear_batch_scores_i16(SwLinearBatchContext<std::int16_t>& context);
+std::vector<std::int64_t> nw_linear_batch_scores_i32(SwLinearBatchContext<std::int32_t>& context);
+std::vector<std::int64_t> nw_linear_batch_scores_i64(SwLinearBatchContext<std::int64_t>& context);
+std::vector<std::int64_t> sw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context);
+std::vector<std::int64_t> sw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context);
+std::vector<std::int64_t> sw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context);
+std::vector<std::int64_t> sw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context);
+std::vector<std::int64_t> nw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context);
+std::vector<std::int64_t> nw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context);
+std::vector<std::int64_t> nw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context);
+std::vector<std::int64_t> nw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context);
+
+// Local kernels on saturating 8-bit lanes (Avx2SaturatingOps8): the exact
+// score when it is below 127, else 127.
+std::int64_t sw_linear_striped_score_i8_saturated(SwLinearContext<std::int8_t>& context);
+std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>& context,
+                                                  const std::uint64_t* offsets, std::uint64_t count);
+
+// Local kernel across targets on saturating 8-bit lanes, 32 targets per
+// vector (see sw_interleaved.h): lanes in ascending order of length; the
+// exact score below 127, else 127.
+void sw_interleaved_scores_i8_saturated(const std::int8_t* query, std::uint64_t query_length,
+                                        const std::int8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                        std::int8_t match, std::int8_t mismatch, std::int8_t gap_open,
+                                        std::int8_t gap_extend, std::int8_t* h, std::int8_t* e, std::int64_t* scores);
+
+// The same on wrapping 16- and 32-bit lanes, 16 or 8 targets per vector:
+// exact whenever the lanes hold the score bound and two more gap symbols.
+void sw_interleaved_scores_i16(const std::int16_t* query, std::uint64_t query_length, const std::int16_t* targets,
+                               const std::uint64_t* lengths, std::uint64_t count, std::int16_t match,
+                               std::int16_t mismatch, std::int16_t gap_open, std::int16_t gap_extend,
+                               std::int16_t* h, std::int16_t* e, std::int64_t* scores);
+void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_length, const std::int32_t* targets,
+                               const std::uint64_t* lengths, std::uint64_t count, std::int32_t match,
+                               std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
+                               std::int32_t* h, std::int32_t* e, std::int64_t* scores);
+
+// Global kernels across targets, 16 or 8 targets per vector (see
+// nw_interleaved.h): query tokens splatted over the lanes, target tokens
+// column by column, each lane's last column; one score per lane.
+void nw_interleaved_scores_i16(const std::int16_t* query, std::uint64_t query_length, const std::int16_t* targets,
+                               const std::int16_t* ends, std::uint64_t columns, std::int16_t match,
+                               std::int16_t mismatch, std::int16_t gap_open, std::int16_t gap_extend,
+                               std::int16_t* h, std::int16_t* e, std::int64_t* scores);
+void nw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_length, const std::int32_t* targets,
+                               const std::int32_t* ends, std::uint64_t columns, std::int32_t match,
+                               std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
+                               std::int32_t* h, std::int32_t* e, std::int64_t* scores);
+
+// Dispatchers: build the context of the batch's lane width, run its loop,
+// release the context. Any other width raises RuntimeError "unsupported batch
+// Farrar score width" (linear) or "unsupported batch affine Farrar score
+// width" (affine).
+std::vector<std::int64_t> sw_linear_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_score);
+std::vector<std::int64_t> nw_linear_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_score);
+std::vector<std::int64_t> sw_affine_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_open,
+                                                 std::int64_t gap_extend);
+std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
+                                                 std::int64_t mismatch_score, std::int64_t gap_open,
+                                                 std::int64_t gap_extend);
+
+// Local dispatchers that first score every target on saturating 8-bit lanes,
+// twice as many per vector, and rescore at the batch's own width only the
+// targets that reach 127 there. Batches of 8-bit width, or with a score
+// beyond [-127, 127], go straight to the dispatchers above. Same results.
+std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBatch& batch,
+                                                              std::int64_t match_score,
+                                                              std::int64_t mismatch_score, std::int64_t gap_score);
+std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBatch& batch,
+                                                              std::int64_t match_score,
+                                                              std::int64_t mismatch_score, std::int64_t gap_open,
+                                                              std::int64_t gap_extend);
+
+// Local scores (gap scores of 0 or less) across targets when the batch
+// allows it: a non-empty query, at least 16 targets and scores within
+// [-127, 127]; first on saturating 8-bit lanes, then the targets that reach
+// 127 there on wider lanes. Empty when it does not take the batch.
+std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend);
+
+// Global scores across targets when the batch allows it: a non-empty query,
+// at least eight targets, and every value of the recurrences (the score
+// bound plus two gap symbols) inside 16- or 32-bit lanes. Linear gaps pass
+// their gap score as both gap scores. Empty when it does not take the batch.
+std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const AlignmentBatch& batch,
+                                                                        std::int64_t match_score,
+                                                                        std::int64_t mismatch_score,
+                                                                        std::int64_t gap_open,
+                                                                        std::int64_t gap_extend);
+
+}  // namespace quendril
