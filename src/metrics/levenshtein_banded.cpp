@@ -1,0 +1,179 @@
+// Levenshtein block kernels: full, banded (cutoff) and band doubling.
+//
+// Banded loop: with a bound k, any alignment of cost at most k stays on the
+// diagonals i - j in [min(0, d) - e, max(0, d) + e], d = |q| - |t| and
+// e = (k - |d|) / 2, since it pays |i - j| to reach a cell and
+// |d - (i - j)| to leave it. Only the words holding those rows are stepped.
+// A word entered from above takes the row over it as growing by one per
+// column (HP shift-in 1, as at the top boundary), and a word added below
+// starts with every vertical delta +1: both overestimate the true cells,
+// never underestimate them. So every computed cell is at least the true
+// distance, and is exact along any alignment of cost at most k (its cells all
+// lie in the band). Hence the last cell is the distance when it is at most k,
+// and above k otherwise: the result min(distance, k + 1) is the cutoff rule's.
+#include "metrics/levenshtein_banded.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "metrics/block_patterns.h"
+#include "metrics/levenshtein.h"
+#include "metrics/myers_step.h"
+
+namespace quendril::levenshtein {
+
+namespace {
+
+using detail::capped;
+using detail::column_step;
+using detail::exceeds_cutoff;
+using detail::word_step;
+
+// The whole matrix, W words per column, with the early-exit cutoff test.
+template <class Patterns>
+std::uint64_t full_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length,
+                          std::int64_t cutoff) {
+    const std::size_t words = patterns.words();
+    std::vector<std::uint64_t> vp, vn;
+    levenshtein_init_bit_vectors(vp, vn, query_length);
+    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::uint64_t score = query_length;
+    for (std::size_t j = 0; j < target_length; ++j) {
+        column_step(patterns.acquire(j), vp.data(), vn.data(), words, last_bit, score);
+        patterns.release(j);
+        if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
+    }
+    return score;
+}
+
+// The band of a bound k: diagonals i - j in [lo, hi] (rows i from 1).
+struct Band {
+    std::int64_t lo;
+    std::int64_t hi;
+};
+
+Band band_of(std::size_t query_length, std::size_t target_length, std::uint64_t k) {
+    const auto d = static_cast<std::int64_t>(query_length) - static_cast<std::int64_t>(target_length);
+    const auto e = static_cast<std::int64_t>((k - static_cast<std::uint64_t>(d < 0 ? -d : d)) / 2);
+    return {std::min<std::int64_t>(0, d) - e, std::max<std::int64_t>(0, d) + e};
+}
+
+// Words stepped per column by a band, at most.
+std::size_t band_words(const Band& band) { return static_cast<std::size_t>(band.hi - band.lo) / 64 + 2; }
+
+bool band_fits(std::size_t query_length, std::size_t target_length, std::uint64_t k) {
+    const std::uint64_t gap = query_length > target_length ? query_length - target_length : target_length - query_length;
+    return gap <= k;
+}
+
+// min(distance, k + 1); query and target non-empty.
+template <class Patterns>
+std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length,
+                            std::uint64_t k) {
+    // The length gap alone costs more than k.
+    if (!band_fits(query_length, target_length, k)) return k + 1;
+    const Band band = band_of(query_length, target_length, k);
+    const auto m = static_cast<std::int64_t>(query_length);
+    const auto d = m - static_cast<std::int64_t>(target_length);
+    const std::size_t words = patterns.words();
+    const std::uint64_t top_last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::vector<std::uint64_t> vp(words), vn(words);
+    // score[b]: the cell of the block's bottom row in the current column.
+    std::vector<std::int64_t> score(words);
+    auto bottom = [&](std::size_t b) { return std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m); };
+    auto block_of = [](std::int64_t row) { return static_cast<std::size_t>((row - 1) / 64); };
+    // A block starts with all vertical deltas +1 below the one above it.
+    auto open_block = [&](std::size_t b) {
+        const std::int64_t rows = bottom(b) - 64 * static_cast<std::int64_t>(b);
+        vp[b] = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
+        vn[b] = 0;
+        score[b] = (b == 0 ? 0 : score[b - 1]) + rows;
+    };
+    std::size_t first = 0;
+    std::size_t last = 0;
+    open_block(0);
+    for (std::size_t j = 1; j <= target_length; ++j) {
+        const auto col = static_cast<std::int64_t>(j);
+        const std::size_t want_last = block_of(std::min(m, col + band.hi));
+        while (last < want_last) open_block(++last);
+        if (col + band.lo > 1) first = std::max(first, block_of(col + band.lo));
+        const std::uint64_t* p = patterns.acquire(j - 1);
+        std::uint64_t carry = 0, hp_in = 1, hn_in = 0;
+        for (std::size_t b = first; b <= last; ++b) {
+            const std::uint64_t bit = b + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
+            score[b] += word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, bit);
+        }
+        patterns.release(j - 1);
+        if ((j & 7) == 0) {
+            // Stop once no cell of the band can lie on an alignment of cost
+            // at most k: a cell in block b is at least score[b] - (bottom -
+            // row), and from row i the rest costs at least |d + j - i|.
+            const std::int64_t c = d + col;
+            std::int64_t best = INT64_MAX;
+            for (std::size_t b = first; b <= last; ++b) {
+                const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
+                best = std::min(best, score[b] - bottom(b) + (top <= c ? c : 2 * top - c));
+            }
+            if (best > static_cast<std::int64_t>(k)) return k + 1;
+        }
+    }
+    const auto result = static_cast<std::uint64_t>(score[words - 1]);
+    return result <= k ? result : k + 1;
+}
+
+// Route of a non-empty pair: a non-negative cutoff takes the band when it is
+// narrower than the query; no cutoff tries bands of growing bounds (each run
+// stops early once its bound is exceeded) while a band costs at most half
+// the full matrix; any other cutoff runs the full loop.
+template <class Patterns>
+std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::int64_t cutoff) {
+    const std::size_t words = patterns.words();
+    if (cutoff >= 0) {
+        const auto k = static_cast<std::uint64_t>(cutoff);
+        if (!band_fits(query_length, target_length, k)) return k + 1;
+        if (band_words(band_of(query_length, target_length, k)) < words)
+            return banded_blocks(patterns, query_length, target_length, k);
+        return full_blocks(patterns, query_length, target_length, cutoff);
+    }
+    if (cutoff == -1) {
+        const std::uint64_t gap =
+            query_length > target_length ? query_length - target_length : target_length - query_length;
+        for (std::uint64_t k = gap + 64; 2 * band_words(band_of(query_length, target_length, k)) <= words; k *= 2) {
+            const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k);
+            if (r <= k) return r;
+        }
+    }
+    return full_blocks(patterns, query_length, target_length, cutoff);
+}
+
+template <class T>
+std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* target, std::size_t target_length,
+                            std::int64_t cutoff) {
+    if (query_length == 0) return target_length;
+    if (target_length == 0) return query_length;
+    metrics::TokenPatterns<T> patterns(query, query_length, target, target_length);
+    return route(patterns, query_length, target_length, cutoff);
+}
+
+}  // namespace
+
+std::uint64_t levenshtein_blocks_bytes(const std::uint8_t* query, std::size_t query_length,
+                                       const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
+    metrics::BytePatterns patterns(query, query_length, target);
+    return route(patterns, query_length, target_length, cutoff);
+}
+
+std::uint64_t levenshtein_blocks_tokens(const std::uint16_t* query, std::size_t query_length,
+                                        const std::uint16_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return blocks_tokens(query, query_length, target, target_length, cutoff);
+}
+std::uint64_t levenshtein_blocks_tokens(const std::uint32_t* query, std::size_t query_length,
+                                        const std::uint32_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return blocks_tokens(query, query_length, target, target_length, cutoff);
+}
+std::uint64_t levenshtein_blocks_tokens(const std::uint64_t* query, std::size_t query_length,
+                                        const std::uint64_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return blocks_tokens(query, query_length, target, target_length, cutoff);
+}
+
+}  // namespace quendril::levenshtein
