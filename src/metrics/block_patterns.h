@@ -15,23 +15,32 @@
 
 namespace quendril::metrics {
 
-// Bytes: 256 rows of W words, row c at word c x W (2 KiB per query word).
-class BytePatterns {
-public:
-    BytePatterns(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target)
-        : words_((query_length + 63) / 64), target_(target), table_(256 * words_, 0) {
-        for (std::size_t i = 0; i < query_length; ++i) table_[query[i] * words_ + i / 64] |= std::uint64_t{1} << (i % 64);
+// Bytes: 256 rows of W words, row c at word c x W (2 KiB per query word);
+// built once per query, it serves any number of targets.
+struct ByteTable {
+    ByteTable(const std::uint8_t* query, std::size_t query_length)
+        : words((query_length + 63) / 64), rows(256 * words, 0) {
+        for (std::size_t i = 0; i < query_length; ++i) rows[query[i] * words + i / 64] |= std::uint64_t{1} << (i % 64);
     }
-    std::size_t words() const noexcept { return words_; }
+    std::size_t words;
+    std::vector<std::uint64_t> rows;
+};
+
+// The columns of one byte target over a byte table.
+class ByteColumns {
+public:
+    ByteColumns(const ByteTable& table, const std::uint8_t* target) : table_(table), target_(target) {}
+    std::size_t words() const noexcept { return table_.words; }
     std::size_t ids() const noexcept { return 256; }
     std::size_t id(std::size_t j) const noexcept { return target_[j]; }
-    const std::uint64_t* acquire(std::size_t j) noexcept { return table_.data() + target_[j] * words_; }
-    void release(std::size_t) noexcept {}
+    const std::uint64_t* acquire(std::size_t j) const noexcept {
+        return table_.rows.data() + target_[j] * table_.words;
+    }
+    void release(std::size_t) const noexcept {}
 
 private:
-    std::size_t words_;
+    const ByteTable& table_;
     const std::uint8_t* target_;
-    std::vector<std::uint64_t> table_;
 };
 
 // Wide tokens, in memory linear in |q| + |t| whatever the alphabet: patterns

@@ -48,7 +48,11 @@ std::uint64_t lcs_tokens(const T* query, std::size_t query_length, const T* targ
 std::uint64_t lcs_multiword(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
                             std::size_t target_length) {
     if (query_length == 0 || target_length == 0) return 0;
-    BytePatterns patterns(query, query_length, target);
+    return lcs_multiword(ByteTable(query, query_length), target, target_length);
+}
+std::uint64_t lcs_multiword(const ByteTable& table, const std::uint8_t* target, std::size_t target_length) {
+    if (table.words == 0 || target_length == 0) return 0;
+    ByteColumns patterns(table, target);
     return lcs_blocks(patterns, target_length);
 }
 std::uint64_t lcs_multiword(const std::uint16_t* query, std::size_t query_length, const std::uint16_t* target,

@@ -82,7 +82,13 @@ double jaro_tokens(const T* a, std::size_t a_length, const T* b, std::size_t b_l
 double jaro_multiword(const std::uint8_t* a, std::size_t a_length, const std::uint8_t* b, std::size_t b_length) {
     if (a_length == 0 && b_length == 0) return 1.0;
     if (a_length == 0 || b_length == 0) return 0.0;
-    BytePatterns patterns(a, a_length, b);
+    return jaro_multiword(ByteTable(a, a_length), a, a_length, b, b_length);
+}
+double jaro_multiword(const ByteTable& table, const std::uint8_t* a, std::size_t a_length, const std::uint8_t* b,
+                      std::size_t b_length) {
+    if (a_length == 0 && b_length == 0) return 1.0;
+    if (a_length == 0 || b_length == 0) return 0.0;
+    ByteColumns patterns(table, b);
     return jaro_blocks(patterns, a, a_length, b, b_length);
 }
 double jaro_multiword(const std::uint16_t* a, std::size_t a_length, const std::uint16_t* b, std::size_t b_length) {

@@ -159,7 +159,15 @@ std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* t
 
 std::uint64_t levenshtein_blocks_bytes(const std::uint8_t* query, std::size_t query_length,
                                        const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
-    metrics::BytePatterns patterns(query, query_length, target);
+    return levenshtein_blocks_bytes(metrics::ByteTable(query, query_length), query_length, target, target_length,
+                                    cutoff);
+}
+
+std::uint64_t levenshtein_blocks_bytes(const metrics::ByteTable& table, std::size_t query_length,
+                                       const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
+    if (query_length == 0) return target_length;
+    if (target_length == 0) return query_length;
+    metrics::ByteColumns patterns(table, target);
     return route(patterns, query_length, target_length, cutoff);
 }
 

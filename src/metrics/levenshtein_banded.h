@@ -7,10 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quendril::metrics {
+struct ByteTable;
+}
+
 namespace quendril::levenshtein {
 
 // Byte query of any length >= 1 against a byte target of length >= 1.
 std::uint64_t levenshtein_blocks_bytes(const std::uint8_t* query, std::size_t query_length,
+                                       const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff);
+
+// The same on a query's byte table built once for many targets (either side
+// may be empty).
+std::uint64_t levenshtein_blocks_bytes(const metrics::ByteTable& table, std::size_t query_length,
                                        const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff);
 
 // Token kernels (either side may be empty); the query's patterns take memory
