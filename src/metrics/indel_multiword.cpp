@@ -16,6 +16,15 @@ namespace {
 template <class Patterns>
 std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
     const std::size_t words = patterns.words();
+    if (words == 1) {
+        std::uint64_t v = ~std::uint64_t{0};
+        for (std::size_t j = 0; j < target_length; ++j) {
+            const std::uint64_t u = v & *patterns.acquire(j);
+            v = (v + u) | (v - u);
+            patterns.release(j);
+        }
+        return static_cast<std::uint64_t>(std::popcount(~v));
+    }
     std::vector<std::uint64_t> v(words, ~std::uint64_t{0});
     std::uint64_t* vw = v.data();
     for (std::size_t j = 0; j < target_length; ++j) {

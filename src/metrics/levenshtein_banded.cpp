@@ -29,11 +29,47 @@ using detail::column_step;
 using detail::exceeds_cutoff;
 using detail::word_step;
 
+// The whole matrix for a query of exactly W words (W small), its vectors
+// held in registers.
+template <std::size_t W, class Patterns>
+std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size_t target_length,
+                         std::int64_t cutoff) {
+    std::uint64_t vp[W], vn[W];
+    for (std::size_t w = 0; w < W; ++w) {
+        vp[w] = ~std::uint64_t{0};
+        vn[w] = 0;
+    }
+    if (query_length % 64 != 0) vp[W - 1] = (std::uint64_t{1} << (query_length % 64)) - 1;
+    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::uint64_t score = query_length;
+    for (std::size_t j = 0; j < target_length; ++j) {
+        const std::uint64_t* p = patterns.acquire(j);
+        unsigned char carry = 0;
+        std::uint64_t hp_in = 1, hn_in = 0;
+        for (std::size_t w = 0; w + 1 < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+        score += static_cast<std::uint64_t>(
+            static_cast<std::int64_t>(word_step(p[W - 1], vp[W - 1], vn[W - 1], carry, hp_in, hn_in, last_bit)));
+        patterns.release(j);
+        if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
+    }
+    return score;
+}
+
 // The whole matrix, W words per column, with the early-exit cutoff test.
 template <class Patterns>
 std::uint64_t full_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length,
                           std::int64_t cutoff) {
     const std::size_t words = patterns.words();
+    switch (words) {
+        case 2: return full_fixed<2>(patterns, query_length, target_length, cutoff);
+        case 3: return full_fixed<3>(patterns, query_length, target_length, cutoff);
+        case 4: return full_fixed<4>(patterns, query_length, target_length, cutoff);
+        case 5: return full_fixed<5>(patterns, query_length, target_length, cutoff);
+        case 6: return full_fixed<6>(patterns, query_length, target_length, cutoff);
+        case 7: return full_fixed<7>(patterns, query_length, target_length, cutoff);
+        case 8: return full_fixed<8>(patterns, query_length, target_length, cutoff);
+        default: break;
+    }
     std::vector<std::uint64_t> vp, vn;
     levenshtein_init_bit_vectors(vp, vn, query_length);
     const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
@@ -98,7 +134,8 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         while (last < want_last) open_block(++last);
         if (col + band.lo > 1) first = std::max(first, block_of(col + band.lo));
         const std::uint64_t* p = patterns.acquire(j - 1);
-        std::uint64_t carry = 0, hp_in = 1, hn_in = 0;
+        unsigned char carry = 0;
+        std::uint64_t hp_in = 1, hn_in = 0;
         for (std::size_t b = first; b <= last; ++b) {
             const std::uint64_t bit = b + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
             score[b] += word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, bit);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
+
 namespace quendril::levenshtein::detail {
 
 // Early exit: each unread target symbol lowers the score by at most 1, so
@@ -20,13 +22,12 @@ inline std::uint64_t capped(std::int64_t cutoff) noexcept { return static_cast<s
 // below (0, 1, 0 at the top boundary, where the row above grows by one per
 // column) and are left for the word above; returns the horizontal delta of
 // the bit `last_bit` (+1, -1 or 0).
-inline int word_step(std::uint64_t p, std::uint64_t& vp, std::uint64_t& vn, std::uint64_t& carry,
+inline int word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, unsigned char& carry,
                      std::uint64_t& hp_in, std::uint64_t& hn_in, std::uint64_t last_bit) noexcept {
+    const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
-    std::uint64_t sum = 0;
-    std::uint64_t carry_out = __builtin_add_overflow(vp & x, vp, &sum);
-    carry_out |= __builtin_add_overflow(sum, carry, &sum);
-    carry = carry_out;
+    unsigned long long sum = 0;
+    carry = _addcarry_u64(carry, vp & x, vp, &sum);
     const std::uint64_t d0 = (sum ^ vp) | x;
     const std::uint64_t hp = vn | ~(d0 | vp);
     const std::uint64_t hn = vp & d0;
@@ -35,16 +36,18 @@ inline int word_step(std::uint64_t p, std::uint64_t& vp, std::uint64_t& vn, std:
     const std::uint64_t hns = (hn << 1) | hn_in;
     hp_in = hp >> 63;
     hn_in = hn >> 63;
-    vp = hns | ~(d0 | hps);
-    vn = d0 & hps;
+    vp_word = hns | ~(d0 | hps);
+    vn_word = d0 & hps;
     return delta;
 }
 
 // One column step over `words` words for the pattern `p` of the target
 // symbol; updates VP, VN and the score at the last query symbol.
-inline void column_step(const std::uint64_t* p, std::uint64_t* vp, std::uint64_t* vn, std::size_t words,
-                        std::uint64_t last_bit, std::uint64_t& score) noexcept {
-    std::uint64_t carry = 0, hp_in = 1, hn_in = 0;
+inline void column_step(const std::uint64_t* __restrict p, std::uint64_t* __restrict vp,
+                        std::uint64_t* __restrict vn, std::size_t words, std::uint64_t last_bit,
+                        std::uint64_t& score) noexcept {
+    unsigned char carry = 0;
+    std::uint64_t hp_in = 1, hn_in = 0;
     for (std::size_t w = 0; w + 1 < words; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
     score += static_cast<std::uint64_t>(
         static_cast<std::int64_t>(word_step(p[words - 1], vp[words - 1], vn[words - 1], carry, hp_in, hn_in, last_bit)));
