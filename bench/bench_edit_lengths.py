@@ -54,7 +54,9 @@ def mutate(rng, s, rate, alphabet):
 
 def rate(fn, budget):
     """Calls per second of fn(), repeated until `budget` seconds have passed
-    (at least one call)."""
+    (at least one call), after one untimed call (the first array result
+    imports numpy)."""
+    fn()
     calls = 0
     start = time.perf_counter()
     while True:
