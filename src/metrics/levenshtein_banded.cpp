@@ -14,6 +14,7 @@
 #include "metrics/levenshtein_banded.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "metrics/block_patterns.h"
@@ -113,20 +114,22 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
     const auto d = m - static_cast<std::int64_t>(target_length);
     const std::size_t words = patterns.words();
     const std::uint64_t top_last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    // Query bits of each block: all 64 but in the top word.
+    const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : top_last_bit * 2 - 1;
     std::vector<std::uint64_t> vp(words), vn(words);
-    // score[b]: the cell of the block's bottom row in the current column.
-    std::vector<std::int64_t> score(words);
     auto bottom = [&](std::size_t b) { return std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m); };
     auto block_of = [](std::int64_t row) { return static_cast<std::size_t>((row - 1) / 64); };
-    // A block starts with all vertical deltas +1 below the one above it.
+    std::size_t first = 0;
+    std::size_t last = 0;
+    // The cell of the last block's bottom row in the current column; a block
+    // opens below it with all vertical deltas +1.
+    std::int64_t score = 0;
     auto open_block = [&](std::size_t b) {
         const std::int64_t rows = bottom(b) - 64 * static_cast<std::int64_t>(b);
         vp[b] = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
         vn[b] = 0;
-        score[b] = (b == 0 ? 0 : score[b - 1]) + rows;
+        score += rows;
     };
-    std::size_t first = 0;
-    std::size_t last = 0;
     open_block(0);
     for (std::size_t j = 1; j <= target_length; ++j) {
         const auto col = static_cast<std::int64_t>(j);
@@ -136,25 +139,29 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         const std::uint64_t* p = patterns.acquire(j - 1);
         unsigned char carry = 0;
         std::uint64_t hp_in = 1, hn_in = 0;
-        for (std::size_t b = first; b <= last; ++b) {
-            const std::uint64_t bit = b + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
-            score[b] += word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, bit);
-        }
+        for (std::size_t b = first; b < last; ++b) word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, 0);
+        const std::uint64_t bit = last + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
+        score += word_step(p[last], vp[last], vn[last], carry, hp_in, hn_in, bit);
         patterns.release(j - 1);
         if ((j & 7) == 0) {
             // Stop once no cell of the band can lie on an alignment of cost
-            // at most k: a cell in block b is at least score[b] - (bottom -
-            // row), and from row i the rest costs at least |d + j - i|.
+            // at most k: a cell in block b is at least its bottom cell minus
+            // the rows between, and from row i the rest costs at least
+            // |d + j - i|. Bottom cells come from the last one through the
+            // vertical deltas of the blocks below it.
             const std::int64_t c = d + col;
             std::int64_t best = INT64_MAX;
-            for (std::size_t b = first; b <= last; ++b) {
+            std::int64_t cell = score;
+            for (std::size_t b = last + 1; b-- > first;) {
                 const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
-                best = std::min(best, score[b] - bottom(b) + (top <= c ? c : 2 * top - c));
+                best = std::min(best, cell - bottom(b) + (top <= c ? c : 2 * top - c));
+                const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
+                cell -= std::popcount(vp[b] & mask) - std::popcount(vn[b] & mask);
             }
             if (best > static_cast<std::int64_t>(k)) return k + 1;
         }
     }
-    const auto result = static_cast<std::uint64_t>(score[words - 1]);
+    const auto result = static_cast<std::uint64_t>(score);
     return result <= k ? result : k + 1;
 }
 
