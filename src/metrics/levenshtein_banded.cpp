@@ -182,7 +182,9 @@ std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t ta
     if (cutoff == -1) {
         const std::uint64_t gap =
             query_length > target_length ? query_length - target_length : target_length - query_length;
-        for (std::uint64_t k = gap + 64; 2 * band_words(band_of(query_length, target_length, k)) <= words; k *= 2) {
+        // The first band spans an eighth of the query's words: one run for
+        // most similar pairs, little lost on dissimilar ones.
+        for (std::uint64_t k = std::max<std::uint64_t>(gap + 64, 8 * words); 2 * band_words(band_of(query_length, target_length, k)) <= words; k *= 2) {
             const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k);
             if (r <= k) return r;
         }
