@@ -176,8 +176,10 @@ n = int(sys.argv[1])
 query = tuple(range(n))
 reverse = query[::-1]
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-results = [m.levenshtein_score(query, (1, 2, 3, 4)), m.levenshtein_scores(query, [(1, 2, 3, 4)])[0],
-           m.indel_score(query, (1, 2, 3, 4)), m.levenshtein_score(query[:20000], reverse[-20000:], 10),
+short = (1, 2, 3, 4)
+results = [m.levenshtein_score(query, short), m.levenshtein_scores(query, [short])[0],
+           m.levenshtein_top_k(query, [short], 1)[0][1], m.extract(query, [short], scorer=0, k=1)[0][1],
+           m.indel_score(query, short), m.levenshtein_score(query[:20000], reverse[-20000:], 10),
            m.jaro_similarity(query[:20000], reverse[-20000:]) > 0]
 after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 print((after - before) // 1024, *results)
@@ -192,5 +194,5 @@ def test_distinct_symbol_patterns_take_linear_memory(avx2, n):
     out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, str(n)], capture_output=True, text=True, env=env,
                          timeout=300, check=True).stdout.split()
     grown_mib = int(out[0])
-    assert out[1:] == [str(n - 4), str(n - 4), str(n - 4), "11", "True"]
+    assert out[1:] == [str(n - 4)] * 5 + ["11", "True"]
     assert grown_mib < 64 + n // 5_000, out
