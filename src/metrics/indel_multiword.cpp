@@ -7,6 +7,8 @@
 #include <bit>
 #include <vector>
 
+#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
+
 #include "metrics/block_patterns.h"
 
 namespace quendril::metrics {
@@ -26,17 +28,16 @@ std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
         return static_cast<std::uint64_t>(std::popcount(~v));
     }
     std::vector<std::uint64_t> v(words, ~std::uint64_t{0});
-    std::uint64_t* vw = v.data();
+    std::uint64_t* __restrict vw = v.data();
     for (std::size_t j = 0; j < target_length; ++j) {
-        const std::uint64_t* p = patterns.acquire(j);
-        std::uint64_t carry = 0;
+        const std::uint64_t* __restrict p = patterns.acquire(j);
+        unsigned char carry = 0;
         for (std::size_t w = 0; w < words; ++w) {
-            const std::uint64_t u = vw[w] & p[w];
-            std::uint64_t sum = 0;
-            std::uint64_t carry_out = __builtin_add_overflow(vw[w], u, &sum);
-            carry_out |= __builtin_add_overflow(sum, carry, &sum);
-            carry = carry_out;
-            vw[w] = sum | (vw[w] - u);
+            const std::uint64_t old = vw[w];
+            const std::uint64_t u = old & p[w];
+            unsigned long long sum = 0;
+            carry = _addcarry_u64(carry, old, u, &sum);
+            vw[w] = sum | (old - u);
         }
         patterns.release(j);
     }
