@@ -62,6 +62,7 @@ std::uint64_t full_blocks(Patterns& patterns, std::size_t query_length, std::siz
                           std::int64_t cutoff) {
     const std::size_t words = patterns.words();
     switch (words) {
+        case 1: return full_fixed<1>(patterns, query_length, target_length, cutoff);
         case 2: return full_fixed<2>(patterns, query_length, target_length, cutoff);
         case 3: return full_fixed<3>(patterns, query_length, target_length, cutoff);
         case 4: return full_fixed<4>(patterns, query_length, target_length, cutoff);
