@@ -31,7 +31,8 @@ inline int word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_
     const std::uint64_t d0 = (sum ^ vp) | x;
     const std::uint64_t hp = vn | ~(d0 | vp);
     const std::uint64_t hn = vp & d0;
-    const int delta = (hp & last_bit) ? 1 : ((hn & last_bit) ? -1 : 0);
+    // HP and HN never share a bit; branch-free, as the sign is unpredictable.
+    const int delta = static_cast<int>((hp & last_bit) != 0) - static_cast<int>((hn & last_bit) != 0);
     const std::uint64_t hps = (hp << 1) | hp_in;
     const std::uint64_t hns = (hn << 1) | hn_in;
     hp_in = hp >> 63;
