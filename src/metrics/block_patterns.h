@@ -15,14 +15,21 @@
 
 namespace quendril::metrics {
 
-// Bytes: 256 rows of W words, row c at word c x W (2 KiB per query word);
-// built once per query, it serves any number of targets.
+// Bytes: one row of W words per distinct query byte plus a shared zero row
+// (at most 257 W words, typically far fewer); built once per query, it
+// serves any number of targets.
 struct ByteTable {
-    ByteTable(const std::uint8_t* query, std::size_t query_length)
-        : words((query_length + 63) / 64), rows(256 * words, 0) {
-        for (std::size_t i = 0; i < query_length; ++i) rows[query[i] * words + i / 64] |= std::uint64_t{1} << (i % 64);
+    ByteTable(const std::uint8_t* query, std::size_t query_length) : words((query_length + 63) / 64) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < query_length; ++i)
+            if (row_of[query[i]] == 0) row_of[query[i]] = static_cast<std::uint16_t>(count++);
+        rows.assign(count * words, 0);
+        for (std::size_t i = 0; i < query_length; ++i)
+            rows[row_of[query[i]] * words + i / 64] |= std::uint64_t{1} << (i % 64);
     }
+    const std::uint64_t* row(std::uint8_t symbol) const noexcept { return rows.data() + row_of[symbol] * words; }
     std::size_t words;
+    std::uint16_t row_of[256] = {};  // 0: the zero row
     std::vector<std::uint64_t> rows;
 };
 
@@ -33,9 +40,7 @@ public:
     std::size_t words() const noexcept { return table_.words; }
     std::size_t ids() const noexcept { return 256; }
     std::size_t id(std::size_t j) const noexcept { return target_[j]; }
-    const std::uint64_t* acquire(std::size_t j) const noexcept {
-        return table_.rows.data() + target_[j] * table_.words;
-    }
+    const std::uint64_t* acquire(std::size_t j) const noexcept { return table_.row(target_[j]); }
     void release(std::size_t) const noexcept {}
 
 private:
