@@ -7,8 +7,8 @@
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_kernels.h"
-#include "metrics/edit_cores.h"
 #include "metrics/block_patterns.h"
+#include "metrics/edit_cores.h"
 #include "metrics/edit_inputs.h"
 #include "metrics/jaro_multiword.h"
 #include "metrics/levenshtein.h"

@@ -1,9 +1,9 @@
 // Indel pair and batch cores on Python objects.
+#include "input/input_views.h"
+#include "metrics/block_patterns.h"
 #include "metrics/edit_cores.h"
 #include "metrics/edit_dispatch.h"
 #include "metrics/edit_inputs.h"
-#include "input/input_views.h"
-#include "metrics/block_patterns.h"
 #include "metrics/indel.h"
 #include "metrics/indel_multiword.h"
 
