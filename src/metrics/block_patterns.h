@@ -19,7 +19,8 @@ namespace quendril::metrics {
 // (at most 257 W words, typically far fewer); built once per query, it
 // serves any number of targets.
 struct ByteTable {
-    ByteTable(const std::uint8_t* query, std::size_t query_length) : words((query_length + 63) / 64) {
+    ByteTable(const std::uint8_t* query, std::size_t query_length)
+        : length(query_length), words((query_length + 63) / 64) {
         std::size_t count = 1;
         for (std::size_t i = 0; i < query_length; ++i)
             if (row_of[query[i]] == 0) row_of[query[i]] = static_cast<std::uint16_t>(count++);
@@ -28,6 +29,7 @@ struct ByteTable {
             rows[row_of[query[i]] * words + i / 64] |= std::uint64_t{1} << (i % 64);
     }
     const std::uint64_t* row(std::uint8_t symbol) const noexcept { return rows.data() + row_of[symbol] * words; }
+    std::size_t length;  // of the query
     std::size_t words;
     std::uint16_t row_of[256] = {};  // 0: the zero row
     std::vector<std::uint64_t> rows;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "metrics/block_patterns.h"
+#include "metrics/edit_band.h"
 #include "metrics/levenshtein.h"
 #include "metrics/myers_step.h"
 
@@ -84,24 +85,12 @@ std::uint64_t full_blocks(Patterns& patterns, std::size_t query_length, std::siz
     return score;
 }
 
-// The band of a bound k: diagonals i - j in [lo, hi] (rows i from 1).
-struct Band {
-    std::int64_t lo;
-    std::int64_t hi;
-};
-
-Band band_of(std::size_t query_length, std::size_t target_length, std::uint64_t k) {
-    const auto d = static_cast<std::int64_t>(query_length) - static_cast<std::int64_t>(target_length);
-    const auto e = static_cast<std::int64_t>((k - static_cast<std::uint64_t>(d < 0 ? -d : d)) / 2);
-    return {std::min<std::int64_t>(0, d) - e, std::max<std::int64_t>(0, d) + e};
-}
-
-// Words stepped per column by a band, at most.
-std::size_t band_words(const Band& band) { return static_cast<std::size_t>(band.hi - band.lo) / 64 + 2; }
+using metrics::band_of;
+using metrics::band_words;
+using metrics::Band;
 
 bool band_fits(std::size_t query_length, std::size_t target_length, std::uint64_t k) {
-    const std::uint64_t gap = query_length > target_length ? query_length - target_length : target_length - query_length;
-    return gap <= k;
+    return metrics::length_gap(query_length, target_length) <= k;
 }
 
 // min(distance, k + 1); query and target non-empty.
@@ -119,7 +108,7 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
     const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : top_last_bit * 2 - 1;
     std::vector<std::uint64_t> vp(words), vn(words);
     auto bottom = [&](std::size_t b) { return std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m); };
-    auto block_of = [](std::int64_t row) { return static_cast<std::size_t>((row - 1) / 64); };
+    auto block_of = metrics::block_of_row;
     std::size_t first = 0;
     std::size_t last = 0;
     // The cell of the last block's bottom row in the current column; a block
@@ -155,7 +144,7 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
             std::int64_t cell = score;
             for (std::size_t b = last + 1; b-- > first;) {
                 const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
-                best = std::min(best, cell - bottom(b) + (top <= c ? c : 2 * top - c));
+                best = std::min(best, cell - bottom(b) + metrics::least_detour(top, c));
                 const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
                 cell -= std::popcount(vp[b] & mask) - std::popcount(vn[b] & mask);
             }
@@ -181,11 +170,8 @@ std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t ta
         return full_blocks(patterns, query_length, target_length, cutoff);
     }
     if (cutoff == -1) {
-        const std::uint64_t gap =
-            query_length > target_length ? query_length - target_length : target_length - query_length;
-        // The first band spans an eighth of the query's words: one run for
-        // most similar pairs, little lost on dissimilar ones.
-        for (std::uint64_t k = std::max<std::uint64_t>(gap + 64, 8 * words); 2 * band_words(band_of(query_length, target_length, k)) <= words; k *= 2) {
+        for (std::uint64_t k = metrics::first_doubling_bound(query_length, target_length, words);
+             metrics::worth_a_band(query_length, target_length, k, words); k *= 2) {
             const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k);
             if (r <= k) return r;
         }
