@@ -1,9 +1,7 @@
 // Levenshtein block kernels: full, banded (cutoff) and band doubling.
 //
-// Banded loop: with a bound k, any alignment of cost at most k stays on the
-// diagonals i - j in [min(0, d) - e, max(0, d) + e], d = |q| - |t| and
-// e = (k - |d|) / 2, since it pays |i - j| to reach a cell and
-// |d - (i - j)| to leave it. Only the words holding those rows are stepped.
+// Banded loop: with a bound k, any alignment of cost at most k stays inside
+// the band of edit_band.h; only the words holding its rows are stepped.
 // A word entered from above takes the row over it as growing by one per
 // column (HP shift-in 1, as at the top boundary), and a word added below
 // starts with every vertical delta +1: both overestimate the true cells,
