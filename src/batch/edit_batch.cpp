@@ -6,10 +6,13 @@
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_kernels.h"
+#include "metrics/block_patterns.h"
 #include "metrics/edit_cores.h"
 #include "metrics/edit_inputs.h"
 #include "metrics/jaro.h"
+#include "metrics/jaro_multiword.h"
 #include "metrics/levenshtein.h"
+#include "metrics/levenshtein_banded.h"
 #include "metrics/levenshtein_pair.h"
 
 namespace quendril::batch {
@@ -65,6 +68,17 @@ std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::ha
         });
         return out;
     }
+    if (collect_byte_batch(query, sequence, levenshtein_batch_query_cap + 1, any_length, any_length, bytes)) {
+        // Queries past the four-lane kernel: one byte table for every target.
+        std::vector<std::int64_t> out(n, 0);
+        run_kernel(sequence, bytes.query_length, [&] {
+            const metrics::ByteTable table(bytes.query, bytes.query_length);
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<std::int64_t>(levenshtein::levenshtein_blocks_bytes(
+                    table, bytes.query_length, bytes.data[i], bytes.lengths[i], cutoff));
+        });
+        return out;
+    }
     return metrics::score_targets<std::int64_t>(query, sequence, [cutoff](nb::handle q, nb::handle t) {
         return levenshtein::levenshtein_score_impl(q, t, cutoff);
     });
@@ -105,11 +119,39 @@ std::vector<double> osa_normalized_batch(nb::handle query, nb::handle targets) {
 
 namespace {
 
-// Jaro similarities on the four-lane kernels, with the byte views they were
-// computed from; empty when the fast path does not apply.
+// Inputs past the four-lane classes: the targets within them still go four
+// at a time (when the query fits), the others through the multi-word search
+// on one byte table of the query.
+void jaro_past_lane_classes(const ByteBatch& bytes, std::vector<double>& out) {
+    std::vector<std::size_t> lanes;
+    std::vector<const std::uint8_t*> lane_data;
+    std::vector<std::uint64_t> lane_lengths;
+    const metrics::ByteTable table(bytes.query, bytes.query_length);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (bytes.query_length <= jaro_batch_length_cap && bytes.lengths[i] <= jaro_batch_length_cap) {
+            lanes.push_back(i);
+            lane_data.push_back(bytes.data[i]);
+            lane_lengths.push_back(bytes.lengths[i]);
+        } else {
+            out[i] = metrics::jaro_multiword(table, bytes.query, bytes.query_length, bytes.data[i], bytes.lengths[i]);
+        }
+    }
+    if (lanes.empty()) return;
+    std::vector<double> lane_out(lanes.size());
+    batch_kernels::jaro_x4(bytes.query, bytes.query_length, lane_data.data(), lane_lengths.data(), lanes.size(), 0,
+                           lane_out.data());
+    for (std::size_t l = 0; l < lanes.size(); ++l) out[lanes[l]] = lane_out[l];
+}
+
+// Jaro similarities of byte views, with the views they were computed from;
+// empty when a side is not a byte view.
 std::vector<double> jaro_batch_views(nb::handle query, const metrics::TargetSequence& sequence, ByteBatch& bytes) {
-    if (!collect_byte_batch(query, sequence, 0, jaro_batch_length_cap, jaro_batch_length_cap, bytes)) return {};
+    if (!collect_byte_batch(query, sequence, 0, any_length, any_length, bytes)) return {};
     std::vector<double> out(sequence.size(), 0.0);
+    if (bytes.query_length > jaro_batch_length_cap || bytes.longest > jaro_batch_length_cap) {
+        jaro_past_lane_classes(bytes, out);
+        return out;
+    }
     batch_kernels::jaro_x4(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(), sequence.size(),
                            bytes.longest, out.data());
     return out;

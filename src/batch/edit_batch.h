@@ -28,8 +28,8 @@ std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targe
 std::vector<std::int64_t> osa_batch_forward(nb::handle query, nb::handle targets);
 std::vector<double> osa_normalized_batch(nb::handle query, nb::handle targets);
 
-// Jaro similarities on the four-lane kernels; empty when the fast path does
-// not apply (a target that is not a byte view, or any side above 256 bytes).
+// Jaro similarities of byte views (four-lane kernels within their classes,
+// the multi-word search past them); empty when a side is not a byte view.
 std::vector<double> jaro_batch_similarities(nb::handle query, nb::handle targets);
 std::vector<double> jaro_batch_forward(nb::handle query, nb::handle targets);
 // The same with Winkler's prefix boost.

@@ -1,8 +1,11 @@
 // Indel pair and batch cores on Python objects.
+#include "input/input_views.h"
+#include "metrics/block_patterns.h"
 #include "metrics/edit_cores.h"
 #include "metrics/edit_dispatch.h"
 #include "metrics/edit_inputs.h"
 #include "metrics/indel.h"
+#include "metrics/indel_multiword.h"
 
 namespace quendril::metrics {
 
@@ -18,6 +21,32 @@ constexpr auto indel_visit_table =
                                     vector_slot<std::uint64_t, std::uint16_t, indel_distance_u16>,
                                     vector_slot<std::uint64_t, std::uint32_t, indel_distance_u32>,
                                     vector_slot<std::uint64_t, std::uint64_t, indel_distance_u64>>();
+
+// Distances of a batch whose query and targets are all byte views, on one
+// byte table of the query; false (and nothing scored) otherwise.
+bool indel_byte_batch(nb::handle query, const TargetSequence& items, std::vector<std::int64_t>& out) {
+    const TextKind query_kind = classify_text_input(query);
+    if (!is_byte_compatible(query_kind)) return false;
+    std::vector<ByteView> views(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TextKind kind = classify_text_input(items[i]);
+        if (!is_byte_compatible(kind)) return false;
+        views[i] = text_view_of(items[i], kind);
+    }
+    const ByteView q = text_view_of(query, query_kind);
+    const ByteTable table(q.data, q.size);
+    out.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out[i] = static_cast<std::int64_t>(q.size + views[i].size -
+                                           2 * lcs_multiword(table, views[i].data, views[i].size));
+    return true;
+}
+
+std::vector<std::int64_t> indel_distances(nb::handle query, const TargetSequence& items) {
+    std::vector<std::int64_t> out;
+    if (indel_byte_batch(query, items, out)) return out;
+    return score_targets<std::int64_t>(query, items, indel_pair_distance);
+}
 
 }  // namespace
 
@@ -36,12 +65,12 @@ double indel_normalized_pair(nb::handle query, nb::handle target) {
 
 std::vector<std::int64_t> indel_batch_distances(nb::handle query, nb::handle targets) {
     const TargetSequence items(targets);
-    return score_targets<std::int64_t>(query, items, indel_pair_distance);
+    return indel_distances(query, items);
 }
 
 std::vector<double> indel_normalized_batch(nb::handle query, nb::handle targets) {
     const TargetSequence items(targets);
-    const std::vector<std::int64_t> distances = score_targets<std::int64_t>(query, items, indel_pair_distance);
+    const std::vector<std::int64_t> distances = indel_distances(query, items);
     const std::uint64_t query_length = python_length(query);
     std::vector<double> out(items.size());
     for (std::size_t i = 0; i < out.size(); ++i) {

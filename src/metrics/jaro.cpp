@@ -7,9 +7,9 @@
 #include <bit>
 #include <vector>
 
-namespace quendril::metrics {
+#include "metrics/jaro_multiword.h"
 
-namespace {
+namespace quendril::metrics {
 
 double jaro_value(std::size_t matches, std::size_t differing, std::size_t a_length,
                   std::size_t b_length) {
@@ -18,10 +18,14 @@ double jaro_value(std::size_t matches, std::size_t differing, std::size_t a_leng
     return ((m / static_cast<double>(a_length) + m / static_cast<double>(b_length)) + (m - t) / m) / 3.0;
 }
 
+namespace {
+
 template <class T>
 double jaro_scalar(const T* a, std::size_t a_length, const T* b, std::size_t b_length) {
     if (a_length == 0 && b_length == 0) return 1.0;
     if (a_length == 0 || b_length == 0) return 0.0;
+    // Above one word the bit-parallel search over several words is faster.
+    if (a_length > 64 || b_length > 64) return jaro_multiword(a, a_length, b, b_length);
     const std::size_t window = jaro_match_radius(a_length, b_length);
     std::vector<std::uint8_t> a_flags(a_length, 0);
     std::vector<std::uint8_t> b_flags(b_length, 0);

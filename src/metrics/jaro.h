@@ -14,6 +14,10 @@ static constexpr std::uint64_t jaro_match_radius(std::uint64_t a_length, std::ui
     return longest < 2 ? 0 : longest / 2 - 1;
 }
 
+// ((m / |a| + m / |b|) + (m - t) / m) / 3 with t = differing / 2, in this
+// order of operations; m >= 1.
+double jaro_value(std::size_t matches, std::size_t differing, std::size_t a_length, std::size_t b_length);
+
 // Jaro similarity, scalar form (any lengths).
 double jaro_kernel_u8(const std::uint8_t* a, std::size_t a_length, const std::uint8_t* b, std::size_t b_length);
 double jaro_kernel_u16(const std::uint16_t* a, std::size_t a_length, const std::uint16_t* b, std::size_t b_length);

@@ -1,0 +1,135 @@
+// Multi-word query patterns read column by column: bit (i mod 64) of word
+// (i div 64) is set when query[i] equals the target symbol of the column.
+// Included by baseline translation units only (it holds templates).
+//
+// Both stores hand out, for target position j, the pattern's W words and a
+// small id of the symbol (equal symbols share an id; a symbol absent from the
+// query may have its own id but always reads as zero words).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace quendril::metrics {
+
+// Bytes: one row of W words per distinct query byte plus a shared zero row
+// (at most 257 W words, typically far fewer); built once per query, it
+// serves any number of targets.
+struct ByteTable {
+    ByteTable(const std::uint8_t* query, std::size_t query_length)
+        : length(query_length), words((query_length + 63) / 64) {
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < query_length; ++i)
+            if (row_of[query[i]] == 0) row_of[query[i]] = static_cast<std::uint16_t>(count++);
+        rows.assign(count * words, 0);
+        for (std::size_t i = 0; i < query_length; ++i)
+            rows[row_of[query[i]] * words + i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    const std::uint64_t* row(std::uint8_t symbol) const noexcept { return rows.data() + row_of[symbol] * words; }
+    std::size_t length;  // of the query
+    std::size_t words;
+    std::uint16_t row_of[256] = {};  // 0: the zero row
+    std::vector<std::uint64_t> rows;
+};
+
+// The columns of one byte target over a byte table.
+class ByteColumns {
+public:
+    ByteColumns(const ByteTable& table, const std::uint8_t* target) : table_(table), target_(target) {}
+    std::size_t words() const noexcept { return table_.words; }
+    std::size_t ids() const noexcept { return 256; }
+    std::size_t id(std::size_t j) const noexcept { return target_[j]; }
+    const std::uint64_t* acquire(std::size_t j) const noexcept { return table_.row(target_[j]); }
+    void release(std::size_t) const noexcept {}
+
+private:
+    const ByteTable& table_;
+    const std::uint8_t* target_;
+};
+
+// Wide tokens, in memory linear in |q| + |t| whatever the alphabet: patterns
+// exist only for symbols that both sides hold. While those rows fit in
+// kDenseWordsPerSymbol x (|q| + |t|) words they are stored whole; beyond that
+// a symbol keeps only its query positions, and a column's pattern is set into
+// one scratch vector and cleared again after the step.
+template <class T>
+class TokenPatterns {
+public:
+    static constexpr std::size_t kDenseWordsPerSymbol = 4;
+
+    TokenPatterns(const T* query, std::size_t query_length, const T* target, std::size_t target_length)
+        : words_((query_length + 63) / 64), target_row_(target_length) {
+        // Slots of the target's distinct symbols, in first-seen order.
+        std::unordered_map<T, std::size_t> slot_of;
+        slot_of.reserve(std::min<std::size_t>(target_length, 1024));
+        for (std::size_t j = 0; j < target_length; ++j) {
+            auto [it, fresh] = slot_of.try_emplace(target[j], slot_of.size());
+            target_row_[j] = it->second;
+        }
+        // Query positions per slot, counted then placed (counting sort).
+        std::vector<std::size_t> query_slot(query_length);
+        std::vector<std::size_t> count(slot_of.size() + 1, 0);
+        for (std::size_t i = 0; i < query_length; ++i) {
+            auto it = slot_of.find(query[i]);
+            query_slot[i] = it == slot_of.end() ? kNone : it->second;
+            if (it != slot_of.end()) ++count[it->second];
+        }
+        // Row 0 is the zero pattern; slots the query holds get rows 1, 2, ...
+        std::vector<std::size_t> row_of_slot(slot_of.size(), 0);
+        rows_ = 1;
+        for (std::size_t s = 0; s < slot_of.size(); ++s)
+            if (count[s] != 0) row_of_slot[s] = rows_++;
+        for (auto& r : target_row_) r = row_of_slot[r];
+        dense_ = rows_ * words_ <= kDenseWordsPerSymbol * (query_length + target_length);
+        if (dense_) {
+            table_.assign(rows_ * words_, 0);
+            for (std::size_t i = 0; i < query_length; ++i)
+                if (query_slot[i] != kNone)
+                    table_[row_of_slot[query_slot[i]] * words_ + i / 64] |= std::uint64_t{1} << (i % 64);
+            return;
+        }
+        offsets_.assign(rows_ + 1, 0);
+        for (std::size_t i = 0; i < query_length; ++i)
+            if (query_slot[i] != kNone) ++offsets_[row_of_slot[query_slot[i]] + 1];
+        for (std::size_t r = 0; r < rows_; ++r) offsets_[r + 1] += offsets_[r];
+        positions_.resize(offsets_[rows_]);
+        std::vector<std::size_t> next(offsets_.begin(), offsets_.end() - 1);
+        for (std::size_t i = 0; i < query_length; ++i)
+            if (query_slot[i] != kNone) positions_[next[row_of_slot[query_slot[i]]]++] = i;
+        scratch_.assign(words_, 0);
+    }
+
+    std::size_t words() const noexcept { return words_; }
+    std::size_t ids() const noexcept { return rows_; }
+    std::size_t id(std::size_t j) const noexcept { return target_row_[j]; }
+
+    const std::uint64_t* acquire(std::size_t j) noexcept {
+        const std::size_t row = target_row_[j];
+        if (dense_) return table_.data() + row * words_;
+        for (std::size_t p = offsets_[row]; p < offsets_[row + 1]; ++p)
+            scratch_[positions_[p] / 64] |= std::uint64_t{1} << (positions_[p] % 64);
+        return scratch_.data();
+    }
+    void release(std::size_t j) noexcept {
+        if (dense_) return;
+        const std::size_t row = target_row_[j];
+        for (std::size_t p = offsets_[row]; p < offsets_[row + 1]; ++p) scratch_[positions_[p] / 64] = 0;
+    }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    std::size_t words_;
+    std::size_t rows_ = 1;
+    bool dense_ = true;
+    std::vector<std::size_t> target_row_;  // row of each target position
+    std::vector<std::uint64_t> table_;       // dense: rows x words
+    std::vector<std::size_t> offsets_;       // sparse: positions of row r at [offsets[r], offsets[r + 1])
+    std::vector<std::size_t> positions_;
+    std::vector<std::uint64_t> scratch_;
+};
+
+}  // namespace quendril::metrics

@@ -1,0 +1,51 @@
+// The diagonal band of an edit bound, shared by the banded Levenshtein and
+// LCS kernels. An alignment of cost at most k (every edit costing 1) passes
+// only cells whose diagonal i - j (rows i of the query, columns j of the
+// target, both from 1) lies in [min(0, d) - e, max(0, d) + e], d = |q| - |t|,
+// e = (k - |d|) / 2: it pays |i - j| to reach a cell and |d - (i - j)| to
+// leave it. Requires |d| <= k.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace quendril::metrics {
+
+struct Band {
+    std::int64_t lo;
+    std::int64_t hi;
+};
+
+inline std::uint64_t length_gap(std::size_t query_length, std::size_t target_length) {
+    return query_length > target_length ? query_length - target_length : target_length - query_length;
+}
+
+inline Band band_of(std::size_t query_length, std::size_t target_length, std::uint64_t k) {
+    const auto d = static_cast<std::int64_t>(query_length) - static_cast<std::int64_t>(target_length);
+    const auto e = static_cast<std::int64_t>((k - length_gap(query_length, target_length)) / 2);
+    return {std::min<std::int64_t>(0, d) - e, std::max<std::int64_t>(0, d) + e};
+}
+
+// Words stepped per column by a band, at most.
+inline std::size_t band_words(const Band& band) { return static_cast<std::size_t>(band.hi - band.lo) / 64 + 2; }
+
+// Block (64 rows) of row i >= 1.
+inline std::size_t block_of_row(std::int64_t row) { return static_cast<std::size_t>((row - 1) / 64); }
+
+// From row i at column j the rest costs at least |c - i|, c = d + j; the
+// least of i + |c - i| over the rows i >= top (bounds over a block add the
+// row to a bound on its cell).
+inline std::int64_t least_detour(std::int64_t top, std::int64_t c) { return top <= c ? c : 2 * top - c; }
+
+// The first bound of band doubling spans an eighth of the query's words: one
+// run for most similar pairs, little lost on dissimilar ones. A band is worth
+// a run while it costs at most half the full matrix.
+inline std::uint64_t first_doubling_bound(std::size_t query_length, std::size_t target_length, std::size_t words) {
+    return std::max<std::uint64_t>(length_gap(query_length, target_length) + 64, 8 * words);
+}
+inline bool worth_a_band(std::size_t query_length, std::size_t target_length, std::uint64_t k, std::size_t words) {
+    return 2 * band_words(band_of(query_length, target_length, k)) <= words;
+}
+
+}  // namespace quendril::metrics

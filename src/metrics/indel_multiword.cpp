@@ -1,0 +1,151 @@
+// Multi-word bit-parallel LCS: V starts all ones and V' = (V + (V & M)) |
+// (V & ~M), the addition's carry running from word to word; every zero bit
+// of V is one LCS symbol. Bits above the query in the top word never meet a
+// pattern bit, so they stay ones and need no mask.
+#include "metrics/indel_multiword.h"
+
+#include <bit>
+#include <vector>
+
+#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
+
+#include "metrics/block_patterns.h"
+#include "metrics/edit_band.h"
+
+namespace quendril::metrics {
+
+namespace {
+
+template <class Patterns>
+std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
+    const std::size_t words = patterns.words();
+    if (words == 1) {
+        std::uint64_t v = ~std::uint64_t{0};
+        for (std::size_t j = 0; j < target_length; ++j) {
+            const std::uint64_t u = v & *patterns.acquire(j);
+            v = (v + u) | (v - u);
+            patterns.release(j);
+        }
+        return static_cast<std::uint64_t>(std::popcount(~v));
+    }
+    std::vector<std::uint64_t> v(words, ~std::uint64_t{0});
+    std::uint64_t* __restrict vw = v.data();
+    for (std::size_t j = 0; j < target_length; ++j) {
+        const std::uint64_t* __restrict p = patterns.acquire(j);
+        unsigned char carry = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t old = vw[w];
+            const std::uint64_t u = old & p[w];
+            unsigned long long sum = 0;
+            carry = _addcarry_u64(carry, old, u, &sum);
+            vw[w] = sum | (old - u);
+        }
+        patterns.release(j);
+    }
+    std::uint64_t lcs = 0;
+    for (std::uint64_t word : v) lcs += static_cast<std::uint64_t>(std::popcount(~word));
+    return lcs;
+}
+
+// The LCS within the band of bound k on the Indel distance, or false once
+// that distance must exceed k. Words below the band keep their last state and
+// words below it have not started (all ones); the first word stepped takes a
+// carry of 0, as if the row above it stopped growing. Both read the cells
+// outside as no greater than they are, so every computed LCS cell is at most
+// the true one and equal along any alignment of Indel cost at most k (whose
+// cells lie in the band): when m + n - 2 LCS' <= k, LCS' is exact.
+template <class Patterns>
+bool lcs_banded(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::uint64_t k,
+                std::uint64_t& lcs) {
+    const Band band = band_of(query_length, target_length, k);
+    const auto m = static_cast<std::int64_t>(query_length);
+    const auto d = m - static_cast<std::int64_t>(target_length);
+    const std::size_t words = patterns.words();
+    std::vector<std::uint64_t> v(words, ~std::uint64_t{0});
+    std::uint64_t* __restrict vw = v.data();
+    std::size_t first = 0;
+    std::int64_t frozen = 0;  // LCS symbols in the words below `first`
+    for (std::size_t j = 1; j <= target_length; ++j) {
+        const auto col = static_cast<std::int64_t>(j);
+        const std::size_t last = block_of_row(std::min(m, col + band.hi));
+        if (col + band.lo > 1) {
+            for (const std::size_t top = std::min(block_of_row(col + band.lo), last); first < top; ++first)
+                frozen += std::popcount(~vw[first]);
+        }
+        const std::uint64_t* __restrict p = patterns.acquire(j - 1);
+        unsigned char carry = 0;
+        for (std::size_t w = first; w <= last; ++w) {
+            const std::uint64_t old = vw[w];
+            const std::uint64_t u = old & p[w];
+            unsigned long long sum = 0;
+            carry = _addcarry_u64(carry, old, u, &sum);
+            vw[w] = sum | (old - u);
+        }
+        patterns.release(j - 1);
+        if ((j & 7) == 0) {
+            // A cell in block b has Indel cost i + j - 2 LCS(i, j), and
+            // LCS(i, j) is at most the LCS up to the block's bottom row.
+            const std::int64_t c = d + col;
+            std::int64_t best = INT64_MAX;
+            std::int64_t below = frozen;
+            for (std::size_t b = first; b <= last; ++b) {
+                below += std::popcount(~vw[b]);
+                const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
+                best = std::min(best, col - 2 * below + least_detour(top, c));
+            }
+            if (best > static_cast<std::int64_t>(k)) return false;
+        }
+    }
+    std::uint64_t total = 0;
+    for (std::uint64_t word : v) total += static_cast<std::uint64_t>(std::popcount(~word));
+    if (query_length + target_length - 2 * total > k) return false;
+    lcs = total;
+    return true;
+}
+
+// Long pairs: bands of growing bounds while a band costs at most half the
+// full matrix, then the full matrix.
+template <class Patterns>
+std::uint64_t lcs_route(Patterns& patterns, std::size_t query_length, std::size_t target_length) {
+    const std::size_t words = patterns.words();
+    for (std::uint64_t k = first_doubling_bound(query_length, target_length, words);
+         worth_a_band(query_length, target_length, k, words); k *= 2) {
+        std::uint64_t lcs = 0;
+        if (lcs_banded(patterns, query_length, target_length, k, lcs)) return lcs;
+    }
+    return lcs_blocks(patterns, target_length);
+}
+
+template <class T>
+std::uint64_t lcs_tokens(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
+    if (query_length == 0 || target_length == 0) return 0;
+    TokenPatterns<T> patterns(query, query_length, target, target_length);
+    return lcs_route(patterns, query_length, target_length);
+}
+
+}  // namespace
+
+std::uint64_t lcs_multiword(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
+                            std::size_t target_length) {
+    if (query_length == 0 || target_length == 0) return 0;
+    return lcs_multiword(ByteTable(query, query_length), target, target_length);
+}
+std::uint64_t lcs_multiword(const ByteTable& table, const std::uint8_t* target, std::size_t target_length) {
+    if (table.words == 0 || target_length == 0) return 0;
+    ByteColumns patterns(table, target);
+    return lcs_route(patterns, table.length, target_length);
+}
+std::uint64_t lcs_multiword(const std::uint16_t* query, std::size_t query_length, const std::uint16_t* target,
+                            std::size_t target_length) {
+    return lcs_tokens(query, query_length, target, target_length);
+}
+std::uint64_t lcs_multiword(const std::uint32_t* query, std::size_t query_length, const std::uint32_t* target,
+                            std::size_t target_length) {
+    return lcs_tokens(query, query_length, target, target_length);
+}
+std::uint64_t lcs_multiword(const std::uint64_t* query, std::size_t query_length, const std::uint64_t* target,
+                            std::size_t target_length) {
+    return lcs_tokens(query, query_length, target, target_length);
+}
+
+}  // namespace quendril::metrics

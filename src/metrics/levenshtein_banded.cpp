@@ -1,0 +1,218 @@
+// Levenshtein block kernels: full, banded (cutoff) and band doubling.
+//
+// Banded loop: with a bound k, any alignment of cost at most k stays inside
+// the band of edit_band.h; only the words holding its rows are stepped.
+// A word entered from above takes the row over it as growing by one per
+// column (HP shift-in 1, as at the top boundary), and a word added below
+// starts with every vertical delta +1: both overestimate the true cells,
+// never underestimate them. So every computed cell is at least the true
+// distance, and is exact along any alignment of cost at most k (its cells all
+// lie in the band). Hence the last cell is the distance when it is at most k,
+// and above k otherwise: the result min(distance, k + 1) is the cutoff rule's.
+#include "metrics/levenshtein_banded.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "metrics/block_patterns.h"
+#include "metrics/edit_band.h"
+#include "metrics/levenshtein.h"
+#include "metrics/myers_step.h"
+
+namespace quendril::levenshtein {
+
+namespace {
+
+using detail::capped;
+using detail::column_step;
+using detail::exceeds_cutoff;
+using detail::word_step;
+
+// The whole matrix for a query of exactly W words (W small), its vectors
+// held in registers.
+template <std::size_t W, class Patterns>
+std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size_t target_length,
+                         std::int64_t cutoff) {
+    std::uint64_t vp[W], vn[W];
+    for (std::size_t w = 0; w < W; ++w) {
+        vp[w] = ~std::uint64_t{0};
+        vn[w] = 0;
+    }
+    if (query_length % 64 != 0) vp[W - 1] = (std::uint64_t{1} << (query_length % 64)) - 1;
+    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::uint64_t score = query_length;
+    for (std::size_t j = 0; j < target_length; ++j) {
+        const std::uint64_t* p = patterns.acquire(j);
+        unsigned char carry = 0;
+        std::uint64_t hp_in = 1, hn_in = 0;
+        for (std::size_t w = 0; w + 1 < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+        score += static_cast<std::uint64_t>(
+            static_cast<std::int64_t>(word_step(p[W - 1], vp[W - 1], vn[W - 1], carry, hp_in, hn_in, last_bit)));
+        patterns.release(j);
+        if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
+    }
+    return score;
+}
+
+// The whole matrix, W words per column, with the early-exit cutoff test.
+template <class Patterns>
+std::uint64_t full_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length,
+                          std::int64_t cutoff) {
+    const std::size_t words = patterns.words();
+    switch (words) {
+        case 1: return full_fixed<1>(patterns, query_length, target_length, cutoff);
+        case 2: return full_fixed<2>(patterns, query_length, target_length, cutoff);
+        case 3: return full_fixed<3>(patterns, query_length, target_length, cutoff);
+        case 4: return full_fixed<4>(patterns, query_length, target_length, cutoff);
+        case 5: return full_fixed<5>(patterns, query_length, target_length, cutoff);
+        case 6: return full_fixed<6>(patterns, query_length, target_length, cutoff);
+        case 7: return full_fixed<7>(patterns, query_length, target_length, cutoff);
+        case 8: return full_fixed<8>(patterns, query_length, target_length, cutoff);
+        default: break;
+    }
+    std::vector<std::uint64_t> vp, vn;
+    levenshtein_init_bit_vectors(vp, vn, query_length);
+    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::uint64_t score = query_length;
+    for (std::size_t j = 0; j < target_length; ++j) {
+        column_step(patterns.acquire(j), vp.data(), vn.data(), words, last_bit, score);
+        patterns.release(j);
+        if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
+    }
+    return score;
+}
+
+using metrics::band_of;
+using metrics::band_words;
+using metrics::Band;
+
+bool band_fits(std::size_t query_length, std::size_t target_length, std::uint64_t k) {
+    return metrics::length_gap(query_length, target_length) <= k;
+}
+
+// min(distance, k + 1); query and target non-empty.
+template <class Patterns>
+std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length,
+                            std::uint64_t k) {
+    // The length gap alone costs more than k.
+    if (!band_fits(query_length, target_length, k)) return k + 1;
+    const Band band = band_of(query_length, target_length, k);
+    const auto m = static_cast<std::int64_t>(query_length);
+    const auto d = m - static_cast<std::int64_t>(target_length);
+    const std::size_t words = patterns.words();
+    const std::uint64_t top_last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    // Query bits of each block: all 64 but in the top word.
+    const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : top_last_bit * 2 - 1;
+    std::vector<std::uint64_t> vp(words), vn(words);
+    auto bottom = [&](std::size_t b) { return std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m); };
+    auto block_of = metrics::block_of_row;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    // The cell of the last block's bottom row in the current column; a block
+    // opens below it with all vertical deltas +1.
+    std::int64_t score = 0;
+    auto open_block = [&](std::size_t b) {
+        const std::int64_t rows = bottom(b) - 64 * static_cast<std::int64_t>(b);
+        vp[b] = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
+        vn[b] = 0;
+        score += rows;
+    };
+    open_block(0);
+    for (std::size_t j = 1; j <= target_length; ++j) {
+        const auto col = static_cast<std::int64_t>(j);
+        const std::size_t want_last = block_of(std::min(m, col + band.hi));
+        while (last < want_last) open_block(++last);
+        if (col + band.lo > 1) first = std::max(first, block_of(col + band.lo));
+        const std::uint64_t* p = patterns.acquire(j - 1);
+        unsigned char carry = 0;
+        std::uint64_t hp_in = 1, hn_in = 0;
+        for (std::size_t b = first; b < last; ++b) word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, 0);
+        const std::uint64_t bit = last + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
+        score += word_step(p[last], vp[last], vn[last], carry, hp_in, hn_in, bit);
+        patterns.release(j - 1);
+        if ((j & 7) == 0) {
+            // Stop once no cell of the band can lie on an alignment of cost
+            // at most k: a cell in block b is at least its bottom cell minus
+            // the rows between, and from row i the rest costs at least
+            // |d + j - i|. Bottom cells come from the last one through the
+            // vertical deltas of the blocks below it.
+            const std::int64_t c = d + col;
+            std::int64_t best = INT64_MAX;
+            std::int64_t cell = score;
+            for (std::size_t b = last + 1; b-- > first;) {
+                const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
+                best = std::min(best, cell - bottom(b) + metrics::least_detour(top, c));
+                const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
+                cell -= std::popcount(vp[b] & mask) - std::popcount(vn[b] & mask);
+            }
+            if (best > static_cast<std::int64_t>(k)) return k + 1;
+        }
+    }
+    const auto result = static_cast<std::uint64_t>(score);
+    return result <= k ? result : k + 1;
+}
+
+// Route of a non-empty pair: a non-negative cutoff takes the band when it is
+// narrower than the query; no cutoff tries bands of growing bounds (each run
+// stops early once its bound is exceeded) while a band costs at most half
+// the full matrix; any other cutoff runs the full loop.
+template <class Patterns>
+std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::int64_t cutoff) {
+    const std::size_t words = patterns.words();
+    if (cutoff >= 0) {
+        const auto k = static_cast<std::uint64_t>(cutoff);
+        if (!band_fits(query_length, target_length, k)) return k + 1;
+        if (band_words(band_of(query_length, target_length, k)) < words)
+            return banded_blocks(patterns, query_length, target_length, k);
+        return full_blocks(patterns, query_length, target_length, cutoff);
+    }
+    if (cutoff == -1) {
+        for (std::uint64_t k = metrics::first_doubling_bound(query_length, target_length, words);
+             metrics::worth_a_band(query_length, target_length, k, words); k *= 2) {
+            const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k);
+            if (r <= k) return r;
+        }
+    }
+    return full_blocks(patterns, query_length, target_length, cutoff);
+}
+
+template <class T>
+std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* target, std::size_t target_length,
+                            std::int64_t cutoff) {
+    if (query_length == 0) return target_length;
+    if (target_length == 0) return query_length;
+    metrics::TokenPatterns<T> patterns(query, query_length, target, target_length);
+    return route(patterns, query_length, target_length, cutoff);
+}
+
+}  // namespace
+
+std::uint64_t levenshtein_blocks_bytes(const std::uint8_t* query, std::size_t query_length,
+                                       const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return levenshtein_blocks_bytes(metrics::ByteTable(query, query_length), query_length, target, target_length,
+                                    cutoff);
+}
+
+std::uint64_t levenshtein_blocks_bytes(const metrics::ByteTable& table, std::size_t query_length,
+                                       const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
+    if (query_length == 0) return target_length;
+    if (target_length == 0) return query_length;
+    metrics::ByteColumns patterns(table, target);
+    return route(patterns, query_length, target_length, cutoff);
+}
+
+std::uint64_t levenshtein_blocks_tokens(const std::uint16_t* query, std::size_t query_length,
+                                        const std::uint16_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return blocks_tokens(query, query_length, target, target_length, cutoff);
+}
+std::uint64_t levenshtein_blocks_tokens(const std::uint32_t* query, std::size_t query_length,
+                                        const std::uint32_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return blocks_tokens(query, query_length, target, target_length, cutoff);
+}
+std::uint64_t levenshtein_blocks_tokens(const std::uint64_t* query, std::size_t query_length,
+                                        const std::uint64_t* target, std::size_t target_length, std::int64_t cutoff) {
+    return blocks_tokens(query, query_length, target, target_length, cutoff);
+}
+
+}  // namespace quendril::levenshtein

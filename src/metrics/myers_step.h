@@ -1,0 +1,57 @@
+// The Myers/Hyyro column step over W words and the cutoff rule, shared by the
+// full, block and banded Levenshtein kernels. Baseline code only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
+
+namespace quendril::levenshtein::detail {
+
+// Early exit: each unread target symbol lowers the score by at most 1, so
+// once remaining + cutoff < score the final distance exceeds the cutoff.
+// Wrap-around sum, unsigned comparison.
+inline bool exceeds_cutoff(std::int64_t cutoff, std::size_t remaining, std::uint64_t score) noexcept {
+    return cutoff != -1 && static_cast<std::uint64_t>(remaining) + static_cast<std::uint64_t>(cutoff) < score;
+}
+
+inline std::uint64_t capped(std::int64_t cutoff) noexcept { return static_cast<std::uint64_t>(cutoff) + 1; }
+
+// One word of a column step. `carry`, `hp_in` and `hn_in` come from the word
+// below (0, 1, 0 at the top boundary, where the row above grows by one per
+// column) and are left for the word above; returns the horizontal delta of
+// the bit `last_bit` (+1, -1 or 0).
+inline int word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, unsigned char& carry,
+                     std::uint64_t& hp_in, std::uint64_t& hn_in, std::uint64_t last_bit) noexcept {
+    const std::uint64_t vp = vp_word, vn = vn_word;
+    const std::uint64_t x = p | vn;
+    unsigned long long sum = 0;
+    carry = _addcarry_u64(carry, vp & x, vp, &sum);
+    const std::uint64_t d0 = (sum ^ vp) | x;
+    const std::uint64_t hp = vn | ~(d0 | vp);
+    const std::uint64_t hn = vp & d0;
+    // HP and HN never share a bit; branch-free, as the sign is unpredictable.
+    const int delta = static_cast<int>((hp & last_bit) != 0) - static_cast<int>((hn & last_bit) != 0);
+    const std::uint64_t hps = (hp << 1) | hp_in;
+    const std::uint64_t hns = (hn << 1) | hn_in;
+    hp_in = hp >> 63;
+    hn_in = hn >> 63;
+    vp_word = hns | ~(d0 | hps);
+    vn_word = d0 & hps;
+    return delta;
+}
+
+// One column step over `words` words for the pattern `p` of the target
+// symbol; updates VP, VN and the score at the last query symbol.
+inline void column_step(const std::uint64_t* __restrict p, std::uint64_t* __restrict vp,
+                        std::uint64_t* __restrict vn, std::size_t words, std::uint64_t last_bit,
+                        std::uint64_t& score) noexcept {
+    unsigned char carry = 0;
+    std::uint64_t hp_in = 1, hn_in = 0;
+    for (std::size_t w = 0; w + 1 < words; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+    score += static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(word_step(p[words - 1], vp[words - 1], vn[words - 1], carry, hp_in, hn_in, last_bit)));
+}
+
+}  // namespace quendril::levenshtein::detail

@@ -1,0 +1,198 @@
+"""Levenshtein, Indel and Jaro at every length: both sides of the 64-symbol
+word boundaries and beyond 1000 symbols, with and without cutoffs, on the byte
+and token routes and through every entry point, against the plain references;
+and the token patterns' memory on inputs with many distinct symbols."""
+import os
+import random
+import subprocess
+import sys
+
+import pytest
+
+from reference import edit as lev_ref
+from reference import edit_metrics as ref
+
+BOUNDARY_LENGTHS = [63, 64, 65, 127, 128, 129, 191, 193, 257]
+
+
+def _mutate(rng, seq, rate, pool):
+    """Substitutions, insertions and deletions at about `rate` per symbol."""
+    out = []
+    for symbol in seq:
+        r = rng.random()
+        if r < rate / 3:
+            out.append(rng.choice(pool))
+        elif r < 2 * rate / 3:
+            out += [symbol, rng.choice(pool)]
+        elif r >= rate:
+            out.append(symbol)
+    return out
+
+
+def _as_kind(kind, symbols):
+    """One input of `kind` from a list of one-character strings."""
+    if kind == "bytes":
+        return "".join(symbols).encode("latin-1")
+    if kind == "str":
+        return "".join(symbols)
+    if kind == "wide":  # two-byte storage: the 16-bit token route
+        return "".join(symbols) + "\u0101"
+    if kind == "tuple":  # hashable objects: the 64-bit token route
+        return tuple(symbols)
+    raise AssertionError(kind)
+
+
+KINDS = ["bytes", "str", "wide", "tuple"]
+
+
+def _pairs(seed, lengths, rates=(0.02, 0.1, 0.5)):
+    """Similar and dissimilar pairs around each length, both ways round."""
+    rng = random.Random(seed)
+    for n in lengths:
+        for rate in rates:
+            pool = rng.choice(["ab", "acgt", "abcdefghijklmnopqrstuvwxyz"])
+            q = [rng.choice(pool) for _ in range(n)]
+            t = _mutate(rng, q, rate, pool)
+            if rng.random() < 0.5:
+                q, t = t, q
+            yield q, t
+
+
+def _cutoffs(d, n, m):
+    return sorted({None, -1, 0, 1, max(0, d // 2), max(0, d - 1), d, d + 1, d + 10, abs(n - m), n + m + 5},
+                  key=lambda c: (c is not None, c))
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_levenshtein_at_word_boundaries(avx2, kind):
+    for q, t in _pairs(f"lev-{kind}", BOUNDARY_LENGTHS):
+        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        d = lev_ref.levenshtein(list(a), list(b))
+        for cutoff in _cutoffs(d, len(a), len(b)):
+            want = lev_ref.with_cutoff(d, len(a), len(b), cutoff)
+            assert avx2.levenshtein_score(a, b, cutoff) == want, (len(a), len(b), cutoff)
+            assert avx2.levenshtein_normalized_score(a, b, cutoff) == lev_ref.normalized(want, len(a), len(b))
+            # The batch: this target beside short ones that keep the fast route out.
+            got = avx2.levenshtein_scores(a, [b, a[:3]], cutoff)
+            assert got[0] == want, (len(a), len(b), cutoff)
+
+
+@pytest.mark.parametrize("n", [1000, 1100])
+def test_long_pairs_every_entry_point(avx2, n):
+    """Pairs above 1000 symbols: the banded runs (cutoffs), band doubling (no
+    cutoff), the LCS and the Jaro search, on bytes and tokens, through pair,
+    batch, top-k and extract."""
+    rng = random.Random(n)
+    pool = "acgt"
+    q = [rng.choice(pool) for _ in range(n)]
+    near = _mutate(rng, q, 0.06, pool)
+    far = [rng.choice(pool) for _ in range(n + 7)]
+    d_near = lev_ref.levenshtein(q, near)
+    d_far = lev_ref.levenshtein(q, far)
+    i_near, i_far = ref.indel(q, near), ref.indel(q, far)
+    j_near, j_far = ref.jaro(q, near), ref.jaro(q, far)
+    for kind in ("bytes", "wide"):
+        a, b, c = _as_kind(kind, q), _as_kind(kind, near), _as_kind(kind, far)
+        # A common last symbol (the wide kind's) changes neither distance.
+        d_near_k, d_far_k, i_near_k, i_far_k = d_near, d_far, i_near, i_far
+        j_near_k, j_far_k = j_near, j_far
+        if kind == "wide":
+            j_near_k, j_far_k = ref.jaro(list(a), list(b)), ref.jaro(list(a), list(c))
+        for cutoff in (None, 0, d_near_k // 2, d_near_k - 1, d_near_k, d_near_k + 10, d_far_k - 1, d_far_k):
+            want = [lev_ref.with_cutoff(d, len(a), len(x), cutoff) for d, x in ((d_near_k, b), (d_far_k, c))]
+            assert [avx2.levenshtein_score(a, x, cutoff) for x in (b, c)] == want, cutoff
+            assert list(avx2.levenshtein_scores(a, [b, c], cutoff)) == want, cutoff
+        assert [avx2.indel_score(a, x) for x in (b, c)] == [i_near_k, i_far_k]
+        assert list(avx2.indel_scores(a, [b, c])) == [i_near_k, i_far_k]
+        assert avx2.indel_normalized_score(a, b) == ref.indel_normalized(i_near_k, len(a), len(b))
+        assert [avx2.jaro_similarity(a, x) for x in (b, c)] == [j_near_k, j_far_k]
+        assert list(avx2.jaro_similarities(a, [b, c])) == [j_near_k, j_far_k]
+        targets = [c, b, a[:5]]
+        top = avx2.levenshtein_top_k(a, targets, k=2)
+        assert sorted(top, key=lambda e: e[2]) == [(c, d_far_k, 0), (b, d_near_k, 1)]
+        assert avx2.extract(a, targets, scorer=0, k=2) == top
+        assert avx2.indel_top_k(a, targets, k=1) == [(b, i_near_k, 1)]
+        assert avx2.extract(a, targets, scorer=8, k=2) == avx2.indel_top_k(a, targets, k=2)
+        assert avx2.jaro_top_k(a, targets, k=1) == [(b, j_near_k, 1)]
+        assert avx2.extract(a, targets, scorer=6, k=3) == avx2.jaro_top_k(a, targets, k=3)
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_indel_and_jaro_at_word_boundaries(avx2, kind):
+    for q, t in _pairs(f"lcs-{kind}", BOUNDARY_LENGTHS + [3, 40]):
+        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        ra, rb = list(a), list(b)
+        d = ref.indel(ra, rb)
+        assert avx2.indel_score(a, b) == d, (len(a), len(b))
+        assert avx2.indel_normalized_score(a, b) == ref.indel_normalized(d, len(a), len(b))
+        assert list(avx2.indel_scores(a, [b, a])) == [d, 0]
+        j = ref.jaro(ra, rb)
+        assert avx2.jaro_similarity(a, b) == j, (len(a), len(b))
+        assert avx2.jaro_winkler_similarity(a, b) == ref.jaro_winkler(ra, rb)
+        assert list(avx2.jaro_similarities(a, [b, a[:2]])) == [j, ref.jaro(ra, ra[:2])]
+
+
+def test_jaro_batch_mixes_short_and_long_targets(avx2):
+    """One target past the four-lane classes among short ones: every target
+    keeps the value of its pair, on both similarity functions and top-k."""
+    rng = random.Random(7)
+    for qn in (10, 64, 200, 256, 300):
+        q = "".join(rng.choice("abcde") for _ in range(qn)).encode()
+        targets = ["".join(_mutate(rng, list(q.decode()), rate, "abc")).encode() for rate in (0.0, 0.1, 0.5)]
+        targets += [q * 2, b"", q[:1], (q * 3)[:257]]
+        want = [ref.jaro(list(q), list(t)) for t in targets]
+        assert list(avx2.jaro_similarities(q, targets)) == want
+        want_w = [ref.jaro_winkler(list(q), list(t)) for t in targets]
+        assert list(avx2.jaro_winkler_similarities(q, targets)) == want_w
+        assert avx2.extract(q, targets, scorer=7, k=4) == avx2.jaro_winkler_top_k(q, targets, k=4)
+
+
+def _distinct_pair(rng, n):
+    """Two tuples over many distinct symbols: more shared symbols x words than
+    the whole-row patterns may take, so the query keeps positions only."""
+    symbols = list(range(n))
+    q = tuple(rng.sample(symbols, n))
+    t = list(q)
+    for _ in range(n // 10):
+        t[rng.randrange(n)] = rng.randrange(n)
+    return q, tuple(t[: n - 5])
+
+
+def test_many_distinct_symbols(avx2):
+    rng = random.Random(12)
+    q, t = _distinct_pair(rng, 700)
+    d = lev_ref.levenshtein(q, t)
+    for cutoff in (None, 0, d // 2, d - 1, d, d + 10):
+        assert avx2.levenshtein_score(q, t, cutoff) == lev_ref.with_cutoff(d, len(q), len(t), cutoff)
+    assert avx2.indel_score(q, t) == ref.indel(q, t)
+    assert avx2.jaro_similarity(q, t) == ref.jaro(q, t)
+    assert list(avx2.levenshtein_scores(q, [t, q])) == [d, 0]
+
+
+MEMORY_PROBE = r"""
+import resource, sys
+from quendril import _avx2 as m
+n = int(sys.argv[1])
+query = tuple(range(n))
+reverse = query[::-1]
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+short = (1, 2, 3, 4)
+results = [m.levenshtein_score(query, short), m.levenshtein_scores(query, [short])[0],
+           m.levenshtein_top_k(query, [short], 1)[0][1], m.extract(query, [short], scorer=0, k=1)[0][1],
+           m.indel_score(query, short), m.levenshtein_score(query[:20000], reverse[-20000:], 10),
+           m.jaro_similarity(query[:20000], reverse[-20000:]) > 0]
+after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+print((after - before) // 1024, *results)
+"""
+
+
+@pytest.mark.parametrize("n", [100_000, 1_000_000])
+def test_distinct_symbol_patterns_take_linear_memory(avx2, n):
+    """Once a query pattern per distinct symbol: 100,000 distinct symbols took
+    1.6 GB and a million ended in MemoryError."""
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, str(n)], capture_output=True, text=True, env=env,
+                         timeout=300, check=True).stdout.split()
+    grown_mib = int(out[0])
+    assert out[1:] == [str(n - 4)] * 5 + ["11", "True"]
+    assert grown_mib < 64 + n // 5_000, out
