@@ -199,3 +199,14 @@ def test_batch_ignores_a_bad_width(avx2):
     q = np.arange(5, dtype=np.int16)
     assert listed(avx2.smith_waterman_scores(q, [q], width=7)) == [10]
     assert avx2.smith_waterman_top_k(q, [q[:2], q], k=1)[0][1] == 10
+
+
+@pytest.mark.parametrize("dtype", ["int16", "int32"])
+def test_fixed_length_queries(avx2, dtype):
+    # 1024-symbol queries run the fixed-length linear kernels on wide profiles.
+    rng = np.random.default_rng(5)
+    query, targets = random_inputs(dtype, rng, 1024, [1000, 300])
+    for t in targets:
+        assert avx2.smith_waterman_score(query, t, gap_score=-2) == sw_score(query, t, 2, -1, -2)
+    assert listed(avx2.smith_waterman_scores(query, targets, gap_score=-2)) == [
+        sw_score(query, t, 2, -1, -2) for t in targets]
