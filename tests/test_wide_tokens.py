@@ -120,6 +120,8 @@ def test_wide_arrays_score_as_bytes(avx2, dtype, scores):
     ("smith_waterman_score", np.zeros(3, dtype=np.uint32), np.zeros(3, dtype=np.uint32),
      dict(match_score=1 << 40), 3 << 40),
     ("needleman_wunsch_score", np.zeros(0, dtype=np.int64), np.arange(3, dtype=np.int64), {}, -3),
+    # A C-contiguous array of several dimensions aligns as its elements in order.
+    ("smith_waterman_score", np.arange(6, dtype=np.uint32).reshape(2, 3), np.arange(6, dtype=np.uint32), {}, 12),
     # Bit patterns: -0.0 and 0.0 differ, equal NaNs match.
     ("smith_waterman_score", np.array([0.0, np.nan], dtype=np.float32), np.array([-0.0, np.nan], dtype=np.float32),
      {}, 2),
@@ -178,6 +180,11 @@ def test_large_profiles_leave_the_striped_kernels(avx2):
      TypeError, "ndarray inputs can only align against another ndarray of the same dtype"),
     (lambda m: m.needleman_wunsch_scores(np.arange(3, dtype=np.int16), [np.arange(2, dtype=np.uint16)]),
      TypeError, "ndarray query and targets must all share the same dtype"),
+    # Pairs that are not wide keep the 8-bit road's errors.
+    (lambda m: m.smith_waterman_score(np.arange(3, dtype=np.int16), np.arange(3, dtype=np.uint16)), TypeError,
+     "ndarray query and target must share the same dtype"),
+    (lambda m: m.smith_waterman_score("".join(map(chr, range(0x400, 0x600))), b"ab"), TypeError,
+     "bytes and str inputs cannot be aligned directly against each other"),
     (lambda m: m.smith_waterman_score(np.arange(3, dtype=np.int16), np.arange(3, dtype=np.int16), width=7),
      ValueError, "width must be None, 0, 8, 16, 32, or 64"),
     (lambda m: m.smith_waterman_score(np.arange(100, dtype=np.int16), np.arange(100, dtype=np.int16),
