@@ -14,9 +14,9 @@ several timed rounds.
 Profile memory: one striped row per query symbol that occurs in the target,
 plus one shared all-mismatch row, of ceil(len_q / lanes) x lanes entries.
 The 8-bit road keeps one row per distinct target symbol (at most 256). Past
-128 MiB the route leaves the striped kernels for ones that compare tokens
-directly (anti-diagonal for linear gaps, scalar for affine gaps) and keeps no
-profile; the last table shows where that happens for large text alphabets
+16 MiB (linear gaps) or 128 MiB (affine gaps) the route leaves the striped
+kernels for ones that compare tokens directly (anti-diagonal for linear
+gaps, scalar for affine gaps) and keeps no profile; the last table shows where that happens for large text alphabets
 (70,000 distinct code points included).
 """
 import argparse
@@ -29,7 +29,7 @@ import numpy as np  # noqa: E402
 
 from quendril import _avx2  # noqa: E402
 
-BUDGET = 128 << 20
+LINEAR_BUDGET = 16 << 20
 
 
 def mutate(rng, tokens, n_symbols, rate=0.15):
@@ -138,7 +138,7 @@ def main():
         lanes = lanes_for(16 if distinct <= 65535 else 32, bound)
         rows = len_q + 1
         memory = rows * -(-len_q // (256 // lanes)) * (256 // lanes) * lanes // 8
-        kernel = "striped" if memory <= BUDGET else "anti-diag"
+        kernel = "striped" if memory <= LINEAR_BUDGET else "anti-diag"
         seconds = best_seconds(lambda: _avx2.smith_waterman_score(query, target, gap_score=-2), min_time, rounds=2)
         print(f"{distinct:13} {len(query):6} {len(target):6} {lanes:5} {memory / 2**20:12.1f} {kernel:>12} "
               f"{len(query) * len(target) / seconds / 1e9:8.2f}")

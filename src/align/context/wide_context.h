@@ -14,9 +14,12 @@
 
 namespace quendril {
 
-// Above this many profile bytes the route scores with kernels that compare
-// tokens directly (anti-diagonal for linear gaps, scalar for affine ones).
-inline constexpr std::uint64_t kWideProfileBudget = std::uint64_t{128} << 20;
+// Above these many profile bytes the route scores with kernels that compare
+// tokens directly. Linear gaps have the anti-diagonal kernel, which beats a
+// striped kernel whose profile rows no longer stay in cache; affine gaps only
+// the scalar one.
+inline constexpr std::uint64_t kWideLinearProfileBudget = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kWideAffineProfileBudget = std::uint64_t{128} << 20;
 
 template <class Token, class Lane>
 class WideProfileRows {

@@ -143,7 +143,8 @@ std::vector<std::int64_t> striped_scores(bool global, const std::vector<Token>& 
     }
     // Empty queries are answered in 64 bits. A profile past the budget leaves
     // the batch to the kernels that compare tokens directly.
-    if (query.empty() || rows.profile_bytes() > kWideProfileBudget) {
+    const std::uint64_t budget = s.linear() ? kWideLinearProfileBudget : kWideAffineProfileBudget;
+    if (query.empty() || rows.profile_bytes() > budget) {
         for (std::size_t i = 0; i < count; ++i) {
             scores.push_back(s.linear() && !query.empty() ? linear_token_score<Lane>(global, query, *targets[i], s)
                                                           : scalar_score(global, query, *targets[i], s));
