@@ -339,7 +339,9 @@ def test_farrar_score_is_pinned_to_the_striped_kernels(avx2):
      "ndarray targets cannot align against a non-ndarray query; convert all sides to the same input kind"),
     (lambda m: m.smith_waterman_scores("ab", [[1], 5]), TypeError, "target must be bytes, str, or a sequence"),
     (lambda m: m.smith_waterman_scores("ab", [[{}]]), TypeError, "unhashable"),
-    (lambda m: m.needleman_wunsch_scores("".join(map(chr, range(200))), ["".join(map(chr, range(150, 300)))]),
+    # Sequences of objects keep the 256-symbol limit; text and arrays past it
+    # take the wide-token route.
+    (lambda m: m.needleman_wunsch_scores(tuple(range(200)), [tuple(range(150, 300))]),
      ValueError, "Farrar token channel supports at most 256 distinct symbols"),
     # The bound takes the longest target: (10 + 60) x 2 = 140 needs 16 bits.
     (lambda m: m.smith_waterman_scores("a" * 10, ["a" * 3, "b" * 60], width=8), ValueError,

@@ -295,9 +295,6 @@ OVERFLOW = "alignment score bound exceeds the 64-bit kernel capacity"
         ([[1]], [1], dict(), TypeError, "unhashable type: 'list'"),
         (tuple(range(200)), tuple(range(100, 257)), dict(), ValueError,
          "Farrar token channel supports at most 256 distinct symbols"),
-        (np.arange(200, dtype=np.int16), np.arange(100, 257, dtype=np.int16), dict(), ValueError,
-         "ndarray alignment supports at most 256 distinct symbols across query+target in this release; tokenise "
-         "inputs to uint8 if you need a smaller alphabet"),
         (b"a", b"b", dict(match_score=1 << 62, width=7), OverflowError, OVERFLOW),
         (b"a", b"b", dict(match_score=1 << 62, gap_score=1, width=7), OverflowError, OVERFLOW),
         # ... but on the linear striped road a str's storage floor is tested first.

@@ -5,6 +5,7 @@
 
 #include "align/drivers/score_drivers.h"
 #include "align/drivers/sw_pair_scores.h"
+#include "align/drivers/wide_route.h"
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/sw_kernels.h"
 #include "batch/top_k.h"
@@ -47,6 +48,10 @@ bool takes_batch_road(std::int64_t gap_open, std::int64_t gap_extend) { return g
 std::vector<std::int64_t> local_batch_scores(nb::handle query, const TargetItems& targets, std::int64_t match,
                                              std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                              std::int32_t width) {
+    if (auto wide = wide_batch_scores(false, query, targets.items(), targets.size(), match, mismatch, gap_open,
+                                      gap_extend, width)) {
+        return std::move(*wide);
+    }
     AlignmentBatch batch =
         prepare_alignment_batch(query, targets.items(), targets.size(), match, mismatch, gap_open, gap_extend, width);
     // An automatic width leaves the lanes to the driver: a first pass on
@@ -66,6 +71,10 @@ std::vector<std::int64_t> local_batch_scores(nb::handle query, const TargetItems
 std::vector<std::int64_t> global_batch_scores(nb::handle query, const TargetItems& targets, std::int64_t match,
                                               std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                               std::int32_t width) {
+    if (auto wide = wide_batch_scores(true, query, targets.items(), targets.size(), match, mismatch, gap_open,
+                                      gap_extend, width)) {
+        return std::move(*wide);
+    }
     AlignmentBatch batch =
         prepare_alignment_batch(query, targets.items(), targets.size(), match, mismatch, gap_open, gap_extend, width);
     // An automatic width leaves the lanes to the driver: a batch of enough

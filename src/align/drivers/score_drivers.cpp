@@ -5,6 +5,7 @@
 
 #include "align/drivers/nw_pair_scores.h"
 #include "align/drivers/sw_pair_scores.h"
+#include "align/drivers/wide_route.h"
 #include "align/kernels/antidiagonal.h"
 #include "align/kernels/closed_form.h"
 #include "align/kernels/nw_kernels.h"
@@ -70,6 +71,9 @@ std::int64_t nw_positive_gap(const TokenPair& pair, std::int64_t match, std::int
 
 std::int64_t smith_waterman_linear_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                          std::int64_t mismatch_score, std::int64_t gap_score, std::int32_t width) {
+    if (auto wide = wide_pair_score(false, query, target, match_score, mismatch_score, gap_score, gap_score, width)) {
+        return *wide;
+    }
     if (gap_score > 0) {
         // Positive gaps: token pair, closed form, anti-diagonal kernel.
         const TokenPair pair =
@@ -99,6 +103,10 @@ std::int64_t smith_waterman_linear_score(nb::handle query, nb::handle target, st
 std::int64_t smith_waterman_affine_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                          std::int64_t mismatch_score, std::int64_t gap_open_score,
                                          std::int64_t gap_extend_score, std::int32_t width) {
+    if (auto wide = wide_pair_score(false, query, target, match_score, mismatch_score, gap_open_score,
+                                    gap_extend_score, width)) {
+        return *wide;
+    }
     if (gap_open_score > 0 || gap_extend_score > 0) {
         return profile_traceback_affine_score(query, target, match_score, mismatch_score, gap_open_score,
                                               gap_extend_score, width);
@@ -110,6 +118,9 @@ std::int64_t smith_waterman_affine_score(nb::handle query, nb::handle target, st
 
 std::int64_t needleman_wunsch_linear_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                            std::int64_t mismatch_score, std::int64_t gap_score, std::int32_t width) {
+    if (auto wide = wide_pair_score(true, query, target, match_score, mismatch_score, gap_score, gap_score, width)) {
+        return *wide;
+    }
     if (gap_score > 0) {
         const TokenPair pair =
             prepare_token_pair(query, target, match_score, mismatch_score, gap_score, gap_score, width);
@@ -142,6 +153,10 @@ std::int64_t needleman_wunsch_linear_score(nb::handle query, nb::handle target, 
 std::int64_t needleman_wunsch_affine_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                            std::int64_t mismatch_score, std::int64_t gap_open_score,
                                            std::int64_t gap_extend_score, std::int32_t width) {
+    if (auto wide = wide_pair_score(true, query, target, match_score, mismatch_score, gap_open_score,
+                                    gap_extend_score, width)) {
+        return *wide;
+    }
     const AlignmentPair pair =
         prepare_alignment_pair(query, target, match_score, mismatch_score, gap_open_score, gap_extend_score, width);
     return nw_affine_pair_score(pair, match_score, mismatch_score, gap_open_score, gap_extend_score);
