@@ -9,6 +9,7 @@
 #include <nanobind/stl/vector.h>
 
 #include "align/prepared/prepared_affine_cigar.h"
+#include "align/prepared/prepared_batch.h"
 #include "align/prepared/prepared_farrar.h"
 
 namespace nb = nanobind;
@@ -78,6 +79,19 @@ nb::tuple affine_templates(nb::handle object) {
         prepared.context);
 }
 
+// The held variant index of a batch object, and the linear class's mode.
+nb::tuple batch_record(nb::handle object) {
+    using namespace farrar_fixed_kernel::detail;
+    const std::string name = nb::type_name(object.type()).c_str();
+    if (name == "quendril._avx2._PreparedAffineScoreBatch") {
+        const auto& prepared = native<PreparedAffineScoreBatchAvx2>(object, "_PreparedAffineScoreBatch");
+        return nb::make_tuple(prepared_index(prepared.context), nb::none());
+    }
+    const auto& prepared = native<PreparedScoreBatchAvx2>(object, "_PreparedScoreBatch");
+    return nb::make_tuple(prepared_index(prepared.context),
+                          prepared.mode == PreparedBatchMode::local ? "local" : "global");
+}
+
 }  // namespace
 
 NB_MODULE(_prepared_probe, m) {
@@ -86,4 +100,5 @@ NB_MODULE(_prepared_probe, m) {
     m.def("cigar_record", &cigar_record);
     m.def("require_cigar_mode", &require_cigar_mode);
     m.def("affine_templates", &affine_templates);
+    m.def("batch_record", &batch_record);
 }
