@@ -135,6 +135,32 @@ def test_long_and_lane_boundary_batches(m, len_q, lengths, width):
             assert list(getattr(m, fn)(prepared)) == list(getattr(m, twin)(query, targets, **kw(scores, width)))
 
 
+@pytest.mark.parametrize("len_q, count, len_t, scores, width, road", [
+    (40, 40, 40, (2, -1, -1, -1), None, "automatic"),  # across targets
+    (40, 40, 40, (2, -1, -3, -1), None, "automatic"),
+    (200, 20, 50, (2, -1, -1, -1), None, "automatic"),  # local: a narrow pass first
+    (700, 10, 100, (2, -1, -1, -1), None, "automatic"),  # a linear query too long to go across targets
+    (40, 40, 40, (200, -100, -50, -50), None, "automatic"),  # beyond 8-bit lanes
+    (40, 3, 40, (2, -1, -3, -1), None, "automatic"),
+    (40, 40, 40, (2, -1, -1, -1), 16, "striped"),  # an explicit width: the striped loops
+    (0, 40, 40, (2, -1, -1, -1), None, "striped"),
+    (40, 40, 40, (2, -1, 1, 1), None, "per_target"),
+    (40, 40, 40, (2, -1, -2, 0), 32, "striped"),  # a zero gap score is not positive
+])
+def test_scoring_roads(m, len_q, count, len_t, scores, width, road):
+    rng = np.random.default_rng(len_q + count + len_t + scores[0])
+    alphabet = list(b"ACDEFGHIKLMNPQRSTVWY")
+    query = bytes(rng.choice(alphabet, len_q))
+    targets = [query[i % 7:] + bytes(rng.choice(alphabet, len_t)) if i % 3 == 0 else bytes(rng.choice(alphabet, len_t))
+               for i in range(count)]
+    cases = AFFINE + (LINEAR if scores[2] == scores[3] else [])
+    objects = {build: getattr(m, build)(query, targets, **kw(scores, width)) for build, _, _ in cases}
+    for build, fn, twin in cases:
+        assert probe.batch_record(objects[build])[2] == road
+        expected = list(getattr(m, twin)(query, targets, **kw(scores, width)))
+        assert scored_twice(getattr(m, fn), objects[build]) == expected, (build, fn)
+
+
 def test_edge_batches(m):
     for build, fn, _ in LINEAR + AFFINE:
         empty = getattr(m, fn)(getattr(m, build)("ACGT", []))

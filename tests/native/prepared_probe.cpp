@@ -79,17 +79,28 @@ nb::tuple affine_templates(nb::handle object) {
         prepared.context);
 }
 
-// The held variant index of a batch object, and the linear class's mode.
+const char* road_name(farrar_fixed_kernel::detail::PreparedBatchRoad road) {
+    using farrar_fixed_kernel::detail::PreparedBatchRoad;
+    switch (road) {
+        case PreparedBatchRoad::per_target: return "per_target";
+        case PreparedBatchRoad::automatic: return "automatic";
+        default: return "striped";
+    }
+}
+
+// The held variant index of a batch object, the linear class's mode and the
+// road its scores take.
 nb::tuple batch_record(nb::handle object) {
     using namespace farrar_fixed_kernel::detail;
     const std::string name = nb::type_name(object.type()).c_str();
     if (name == "quendril._avx2._PreparedAffineScoreBatch") {
         const auto& prepared = native<PreparedAffineScoreBatchAvx2>(object, "_PreparedAffineScoreBatch");
-        return nb::make_tuple(prepared_index(prepared.context), nb::none());
+        return nb::make_tuple(prepared_index(prepared.context), nb::none(), road_name(prepared.kept.road));
     }
     const auto& prepared = native<PreparedScoreBatchAvx2>(object, "_PreparedScoreBatch");
     return nb::make_tuple(prepared_index(prepared.context),
-                          prepared.mode == PreparedBatchMode::local ? "local" : "global");
+                          prepared.mode == PreparedBatchMode::local ? "local" : "global",
+                          road_name(prepared.kept.road));
 }
 
 }  // namespace

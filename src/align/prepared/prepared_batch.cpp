@@ -14,17 +14,21 @@ constexpr std::int32_t kProfileMode = 0;
 constexpr std::uint64_t kBlockLength = 64;
 constexpr std::int32_t kLazyFMode = 0;
 
-void keep_positive_gaps(PositiveGapBatch& kept, const AlignmentBatch& batch, std::int64_t match,
-                        std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    if (gap_open <= 0 && gap_extend <= 0) return;
-    kept.query_tokens = batch.query_tokens;
-    kept.target_tokens = batch.target_tokens;
+void keep_batch(KeptBatch& kept, const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
+                std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
+    if (gap_open > 0 || gap_extend > 0) {
+        kept.road = PreparedBatchRoad::per_target;
+    } else if (width == 0 && !batch.query_tokens.empty() && !batch.target_tokens.empty()) {
+        kept.road = PreparedBatchRoad::automatic;
+    } else {
+        return;
+    }
+    kept.batch = batch;
     kept.match = match;
     kept.mismatch = mismatch;
     kept.gap_open = gap_open;
     kept.gap_extend = gap_extend;
     kept.width = width;
-    kept.kept = true;
 }
 
 template <class Make8, class Make16, class Make32, class Make64>
@@ -48,7 +52,7 @@ PreparedScoreBatchAvx2 build_linear(const AlignmentBatch& batch, std::int64_t ma
             break;
         default: throw_runtime_error("unsupported prepared batch Farrar score width");
     }
-    keep_positive_gaps(prepared.positive_gaps, batch, match, mismatch, gap, gap, width);
+    keep_batch(prepared.kept, batch, match, mismatch, gap, gap, width);
     return prepared;
 }
 
@@ -64,7 +68,7 @@ PreparedAffineScoreBatchAvx2 build_affine(const AlignmentBatch& batch, std::int6
         case 64: make64(prepared.context.emplace<3>(), batch, match, mismatch, gap_open, gap_extend); break;
         default: throw_runtime_error("unsupported prepared batch affine Farrar score width");
     }
-    keep_positive_gaps(prepared.positive_gaps, batch, match, mismatch, gap_open, gap_extend, width);
+    keep_batch(prepared.kept, batch, match, mismatch, gap_open, gap_extend, width);
     return prepared;
 }
 

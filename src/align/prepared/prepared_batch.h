@@ -8,10 +8,7 @@
 
 #include "align/context/batch_context.h"
 #include "align/prepared/prepared_farrar.h"
-
-namespace quendril {
-struct AlignmentBatch;
-}  // namespace quendril
+#include "input/alignment_batch.h"
 
 namespace quendril::farrar_fixed_kernel::detail {
 
@@ -25,13 +22,21 @@ using AffineBatchContextVariant = std::variant<AffineBatchContext<std::int8_t>, 
 // so it only scores in that mode.
 enum class PreparedBatchMode : std::uint8_t { local, global };
 
-// The tokens of a batch whose gap scores are positive: the one-shot batch
-// functions score such batches target by target with their pair functions,
-// which the striped batch kernels do not match. Empty otherwise.
-struct PositiveGapBatch {
-    bool kept = false;
-    std::vector<std::uint8_t> query_tokens;
-    std::vector<std::vector<std::uint8_t>> target_tokens;
+// How a prepared batch is scored, besides its striped context:
+// - per_target: positive gap scores; the one-shot batch functions score such
+//   batches target by target with their pair functions, which the striped
+//   batch kernels do not match.
+// - automatic: an automatic lane width leaves the lanes to the one-shot
+//   roads: the kernels across targets (a vector of targets per query symbol)
+//   where they take the batch, else (local) a first pass on saturating 8-bit
+//   lanes; both outrun the striped loop of the batch's width.
+enum class PreparedBatchRoad : std::uint8_t { striped, per_target, automatic };
+
+// The converted batch and scores for the two other roads; no tokens kept on
+// the striped road.
+struct KeptBatch {
+    PreparedBatchRoad road = PreparedBatchRoad::striped;
+    AlignmentBatch batch;
     std::int64_t match = 0;
     std::int64_t mismatch = 0;
     std::int64_t gap_open = 0;
@@ -44,7 +49,7 @@ template <class Ops>
 struct PreparedScoreBatch {
     SwLinearBatchContextVariant context;
     PreparedBatchMode mode = PreparedBatchMode::local;
-    PositiveGapBatch positive_gaps;
+    KeptBatch kept;
 };
 
 // Affine gaps; every object scores in both modes (the global builder caches
@@ -52,7 +57,7 @@ struct PreparedScoreBatch {
 template <class Ops>
 struct PreparedAffineScoreBatch {
     AffineBatchContextVariant context;
-    PositiveGapBatch positive_gaps;
+    KeptBatch kept;
 };
 
 using PreparedScoreBatchAvx2 = PreparedScoreBatch<backend_avx2::SimdOps>;
@@ -61,7 +66,7 @@ using PreparedAffineScoreBatchAvx2 = PreparedAffineScoreBatch<backend_avx2::Simd
 // Builders: the context of the batch's lane width (8 -> 0, 16 -> 1, 32 -> 2,
 // 64 -> 3); another width raises RuntimeError "unsupported prepared batch
 // Farrar score width" / "unsupported prepared batch affine Farrar score
-// width". Positive gap scores also keep the tokens and `width` as asked for.
+// width". The roads other than the striped one keep the converted batch.
 PreparedScoreBatchAvx2 build_prepared_score_batch_sw(const AlignmentBatch& batch, std::int64_t match,
                                                      std::int64_t mismatch, std::int64_t gap, std::int32_t width);
 PreparedScoreBatchAvx2 build_prepared_score_batch_nw(const AlignmentBatch& batch, std::int64_t match,

@@ -1,9 +1,12 @@
 // Python-facing bodies of the prepared-object functions and their classes.
 #include "align/prepared/prepared_entries.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "align/drivers/batch_drivers.h"
+#include "align/kernels/batch_scores.h"
 #include "align/drivers/score_drivers.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
@@ -38,8 +41,9 @@ auto make_from_batch(nb::handle query, nb::handle targets, std::int64_t match, s
     return build(batch, match, mismatch, gap_open, gap_extend, width);
 }
 
-using farrar_fixed_kernel::detail::PositiveGapBatch;
+using farrar_fixed_kernel::detail::KeptBatch;
 using farrar_fixed_kernel::detail::PreparedBatchMode;
+using farrar_fixed_kernel::detail::PreparedBatchRoad;
 
 using PairScore = std::int64_t (*)(nb::handle, nb::handle, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
                                    std::int32_t);
@@ -47,11 +51,12 @@ using PairScore = std::int64_t (*)(nb::handle, nb::handle, std::int64_t, std::in
 // The road of the one-shot batch functions for positive gap scores: the pair
 // function on every target. Scores depend only on which symbols are equal,
 // so the kept tokens stand in for the inputs.
-std::vector<std::int64_t> per_target_scores(const PositiveGapBatch& kept, PairScore pair_score) {
-    const nb::bytes query(kept.query_tokens.data(), kept.query_tokens.size());
+std::vector<std::int64_t> per_target_scores(const KeptBatch& kept, PairScore pair_score) {
+    const std::vector<std::uint8_t>& query_tokens = kept.batch.query_tokens;
+    const nb::bytes query(query_tokens.data(), query_tokens.size());
     std::vector<std::int64_t> scores;
-    scores.reserve(kept.target_tokens.size());
-    for (const auto& tokens : kept.target_tokens) {
+    scores.reserve(kept.batch.target_tokens.size());
+    for (const auto& tokens : kept.batch.target_tokens) {
         const nb::bytes target(tokens.data(), tokens.size());
         scores.push_back(
             pair_score(query, target, kept.match, kept.mismatch, kept.gap_open, kept.gap_extend, kept.width));
@@ -69,11 +74,40 @@ void require_batch_mode(const PreparedScoreBatchAvx2& prepared, PreparedBatchMod
     throw_type_error("_PreparedScoreBatch was prepared for global alignment; use _needleman_wunsch_scores_prepared");
 }
 
+// The automatic-width roads of the one-shot functions on the kept batch;
+// empty where they would run the striped loop of the batch's width, which
+// the prepared context holds.
+std::optional<std::vector<std::int64_t>> local_automatic(const KeptBatch& kept) {
+    const AlignmentBatch& batch = kept.batch;
+    if (auto scores = sw_batch_scores_across_targets(batch, kept.match, kept.mismatch, kept.gap_open, kept.gap_extend)) {
+        return scores;
+    }
+    // The first pass on saturating 8-bit lanes, as its dispatchers take it.
+    for (const std::int64_t score : {kept.match, kept.mismatch, kept.gap_open, kept.gap_extend}) {
+        if (score < -127 || score > 127) return std::nullopt;
+    }
+    if (batch.width == 8) return std::nullopt;
+    if (kept.gap_open == kept.gap_extend) {
+        return sw_linear_batch_scores_narrow_first(batch, kept.match, kept.mismatch, kept.gap_open);
+    }
+    return sw_affine_batch_scores_narrow_first(batch, kept.match, kept.mismatch, kept.gap_open, kept.gap_extend);
+}
+
+std::optional<std::vector<std::int64_t>> global_automatic(const KeptBatch& kept) {
+    return nw_batch_scores_across_targets(kept.batch, kept.match, kept.mismatch, kept.gap_open, kept.gap_extend);
+}
+
+using AutomaticScores = std::optional<std::vector<std::int64_t>> (*)(const KeptBatch&);
+
 template <class Prepared, class Visit>
-Int64Array batch_scores(Prepared& prepared, Visit visit, PairScore pair_score) {
-    // A valueless object fails in the visit whatever its gap scores.
-    if (prepared.positive_gaps.kept && !prepared.context.valueless_by_exception()) {
-        return vector_to_ndarray_i64(per_target_scores(prepared.positive_gaps, pair_score));
+Int64Array batch_scores(Prepared& prepared, Visit visit, PairScore pair_score, AutomaticScores automatic) {
+    const KeptBatch& kept = prepared.kept;
+    // A valueless object fails in the visit whatever its road.
+    if (kept.road != PreparedBatchRoad::striped && !prepared.context.valueless_by_exception()) {
+        if (kept.road == PreparedBatchRoad::per_target) {
+            return vector_to_ndarray_i64(per_target_scores(kept, pair_score));
+        }
+        if (auto scores = automatic(kept)) return vector_to_ndarray_i64(std::move(*scores));
     }
     return vector_to_ndarray_i64(visit(prepared));
 }
@@ -166,39 +200,40 @@ PreparedAffineScoreBatchAvx2 prepare_needleman_wunsch_affine_scores(nb::handle q
 Int64Array smith_waterman_scores_prepared(PreparedScoreBatchAvx2& prepared) {
     require_backend();
     require_batch_mode(prepared, PreparedBatchMode::local);
-    return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_score_batch_sw, &smith_waterman_score);
+    return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_score_batch_sw, &smith_waterman_score,
+                        local_automatic);
 }
 
 Int64Array smith_waterman_farrar_scores_prepared(PreparedScoreBatchAvx2& prepared) {
     require_backend();
     require_batch_mode(prepared, PreparedBatchMode::local);
     return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_score_batch_sw,
-                        &smith_waterman_farrar_score);
+                        &smith_waterman_farrar_score, local_automatic);
 }
 
 Int64Array needleman_wunsch_scores_prepared(PreparedScoreBatchAvx2& prepared) {
     require_backend();
     require_batch_mode(prepared, PreparedBatchMode::global);
     return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_score_batch_nw,
-                        &needleman_wunsch_score);
+                        &needleman_wunsch_score, global_automatic);
 }
 
 Int64Array smith_waterman_affine_scores_prepared(PreparedAffineScoreBatchAvx2& prepared) {
     require_backend();
     return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_affine_score_batch_sw,
-                        &smith_waterman_score);
+                        &smith_waterman_score, local_automatic);
 }
 
 Int64Array smith_waterman_affine_farrar_scores_prepared(PreparedAffineScoreBatchAvx2& prepared) {
     require_backend();
     return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_affine_score_batch_sw,
-                        &smith_waterman_farrar_score);
+                        &smith_waterman_farrar_score, local_automatic);
 }
 
 Int64Array needleman_wunsch_affine_scores_prepared(PreparedAffineScoreBatchAvx2& prepared) {
     require_backend();
     return batch_scores(prepared, farrar_fixed_kernel::detail::visit_prepared_affine_score_batch_nw,
-                        &needleman_wunsch_score);
+                        &needleman_wunsch_score, global_automatic);
 }
 
 nb::object prepare_levenshtein_score(nb::handle query) {
