@@ -242,6 +242,12 @@ def test_classes_have_no_constructor(m, cls):
         getattr(m, cls)()
 
 
+def test_class_registrations_honour_the_entry_tag():
+    # A module whose backend leaves the batch prepared entries out gets
+    # neither batch class.
+    assert probe.untagged_batch_classes() == []
+
+
 @pytest.mark.parametrize("build", ["_prepare_smith_waterman_scores", "_prepare_needleman_wunsch_scores",
                                    "_prepare_smith_waterman_affine_scores", "_prepare_needleman_wunsch_affine_scores"])
 def test_builders_pass_input_errors_through(m, build):

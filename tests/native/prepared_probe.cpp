@@ -10,6 +10,8 @@
 
 #include "align/prepared/prepared_affine_cigar.h"
 #include "align/prepared/prepared_batch.h"
+#include "align/prepared/prepared_entries.h"
+#include "bindings/backend.h"
 #include "align/prepared/prepared_farrar.h"
 
 namespace nb = nanobind;
@@ -103,6 +105,24 @@ nb::tuple batch_record(nb::handle object) {
                           road_name(prepared.kept.road));
 }
 
+bool backend_runs() noexcept { return true; }
+const BackendDescriptor untagged_backend{"untagged", &backend_runs, "never raised", 0};
+
+// Under a backend that leaves the batch prepared entries out, the two batch
+// class registrations add nothing to a scratch module: the names it ends up
+// with.
+nb::list untagged_batch_classes() {
+    install_backend(untagged_backend);
+    nb::module_ scratch = nb::borrow<nb::module_>(nb::module_::import_("types").attr("ModuleType")("scratch"));
+    prepared::register_prepared_score_batch_class(scratch);
+    prepared::register_prepared_affine_score_batch_class(scratch);
+    nb::list names;
+    for (nb::handle name : scratch.attr("__dict__")) {
+        if (!nb::cast<std::string>(name).starts_with("__")) names.append(name);
+    }
+    return names;
+}
+
 }  // namespace
 
 NB_MODULE(_prepared_probe, m) {
@@ -112,4 +132,5 @@ NB_MODULE(_prepared_probe, m) {
     m.def("require_cigar_mode", &require_cigar_mode);
     m.def("affine_templates", &affine_templates);
     m.def("batch_record", &batch_record);
+    m.def("untagged_batch_classes", &untagged_batch_classes);
 }
