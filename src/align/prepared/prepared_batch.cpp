@@ -72,22 +72,24 @@ PreparedAffineScoreBatchAvx2 build_affine(const AlignmentBatch& batch, std::int6
     return prepared;
 }
 
-std::vector<std::int64_t> sw_linear_loop(SwLinearBatchContext<std::int8_t>& c) { return sw_linear_batch_scores_i8(c); }
-std::vector<std::int64_t> sw_linear_loop(SwLinearBatchContext<std::int16_t>& c) { return sw_linear_batch_scores_i16(c); }
-std::vector<std::int64_t> sw_linear_loop(SwLinearBatchContext<std::int32_t>& c) { return sw_linear_batch_scores_i32(c); }
-std::vector<std::int64_t> sw_linear_loop(SwLinearBatchContext<std::int64_t>& c) { return sw_linear_batch_scores_i64(c); }
-std::vector<std::int64_t> nw_linear_loop(SwLinearBatchContext<std::int8_t>& c) { return nw_linear_batch_scores_i8(c); }
-std::vector<std::int64_t> nw_linear_loop(SwLinearBatchContext<std::int16_t>& c) { return nw_linear_batch_scores_i16(c); }
-std::vector<std::int64_t> nw_linear_loop(SwLinearBatchContext<std::int32_t>& c) { return nw_linear_batch_scores_i32(c); }
-std::vector<std::int64_t> nw_linear_loop(SwLinearBatchContext<std::int64_t>& c) { return nw_linear_batch_scores_i64(c); }
-std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<std::int8_t>& c) { return sw_affine_batch_scores_i8(c); }
-std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<std::int16_t>& c) { return sw_affine_batch_scores_i16(c); }
-std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<std::int32_t>& c) { return sw_affine_batch_scores_i32(c); }
-std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<std::int64_t>& c) { return sw_affine_batch_scores_i64(c); }
-std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<std::int8_t>& c) { return nw_affine_batch_scores_i8(c); }
-std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<std::int16_t>& c) { return nw_affine_batch_scores_i16(c); }
-std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<std::int32_t>& c) { return nw_affine_batch_scores_i32(c); }
-std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<std::int64_t>& c) { return nw_affine_batch_scores_i64(c); }
+using Scores = std::vector<std::int64_t>;
+
+Scores sw_linear_loop(SwLinearBatchContext<std::int8_t>& c) { return sw_linear_batch_scores_i8(c); }
+Scores sw_linear_loop(SwLinearBatchContext<std::int16_t>& c) { return sw_linear_batch_scores_i16(c); }
+Scores sw_linear_loop(SwLinearBatchContext<std::int32_t>& c) { return sw_linear_batch_scores_i32(c); }
+Scores sw_linear_loop(SwLinearBatchContext<std::int64_t>& c) { return sw_linear_batch_scores_i64(c); }
+Scores nw_linear_loop(SwLinearBatchContext<std::int8_t>& c) { return nw_linear_batch_scores_i8(c); }
+Scores nw_linear_loop(SwLinearBatchContext<std::int16_t>& c) { return nw_linear_batch_scores_i16(c); }
+Scores nw_linear_loop(SwLinearBatchContext<std::int32_t>& c) { return nw_linear_batch_scores_i32(c); }
+Scores nw_linear_loop(SwLinearBatchContext<std::int64_t>& c) { return nw_linear_batch_scores_i64(c); }
+Scores sw_affine_loop(AffineBatchContext<std::int8_t>& c) { return sw_affine_batch_scores_i8(c); }
+Scores sw_affine_loop(AffineBatchContext<std::int16_t>& c) { return sw_affine_batch_scores_i16(c); }
+Scores sw_affine_loop(AffineBatchContext<std::int32_t>& c) { return sw_affine_batch_scores_i32(c); }
+Scores sw_affine_loop(AffineBatchContext<std::int64_t>& c) { return sw_affine_batch_scores_i64(c); }
+Scores nw_affine_loop(AffineBatchContext<std::int8_t>& c) { return nw_affine_batch_scores_i8(c); }
+Scores nw_affine_loop(AffineBatchContext<std::int16_t>& c) { return nw_affine_batch_scores_i16(c); }
+Scores nw_affine_loop(AffineBatchContext<std::int32_t>& c) { return nw_affine_batch_scores_i32(c); }
+Scores nw_affine_loop(AffineBatchContext<std::int64_t>& c) { return nw_affine_batch_scores_i64(c); }
 
 }  // namespace
 

@@ -79,9 +79,8 @@ void require_batch_mode(const PreparedScoreBatchAvx2& prepared, PreparedBatchMod
 // the prepared context holds.
 std::optional<std::vector<std::int64_t>> local_automatic(const KeptBatch& kept) {
     const AlignmentBatch& batch = kept.batch;
-    if (auto scores = sw_batch_scores_across_targets(batch, kept.match, kept.mismatch, kept.gap_open, kept.gap_extend)) {
-        return scores;
-    }
+    auto scores = sw_batch_scores_across_targets(batch, kept.match, kept.mismatch, kept.gap_open, kept.gap_extend);
+    if (scores) return scores;
     // The first pass on saturating 8-bit lanes, as its dispatchers take it.
     for (const std::int64_t score : {kept.match, kept.mismatch, kept.gap_open, kept.gap_extend}) {
         if (score < -127 || score > 127) return std::nullopt;
