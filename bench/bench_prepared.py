@@ -1,11 +1,14 @@
 """Per-call cost of the prepared objects against their one-shot functions,
-for a 100-symbol query: nanoseconds per call, and the saving per call.
+for a 100-symbol query against one target or a batch of targets:
+nanoseconds per call, and the saving per call.
 
     PYTHONPATH=build/dev/python python bench/bench_prepared.py [--quick]
 
 A one-shot call converts both inputs, maps them onto one alphabet, chooses
 the lane width and builds the profile and work vectors before it scores; a
-prepared call only scores (and allocates nothing but the returned int).
+prepared call only scores (and allocates nothing but its result). The
+one-shot batch functions may take faster roads across targets than the
+prepared striped loops, so a batch row can show a negative saving.
 Each figure is the best of several timed rounds.
 """
 import argparse
@@ -67,6 +70,29 @@ def main():
         rows.append((f"nw affine, {shape}", lambda q=query, t=target: _avx2.needleman_wunsch_score(q, t, **affine),
                      lambda p=p: _avx2._needleman_wunsch_affine_score_prepared(p)))
 
+    # Batches: one 100-symbol query against many targets per call.
+    batch = getattr(_avx2, "_prepare_smith_waterman_scores", None) is not None
+    for label, alphabet, count, target_length in ([("dna", DNA, 100, 100), ("protein", PROTEIN, 100, 100),
+                                                   ("protein", PROTEIN, 1000, 20), ("protein", PROTEIN, 10, 1000)]
+                                                  if batch else []):
+        query = random_text(rng, alphabet, 100)
+        targets = [random_text(rng, alphabet, target_length) for _ in range(count)]
+        shape = f"{label} 100x{count}x{target_length}"
+        for name, build, scorer, twin, gaps in [
+            ("sw linear batch", "_prepare_smith_waterman_scores", "_smith_waterman_scores_prepared",
+             "smith_waterman_scores", linear),
+            ("nw linear batch", "_prepare_needleman_wunsch_scores", "_needleman_wunsch_scores_prepared",
+             "needleman_wunsch_scores", linear),
+            ("sw affine batch", "_prepare_smith_waterman_affine_scores", "_smith_waterman_affine_scores_prepared",
+             "smith_waterman_scores", affine),
+            ("nw affine batch", "_prepare_needleman_wunsch_affine_scores",
+             "_needleman_wunsch_affine_scores_prepared", "needleman_wunsch_scores", affine),
+        ]:
+            p = getattr(_avx2, build)(query, targets, **gaps)
+            rows.append((f"{name}, {shape}",
+                         lambda q=query, ts=targets, f=getattr(_avx2, twin), g=gaps: f(q, ts, **g),
+                         lambda p=p, f=getattr(_avx2, scorer): f(p)))
+
     for query_length in (100, 40):
         query = random_text(rng, PROTEIN, query_length)
         target = random_text(rng, PROTEIN, 100)
@@ -74,12 +100,12 @@ def main():
         rows.append((f"levenshtein, {query_length}x100", lambda q=query, t=target: _avx2.levenshtein_score(q, t),
                      lambda p=p, t=target: _avx2._levenshtein_score_prepared(p, t)))
 
-    print(f"{'call':34s} {'one-shot ns':>12s} {'prepared ns':>12s} {'saved ns':>10s} {'saved':>7s}")
+    print(f"{'call':42s} {'one-shot ns':>12s} {'prepared ns':>12s} {'saved ns':>10s} {'saved':>7s}")
     for name, one_shot, prepared in rows:
-        assert one_shot() == prepared(), name
+        assert np.array_equal(one_shot(), prepared()), name
         a = ns_per_call(one_shot, min_time)
         b = ns_per_call(prepared, min_time)
-        print(f"{name:34s} {a:12.0f} {b:12.0f} {a - b:10.0f} {100 * (a - b) / a:6.1f}%")
+        print(f"{name:42s} {a:12.0f} {b:12.0f} {a - b:10.0f} {100 * (a - b) / a:6.1f}%")
 
 
 if __name__ == "__main__":

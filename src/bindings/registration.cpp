@@ -167,6 +167,24 @@ void def_alignment_batch(nb::module_& m, EntryName name, Fn fn) {
         "width"_a = nb::none());
 }
 
+// The batch builders: the parameters of def_alignment_batch, gated as
+// def_alignment_pair gates, returning a prepared object of class `cls`.
+template <class Fn>
+void def_prepare_batch(nb::module_& m, EntryName name, const char* cls, Fn fn) {
+    define(
+        m, name, kAlignmentBatch, cls, nullptr,
+        [fn](nb::handle query, nb::handle targets, std::int64_t match_score, std::int64_t mismatch_score,
+             std::int64_t gap_score, nb::handle gap_open_score, nb::handle gap_extend_score, nb::handle width) {
+            const std::int32_t lane_width = read_width(width);
+            const auto [open, extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
+            require_backend();
+            return fn(query, targets, match_score, mismatch_score, open, extend, lane_width);
+        },
+        "query"_a.none(), "targets"_a.none(), nb::kw_only(), "match_score"_a = 2, "mismatch_score"_a = -1,
+        "gap_score"_a = -1, "gap_open_score"_a = nb::none(), "gap_extend_score"_a = nb::none(),
+        "width"_a = nb::none());
+}
+
 // One parameter `prepared`, an instance of the class `cls`.
 template <class Fn>
 void def_prepared(nb::module_& m, EntryName name, const char* cls, const char* returns, Fn fn) {
@@ -318,6 +336,33 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
                        &prepared::prepare_needleman_wunsch_affine_score);
     def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
                  &prepared::needleman_wunsch_affine_score_prepared);
+    constexpr Entry kBatchPrepared = Entry::batch_prepared;
+    prepared::register_prepared_score_batch_class(m);
+    def_prepare_batch(m, {"_prepare_smith_waterman_scores", kBatchPrepared}, "_PreparedScoreBatch",
+                      &prepared::prepare_smith_waterman_scores);
+    def_prepared(m, {"_smith_waterman_scores_prepared", kBatchPrepared}, "_PreparedScoreBatch", kInt64Array,
+                 &prepared::smith_waterman_scores_prepared);
+    def_prepare_batch(m, {"_prepare_smith_waterman_farrar_scores", kBatchPrepared}, "_PreparedScoreBatch",
+                      &prepared::prepare_smith_waterman_scores);
+    def_prepared(m, {"_smith_waterman_farrar_scores_prepared", kBatchPrepared}, "_PreparedScoreBatch", kInt64Array,
+                 &prepared::smith_waterman_farrar_scores_prepared);
+    def_prepare_batch(m, {"_prepare_needleman_wunsch_scores", kBatchPrepared}, "_PreparedScoreBatch",
+                      &prepared::prepare_needleman_wunsch_scores);
+    def_prepared(m, {"_needleman_wunsch_scores_prepared", kBatchPrepared}, "_PreparedScoreBatch", kInt64Array,
+                 &prepared::needleman_wunsch_scores_prepared);
+    prepared::register_prepared_affine_score_batch_class(m);
+    def_prepare_batch(m, {"_prepare_smith_waterman_affine_scores", kBatchPrepared}, "_PreparedAffineScoreBatch",
+                      &prepared::prepare_smith_waterman_affine_scores);
+    def_prepared(m, {"_smith_waterman_affine_scores_prepared", kBatchPrepared}, "_PreparedAffineScoreBatch",
+                 kInt64Array, &prepared::smith_waterman_affine_scores_prepared);
+    def_prepare_batch(m, {"_prepare_smith_waterman_affine_farrar_scores", kBatchPrepared},
+                      "_PreparedAffineScoreBatch", &prepared::prepare_smith_waterman_affine_scores);
+    def_prepared(m, {"_smith_waterman_affine_farrar_scores_prepared", kBatchPrepared}, "_PreparedAffineScoreBatch",
+                 kInt64Array, &prepared::smith_waterman_affine_farrar_scores_prepared);
+    def_prepare_batch(m, {"_prepare_needleman_wunsch_affine_scores", kBatchPrepared}, "_PreparedAffineScoreBatch",
+                      &prepared::prepare_needleman_wunsch_affine_scores);
+    def_prepared(m, {"_needleman_wunsch_affine_scores_prepared", kBatchPrepared}, "_PreparedAffineScoreBatch",
+                 kInt64Array, &prepared::needleman_wunsch_affine_scores_prepared);
 
     def_alignment_pair(m, "needleman_wunsch_score", kInt, &needleman_wunsch_score);
     def_matrix_linear(m, "needleman_wunsch_score_matrix", "target_indices", kInt, gated(matrix::nw_matrix_score));

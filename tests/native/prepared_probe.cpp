@@ -9,6 +9,9 @@
 #include <nanobind/stl/vector.h>
 
 #include "align/prepared/prepared_affine_cigar.h"
+#include "align/prepared/prepared_batch.h"
+#include "align/prepared/prepared_entries.h"
+#include "bindings/backend.h"
 #include "align/prepared/prepared_farrar.h"
 
 namespace nb = nanobind;
@@ -78,6 +81,48 @@ nb::tuple affine_templates(nb::handle object) {
         prepared.context);
 }
 
+const char* road_name(farrar_fixed_kernel::detail::PreparedBatchRoad road) {
+    using farrar_fixed_kernel::detail::PreparedBatchRoad;
+    switch (road) {
+        case PreparedBatchRoad::per_target: return "per_target";
+        case PreparedBatchRoad::automatic: return "automatic";
+        default: return "striped";
+    }
+}
+
+// The held variant index of a batch object, the linear class's mode and the
+// road its scores take.
+nb::tuple batch_record(nb::handle object) {
+    using namespace farrar_fixed_kernel::detail;
+    const std::string name = nb::type_name(object.type()).c_str();
+    if (name == "quendril._avx2._PreparedAffineScoreBatch") {
+        const auto& prepared = native<PreparedAffineScoreBatchAvx2>(object, "_PreparedAffineScoreBatch");
+        return nb::make_tuple(prepared_index(prepared.context), nb::none(), road_name(prepared.kept.road));
+    }
+    const auto& prepared = native<PreparedScoreBatchAvx2>(object, "_PreparedScoreBatch");
+    return nb::make_tuple(prepared_index(prepared.context),
+                          prepared.mode == PreparedBatchMode::local ? "local" : "global",
+                          road_name(prepared.kept.road));
+}
+
+bool backend_runs() noexcept { return true; }
+const BackendDescriptor untagged_backend{"untagged", &backend_runs, "never raised", 0};
+
+// Under a backend that leaves the batch prepared entries out, the two batch
+// class registrations add nothing to a scratch module: the names it ends up
+// with.
+nb::list untagged_batch_classes() {
+    install_backend(untagged_backend);
+    nb::module_ scratch = nb::borrow<nb::module_>(nb::module_::import_("types").attr("ModuleType")("scratch"));
+    prepared::register_prepared_score_batch_class(scratch);
+    prepared::register_prepared_affine_score_batch_class(scratch);
+    nb::list names;
+    for (nb::handle name : scratch.attr("__dict__")) {
+        if (!nb::cast<std::string>(name).starts_with("__")) names.append(name);
+    }
+    return names;
+}
+
 }  // namespace
 
 NB_MODULE(_prepared_probe, m) {
@@ -86,4 +131,6 @@ NB_MODULE(_prepared_probe, m) {
     m.def("cigar_record", &cigar_record);
     m.def("require_cigar_mode", &require_cigar_mode);
     m.def("affine_templates", &affine_templates);
+    m.def("batch_record", &batch_record);
+    m.def("untagged_batch_classes", &untagged_batch_classes);
 }
