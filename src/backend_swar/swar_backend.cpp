@@ -1,0 +1,19 @@
+// The portable backend's descriptor.
+#include "backend_swar/swar_backend.h"
+
+namespace quendril::backend_swar {
+
+namespace {
+
+bool always_available() noexcept { return true; }
+
+}  // namespace
+
+const BackendDescriptor descriptor{
+    "64-bit SWAR Farrar alignment backend.",
+    &always_available,
+    "",
+    0,
+};
+
+}  // namespace quendril::backend_swar

@@ -1,0 +1,12 @@
+// The portable backend: its descriptor. Baseline x86-64 only.
+#pragma once
+
+#include "bindings/backend.h"
+
+namespace quendril::backend_swar {
+
+// Docstring "64-bit SWAR Farrar alignment backend.", a probe that always
+// answers yes, and none of the optional entries.
+extern const BackendDescriptor descriptor;
+
+}  // namespace quendril::backend_swar
