@@ -14,6 +14,7 @@ const BackendDescriptor descriptor{
     &cpu_has_avx2,
     "x86 AVX2 backend is not available on this machine",
     static_cast<unsigned>(Entry::batch_prepared),
+    true,
 };
 
 }  // namespace quendril::backend_avx2

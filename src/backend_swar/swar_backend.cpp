@@ -14,6 +14,7 @@ const BackendDescriptor descriptor{
     &always_available,
     "",
     0,
+    false,  // the portable module keeps the GIL throughout
 };
 
 }  // namespace quendril::backend_swar

@@ -6,7 +6,7 @@
 namespace quendril::backend_swar {
 
 // Docstring "64-bit SWAR Farrar alignment backend.", a probe that always
-// answers yes, and none of the optional entries.
+// answers yes, none of the optional entries, and the GIL kept throughout.
 extern const BackendDescriptor descriptor;
 
 }  // namespace quendril::backend_swar
