@@ -6,10 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace quendril::backend_swar {
 
+// Word vectors are passed only between always-inline functions of one unit,
+// so the ABI note about 256-bit vectors without AVX concerns no real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #define QUENDRIL_SWAR_INLINE inline __attribute__((always_inline))
+
+// A word type: one 64-bit word, or a compiler vector of them (the same
+// formulas then run on several words at once in baseline SSE2 registers).
+using SwarWords = std::uint64_t __attribute__((vector_size(32)));
+using SwarSignedWords = std::int64_t __attribute__((vector_size(32)));
 
 template <int W>
 struct SwarLane {
@@ -35,8 +45,8 @@ QUENDRIL_SWAR_INLINE std::uint64_t swar_broadcast(std::int64_t x) {
 
 // Lane-wise wrapping add: the masked add cannot carry out of a lane, the XOR
 // restores each lane's top bit.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_add_lanes(std::uint64_t x, std::uint64_t y) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_add_lanes(U x, U y) {
     using C = SwarLane<W>;
     if constexpr (W == 64) return x + y;
     return ((x & C::low) + (y & C::low)) ^ ((x ^ y) & C::high);
@@ -44,71 +54,81 @@ QUENDRIL_SWAR_INLINE std::uint64_t swar_add_lanes(std::uint64_t x, std::uint64_t
 
 // Lane-wise wrapping subtract: the minuend's top bits are set so that no lane
 // borrows from the next one.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_sub_lanes(std::uint64_t x, std::uint64_t y) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_sub_lanes(U x, U y) {
     using C = SwarLane<W>;
     if constexpr (W == 64) return x - y;
     return ((x | C::high) - (y & C::low)) ^ ((x ^ ~y) & C::high);
 }
 
 // Spreads each lane's top bit over its whole lane.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_spread_top(std::uint64_t top_bits) {
-    using C = SwarLane<W>;
-    return (top_bits >> (W - 1)) * C::lane_mask;
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_spread_top(U top_bits) {
+    // (m << W) - m sets every lane holding a 1 in m, no borrow crossing lanes.
+    const U m = top_bits >> (W - 1);
+    if constexpr (W == 64) return U{} - m;
+    else return (m << W) - m;
 }
 
 // All ones in each lane where f > h (signed), else zero.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_gt_mask(std::uint64_t f, std::uint64_t h) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_gt_mask(U f, U h) {
     using C = SwarLane<W>;
-    if constexpr (W == 64) return static_cast<std::int64_t>(f) > static_cast<std::int64_t>(h) ? ~0ull : 0ull;
+    if constexpr (W == 64) {
+        if constexpr (std::is_same_v<U, std::uint64_t>)
+            return static_cast<std::int64_t>(f) > static_cast<std::int64_t>(h) ? ~0ull : 0ull;
+        else return reinterpret_cast<U>((SwarSignedWords)f > (SwarSignedWords)h);
+    }
     // Signed as unsigned: flip the sign bits. Then h >= f per lane: the low
     // bits compared by a borrow-free subtract, the top bits directly.
-    const std::uint64_t a = h ^ C::high;
-    const std::uint64_t b = f ^ C::high;
-    const std::uint64_t d = (a | C::high) - (b & C::low);
-    const std::uint64_t h_ge_f = ((a & ~b) | (~(a ^ b) & d)) & C::high;
+    const U a = h ^ C::high;
+    const U b = f ^ C::high;
+    const U d = (a | C::high) - (b & C::low);
+    const U h_ge_f = ((a & ~b) | (~(a ^ b) & d)) & C::high;
     return swar_spread_top<W>(~h_ge_f & C::high);
 }
 
 // All ones in each lane where a == b.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_eq_mask(std::uint64_t a, std::uint64_t b) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_eq_mask(U a, U b) {
     using C = SwarLane<W>;
-    if constexpr (W == 64) return a == b ? ~0ull : 0ull;
-    const std::uint64_t x = a ^ b;
+    if constexpr (W == 64) {
+        if constexpr (std::is_same_v<U, std::uint64_t>) return a == b ? ~0ull : 0ull;
+        else return reinterpret_cast<U>(a == b);
+    }
+    const U x = a ^ b;
     // Top bit of a lane set when any bit of the lane is.
-    const std::uint64_t nonzero = (((x & C::low) + C::low) | x) & C::high;
+    const U nonzero = (((x & C::low) + C::low) | x) & C::high;
     return swar_spread_top<W>(~nonzero & C::high);
 }
 
-QUENDRIL_SWAR_INLINE std::uint64_t swar_select(std::uint64_t mask, std::uint64_t if_set, std::uint64_t if_clear) {
+template <class U>
+QUENDRIL_SWAR_INLINE U swar_select(U mask, U if_set, U if_clear) {
     return (if_set & mask) | (if_clear & ~mask);
 }
 
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_max_lanes(std::uint64_t x, std::uint64_t y) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_max_lanes(U x, U y) {
     return swar_select(swar_gt_mask<W>(x, y), x, y);
 }
 
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_min_lanes(std::uint64_t x, std::uint64_t y) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_min_lanes(U x, U y) {
     return swar_select(swar_gt_mask<W>(x, y), y, x);
 }
 
 // Negative lanes become 0.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_clamp_zero(std::uint64_t x) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_clamp_zero(U x) {
     using C = SwarLane<W>;
     return x & ~swar_spread_top<W>(x & C::high);
 }
 
 // The global kernels' add: a lane at the lane minimum stays there.
-template <int W>
-QUENDRIL_SWAR_INLINE std::uint64_t swar_add_lanes_keep_min(std::uint64_t x, std::uint64_t g) {
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_add_lanes_keep_min(U x, U g) {
     using C = SwarLane<W>;
-    return swar_select(swar_eq_mask<W>(x, C::high), x, swar_add_lanes<W>(x, g));
+    return swar_select(swar_eq_mask<W>(x, U{} + C::high), x, swar_add_lanes<W>(x, g));
 }
 
 // Lane k + 1 receives lane k, lane 0 receives 0: the Farrar carry.

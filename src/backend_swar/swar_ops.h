@@ -16,7 +16,7 @@
 namespace quendril::backend_swar {
 
 struct SwarVec {
-    std::uint64_t w[4];
+    SwarWords w{};
 };
 
 struct SwarCommon {
@@ -25,36 +25,23 @@ struct SwarCommon {
 
     template <class F>
     static QUENDRIL_SWAR_INLINE Vec map(Vec a, F f) {
-        return Vec{{f(a.w[0]), f(a.w[1]), f(a.w[2]), f(a.w[3])}};
+        return Vec{SwarWords{f(a.w[0]), f(a.w[1]), f(a.w[2]), f(a.w[3])}};
     }
     template <class F>
     static QUENDRIL_SWAR_INLINE Vec map(Vec a, Vec b, F f) {
-        return Vec{{f(a.w[0], b.w[0]), f(a.w[1], b.w[1]), f(a.w[2], b.w[2]), f(a.w[3], b.w[3])}};
+        return Vec{SwarWords{f(a.w[0], b.w[0]), f(a.w[1], b.w[1]), f(a.w[2], b.w[2]), f(a.w[3], b.w[3])}};
     }
 
-    static QUENDRIL_SWAR_INLINE Vec zero() { return Vec{{0, 0, 0, 0}}; }
-    static QUENDRIL_SWAR_INLINE Vec all_ones() { return Vec{{~0ull, ~0ull, ~0ull, ~0ull}}; }
-    static QUENDRIL_SWAR_INLINE Vec bit_and(Vec a, Vec b) {
-        return map(a, b, [](std::uint64_t x, std::uint64_t y) { return x & y; });
-    }
-    static QUENDRIL_SWAR_INLINE Vec bit_or(Vec a, Vec b) {
-        return map(a, b, [](std::uint64_t x, std::uint64_t y) { return x | y; });
-    }
-    static QUENDRIL_SWAR_INLINE Vec bit_xor(Vec a, Vec b) {
-        return map(a, b, [](std::uint64_t x, std::uint64_t y) { return x ^ y; });
-    }
+    static QUENDRIL_SWAR_INLINE Vec zero() { return Vec{SwarWords{}}; }
+    static QUENDRIL_SWAR_INLINE Vec all_ones() { return Vec{~SwarWords{}}; }
+    static QUENDRIL_SWAR_INLINE Vec bit_and(Vec a, Vec b) { return Vec{a.w & b.w}; }
+    static QUENDRIL_SWAR_INLINE Vec bit_or(Vec a, Vec b) { return Vec{a.w | b.w}; }
+    static QUENDRIL_SWAR_INLINE Vec bit_xor(Vec a, Vec b) { return Vec{a.w ^ b.w}; }
     // ~a & b
-    static QUENDRIL_SWAR_INLINE Vec bit_andnot(Vec a, Vec b) {
-        return map(a, b, [](std::uint64_t x, std::uint64_t y) { return ~x & y; });
-    }
-    static QUENDRIL_SWAR_INLINE Vec bit_not(Vec a) {
-        return map(a, [](std::uint64_t x) { return ~x; });
-    }
+    static QUENDRIL_SWAR_INLINE Vec bit_andnot(Vec a, Vec b) { return Vec{~a.w & b.w}; }
+    static QUENDRIL_SWAR_INLINE Vec bit_not(Vec a) { return Vec{~a.w}; }
     static QUENDRIL_SWAR_INLINE Vec select(Vec mask, Vec if_set, Vec if_clear) {
-        return Vec{{swar_select(mask.w[0], if_set.w[0], if_clear.w[0]),
-                    swar_select(mask.w[1], if_set.w[1], if_clear.w[1]),
-                    swar_select(mask.w[2], if_set.w[2], if_clear.w[2]),
-                    swar_select(mask.w[3], if_set.w[3], if_clear.w[3])}};
+        return Vec{swar_select(mask.w, if_set.w, if_clear.w)};
     }
     static QUENDRIL_SWAR_INLINE bool any(Vec mask) { return (mask.w[0] | mask.w[1] | mask.w[2] | mask.w[3]) != 0; }
 
@@ -67,23 +54,27 @@ struct SwarCommon {
         } else {
             constexpr int q = Bits / 64;
             constexpr int r = Bits % 64;
-            Vec out = zero();
-            for (int i = 3; i >= q; --i) {
-                std::uint64_t x = v.w[i - q] << r;
-                if constexpr (r != 0)
-                    if (i - q - 1 >= 0) x |= v.w[i - q - 1] >> (64 - r);
-                out.w[i] = x;
+            // Whole words first (lane permutation), then the bits within.
+            SwarWords moved;
+            if constexpr (q == 0) moved = v.w;
+            else if constexpr (q == 1) moved = SwarWords{0, v.w[0], v.w[1], v.w[2]};
+            else if constexpr (q == 2) moved = SwarWords{0, 0, v.w[0], v.w[1]};
+            else moved = SwarWords{0, 0, 0, v.w[0]};
+            if constexpr (r == 0) {
+                return Vec{moved};
+            } else {
+                const SwarWords below = SwarWords{0, moved[0], moved[1], moved[2]};
+                return Vec{(moved << r) | (below >> (64 - r))};
             }
-            return out;
         }
     }
 
     static QUENDRIL_SWAR_INLINE Vec load_bytes(const void* p) {
         Vec v;
-        std::memcpy(v.w, p, sizeof v.w);
+        std::memcpy(&v.w, p, sizeof v.w);
         return v;
     }
-    static QUENDRIL_SWAR_INLINE void store_bytes(void* p, Vec v) { std::memcpy(p, v.w, sizeof v.w); }
+    static QUENDRIL_SWAR_INLINE void store_bytes(void* p, Vec v) { std::memcpy(p, &v.w, sizeof v.w); }
 };
 
 template <class T>
@@ -97,14 +88,14 @@ struct SwarScoreOps : SwarCommon {
 
     static QUENDRIL_SWAR_INLINE Vec splat(Lane x) {
         const std::uint64_t b = swar_broadcast<W>(x);
-        return Vec{{b, b, b, b}};
+        return Vec{SwarWords{b, b, b, b}};
     }
-    static QUENDRIL_SWAR_INLINE Vec add(Vec a, Vec b) { return map(a, b, [](std::uint64_t x, std::uint64_t y) { return swar_add_lanes<W>(x, y); }); }
-    static QUENDRIL_SWAR_INLINE Vec sub(Vec a, Vec b) { return map(a, b, [](std::uint64_t x, std::uint64_t y) { return swar_sub_lanes<W>(x, y); }); }
-    static QUENDRIL_SWAR_INLINE Vec max(Vec a, Vec b) { return map(a, b, [](std::uint64_t x, std::uint64_t y) { return swar_max_lanes<W>(x, y); }); }
-    static QUENDRIL_SWAR_INLINE Vec min(Vec a, Vec b) { return map(a, b, [](std::uint64_t x, std::uint64_t y) { return swar_min_lanes<W>(x, y); }); }
-    static QUENDRIL_SWAR_INLINE Vec cmpgt(Vec a, Vec b) { return map(a, b, [](std::uint64_t x, std::uint64_t y) { return swar_gt_mask<W>(x, y); }); }
-    static QUENDRIL_SWAR_INLINE Vec cmpeq(Vec a, Vec b) { return map(a, b, [](std::uint64_t x, std::uint64_t y) { return swar_eq_mask<W>(x, y); }); }
+    static QUENDRIL_SWAR_INLINE Vec add(Vec a, Vec b) { return Vec{swar_add_lanes<W>(a.w, b.w)}; }
+    static QUENDRIL_SWAR_INLINE Vec sub(Vec a, Vec b) { return Vec{swar_sub_lanes<W>(a.w, b.w)}; }
+    static QUENDRIL_SWAR_INLINE Vec max(Vec a, Vec b) { return Vec{swar_max_lanes<W>(a.w, b.w)}; }
+    static QUENDRIL_SWAR_INLINE Vec min(Vec a, Vec b) { return Vec{swar_min_lanes<W>(a.w, b.w)}; }
+    static QUENDRIL_SWAR_INLINE Vec cmpgt(Vec a, Vec b) { return Vec{swar_gt_mask<W>(a.w, b.w)}; }
+    static QUENDRIL_SWAR_INLINE Vec cmpeq(Vec a, Vec b) { return Vec{swar_eq_mask<W>(a.w, b.w)}; }
     static QUENDRIL_SWAR_INLINE Vec load(const Lane* p) { return load_bytes(p); }
     static QUENDRIL_SWAR_INLINE Vec loadu(const Lane* p) { return load_bytes(p); }
     static QUENDRIL_SWAR_INLINE void store(Lane* p, Vec v) { store_bytes(p, v); }
@@ -115,7 +106,8 @@ struct SwarScoreOps : SwarCommon {
     }
     static QUENDRIL_SWAR_INLINE Vec shift_up_1(Vec v) { return shift_up_bits<W>(v); }
     static QUENDRIL_SWAR_INLINE Lane hmax(Vec v) {
-        const std::uint64_t m = max_word(max_word(v.w[0], v.w[1]), max_word(v.w[2], v.w[3]));
+        const std::uint64_t m = max_word(max_word(std::uint64_t(v.w[0]), std::uint64_t(v.w[1])),
+                                         max_word(std::uint64_t(v.w[2]), std::uint64_t(v.w[3])));
         std::int64_t best = swar_lane<W>(m, 0);
         for (int k = 1; k < SwarLane<W>::lanes; ++k) {
             const std::int64_t x = swar_lane<W>(m, k);
@@ -147,8 +139,8 @@ struct SwarOps<std::uint64_t> : SwarCommon {
     using Lane = std::uint64_t;
     static constexpr std::size_t lanes = 4;
 
-    static QUENDRIL_SWAR_INLINE Vec splat(Lane x) { return Vec{{x, x, x, x}}; }
-    static QUENDRIL_SWAR_INLINE Vec set4(Lane l0, Lane l1, Lane l2, Lane l3) { return Vec{{l0, l1, l2, l3}}; }
+    static QUENDRIL_SWAR_INLINE Vec splat(Lane x) { return Vec{SwarWords{x, x, x, x}}; }
+    static QUENDRIL_SWAR_INLINE Vec set4(Lane l0, Lane l1, Lane l2, Lane l3) { return Vec{SwarWords{l0, l1, l2, l3}}; }
     static QUENDRIL_SWAR_INLINE Vec loadu(const std::uint64_t* p) { return load_bytes(p); }
     static QUENDRIL_SWAR_INLINE Vec loadu(const std::int64_t* p) { return load_bytes(p); }
     static QUENDRIL_SWAR_INLINE void storeu(std::uint64_t* p, Vec v) { store_bytes(p, v); }

@@ -14,7 +14,7 @@ template <class Lane>
 struct NarrowBytes {
     static inline void store(std::uint8_t* out, SwarVec v) {
         Lane lanes[32 / sizeof(Lane)];
-        std::memcpy(lanes, v.w, sizeof lanes);
+        std::memcpy(lanes, &v.w, sizeof lanes);
         for (std::size_t k = 0; k < 32 / sizeof(Lane); ++k) out[k] = std::uint8_t(lanes[k]);
     }
 };
