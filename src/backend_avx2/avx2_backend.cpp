@@ -15,6 +15,7 @@ const BackendDescriptor descriptor{
     "x86 AVX2 backend is not available on this machine",
     static_cast<unsigned>(Entry::batch_prepared),
     true,
+    true,
 };
 
 }  // namespace quendril::backend_avx2

@@ -15,6 +15,7 @@ const BackendDescriptor descriptor{
     "",
     0,
     false,  // the portable module keeps the GIL throughout
+    false,  // its edit batches score target by target with the pair kernels
 };
 
 }  // namespace quendril::backend_swar
