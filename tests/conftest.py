@@ -41,3 +41,9 @@ def pytest_terminal_summary(terminalreporter):
             "qemu-x86_64 is not installed, so test_no_avx2.py did not run: nothing verified that the modules "
             "import and answer correctly without AVX2. Install qemu-user (e.g. apt-get install qemu-user) to run it.",
             red=True, bold=True)
+
+
+def avx2_only(module, why):
+    """Skips the test on every module but `_avx2`: `why` says what only it has."""
+    if module_name(module) != "_avx2":
+        pytest.skip(f"_avx2 only: {why}")

@@ -7,6 +7,7 @@ does not register (yet) are left out on both sides.
 """
 import ctypes
 import json
+import re
 import mmap
 import sys
 from collections import namedtuple
@@ -276,7 +277,8 @@ def render(value):
         return f"ndarray[{value.dtype}]{value.tolist()!r}"
     if isinstance(value, (list, tuple)):
         return type(value).__name__ + "[" + ", ".join(render(v) for v in value) + "]"
-    return repr(value)
+    # Objects without a repr of their own compare by type: the address differs.
+    return re.sub(r" object at 0x[0-9a-f]+>", " object>", repr(value))
 
 
 def outcome(module, c):

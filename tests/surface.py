@@ -1,4 +1,5 @@
-"""The complete expected Python surface of `_avx2`: every registration in order.
+"""The complete expected Python surface of `_avx2`: every registration in order,
+and what `_swar` leaves out or registers differently (`for_module`).
 
 Each entry is (name, rendered signature, docstring key or None). Docstring
 texts live in `docstrings.py`. Method and property registrations of classes
@@ -170,3 +171,37 @@ RESULT_CLASSES = ["AlignmentResult", "AlignmentPath"]
 def signature(row):
     name, params, ret, _ = row
     return f"{name}({params}) -> {ret}"
+
+
+# `_swar` has no batch prepared alignment functions and their two classes, and
+# its all-pairs functions only validate their arguments and raise
+# NotImplementedError.
+SWAR_ABSENT = {
+    "_PreparedScoreBatch", "_prepare_smith_waterman_scores", "_smith_waterman_scores_prepared",
+    "_prepare_smith_waterman_farrar_scores", "_smith_waterman_farrar_scores_prepared",
+    "_prepare_needleman_wunsch_scores", "_needleman_wunsch_scores_prepared",
+    "_PreparedAffineScoreBatch", "_prepare_smith_waterman_affine_scores", "_smith_waterman_affine_scores_prepared",
+    "_prepare_smith_waterman_affine_farrar_scores", "_smith_waterman_affine_farrar_scores_prepared",
+    "_prepare_needleman_wunsch_affine_scores", "_needleman_wunsch_affine_scores_prepared",
+}
+SWAR_RETURNS = {"cdist": "None", "cdist_above_threshold": "None", "cdist_top_k": "None"}
+
+
+def for_module(name):
+    """The registration table of the module `name` ("_avx2" or "_swar")."""
+    if name != "_swar":
+        return list(ORDER)
+    rows = []
+    for row in ORDER:
+        key = row[1] if row[0] == "class" else row[0]
+        if key in SWAR_ABSENT:
+            continue
+        if row[0] in SWAR_RETURNS:
+            row = (row[0], row[1], SWAR_RETURNS[row[0]], row[3])
+        rows.append(row)
+    return rows
+
+
+def row_for(module_name, name):
+    """The function row of `name` in that module's table, None when it has none."""
+    return next((row for row in for_module(module_name) if row[0] == name), None)

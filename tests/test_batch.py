@@ -3,6 +3,7 @@ extract and cdist_top_k_one_query, checked against plain references."""
 import random
 
 import pytest
+from conftest import avx2_only
 
 from reference import batch as ref
 
@@ -510,6 +511,7 @@ def test_cdist_top_k_one_query_edges(avx2):
 
 
 def test_large_levenshtein_batch_releases_the_gil(avx2):
+    avx2_only(avx2, "the portable module keeps the GIL in its batches")
     import threading
     import time
 

@@ -238,7 +238,7 @@ def raising_targets():
 @pytest.mark.parametrize("args, kwargs, exc, message", [
     ((F64, 5), {}, TypeError, "targets must be a sequence of target ndarrays"),
     ((F64, None), {}, TypeError, "targets must be a sequence of target ndarrays"),
-    ((F64, raising_targets()), {}, KeyError, "'from the iterable'"),
+    ((F64, raising_targets), {}, KeyError, "'from the iterable'"),
     (([1.0], [F64]), {}, TypeError, Q_TYPE),
     ((None, [F64]), {}, TypeError, Q_TYPE),
     ((STRIDED, [F64]), {}, TypeError, Q_TYPE),
@@ -256,6 +256,8 @@ def raising_targets():
     ((F64, [F64]), {"distance": b"l1"}, TypeError, D_TYPE),
 ])
 def test_dtw_distances_refusals(avx2, args, kwargs, exc, message):
+    # A generator function stands for a fresh generator on each module.
+    args = tuple(a() if callable(a) else a for a in args)
     with pytest.raises(exc) as info:
         avx2.dtw_distances(*args, **kwargs)
     assert type(info.value) is exc and str(info.value) == message

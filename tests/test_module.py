@@ -19,7 +19,8 @@ def test_module_docstring(module):
 
 
 def test_registrations_follow_the_table_order(avx2):
-    expected = surface.RESULT_CLASSES + [row[1] if row[0] == "class" else row[0] for row in surface.ORDER]
+    table = surface.for_module(module_name(avx2))
+    expected = surface.RESULT_CLASSES + [row[1] if row[0] == "class" else row[0] for row in table]
     names = registered_names(avx2)
     assert set(names) <= set(expected), sorted(set(names) - set(expected))
     assert names == [n for n in expected if n in names]
@@ -31,13 +32,32 @@ def test_result_classes_come_first(avx2):
 
 @pytest.mark.parametrize("row", surface.FUNCTIONS, ids=lambda row: row[0])
 def test_function_signature_and_docstring(avx2, row):
+    own = surface.row_for(module_name(avx2), row[0])
     fn = getattr(avx2, row[0], None)
+    if own is None:
+        assert fn is None
+        return
     if fn is None:
         pytest.skip(f"{row[0]} is not built yet")
-    expected = surface.signature(row)
+    expected = surface.signature(own)
     if row[3]:
         expected += "\n\n" + docstrings.DOCSTRINGS[row[0]]
     assert fn.__doc__ == expected
+
+
+def test_swar_table_has_101_functions_and_7_classes():
+    table = surface.for_module("_swar")
+    assert len([r for r in table if r[0] != "class"]) == 101
+    assert len(surface.RESULT_CLASSES + [r for r in table if r[0] == "class"]) == 7
+
+
+def test_swar_registers_what_avx2_does_less_the_batch_prepared_entries():
+    avx2 = pytest.importorskip("quendril._avx2")
+    swar = pytest.importorskip("quendril._swar")
+    assert registered_names(swar) == [n for n in registered_names(avx2) if n not in surface.SWAR_ABSENT]
+    for name in ("_prepare_smith_waterman_scores", "_PreparedScoreBatch", "_PreparedAffineScoreBatch"):
+        with pytest.raises(AttributeError):
+            getattr(swar, name)
 
 
 @pytest.mark.parametrize("name", surface.CLASSES + ["AlignmentPath"])

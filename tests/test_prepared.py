@@ -4,6 +4,7 @@ import gc
 
 import numpy as np
 import pytest
+from conftest import avx2_only
 
 from reference.align import nw_score, random_pair, sw_score
 from reference.edit import levenshtein as lev_reference
@@ -173,6 +174,7 @@ def test_empty_sides_and_small_pairs(avx2, query, target, scores, local, glob):
     ("A" * 60, "C" * 60, None, 1),
 ])
 def test_lane_width_picks_the_alternative(avx2, query, target, width, index):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     obj = avx2._prepare_needleman_wunsch_affine_score(query, target, gap_open_score=-3, gap_extend_score=-1,
                                                       width=width)
     assert probe.affine_templates(obj)[0] == index
@@ -198,6 +200,7 @@ def template_of(query_length, segments, lanes, value, minimum):
     (33, None, 2, 32, -128),
 ])
 def test_global_builder_caches_first_column_templates(avx2, query_length, width, segments, lanes, minimum):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     obj = avx2._prepare_needleman_wunsch_affine_score("A" * query_length, "C", gap_open_score=-3, gap_extend_score=-1,
                                                       width=width)
     _, h, e = probe.affine_templates(obj)
@@ -213,6 +216,7 @@ def test_global_builder_caches_first_column_templates(avx2, query_length, width,
 
 
 def test_template_values_with_mixed_gap_signs(avx2):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     obj = avx2._prepare_needleman_wunsch_affine_score("AAAA", "C", gap_open_score=2, gap_extend_score=-1)
     _, h, e = probe.affine_templates(obj)
     # 4 query symbols at 8-bit lanes: one segment, positions in lanes 0..3.
@@ -309,6 +313,7 @@ COPY_CASES = [
 
 @pytest.mark.parametrize("build, scorers, args", COPY_CASES)
 def test_copies_through_the_hooks_are_independent(avx2, build, scorers, args):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     query, target = "GATTACAGATTACA" * 5, "GCATGCUGCATGCU" * 4
     original = getattr(avx2, build)(query, target, **args)
     expected = [getattr(avx2, fn)(original) for fn in scorers]
@@ -327,6 +332,7 @@ def test_copies_through_the_hooks_are_independent(avx2, build, scorers, args):
 
 
 def test_levenshtein_copy_through_the_hook(avx2):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     original = avx2._prepare_levenshtein_score(b"kitten" * 20)
     copy = probe.copy_through_hook(original)
     del original
@@ -347,6 +353,7 @@ def test_levenshtein_copy_through_the_hook(avx2):
 ])
 @pytest.mark.parametrize("mode", ["local", "global"])
 def test_affine_cigar_record(avx2, args, gap_open, gap_extend, mode):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     query, target = "GATTACAGGT", "GCATGCUGT"
     build = avx2._prepare_smith_waterman_affine_cigar if mode == "local" else avx2._prepare_needleman_wunsch_affine_cigar
     one_shot = avx2.smith_waterman_score if mode == "local" else avx2.needleman_wunsch_score
@@ -361,12 +368,14 @@ def test_affine_cigar_record(avx2, args, gap_open, gap_extend, mode):
 
 
 def test_affine_cigar_record_of_an_empty_side(avx2):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     record = probe.cigar_record(avx2._prepare_needleman_wunsch_affine_cigar("", "ACGT", gap_open_score=-3,
                                                                             gap_extend_score=-1))
     assert record["query_tokens"] == [] and record["score"] == -6
 
 
 def test_affine_cigar_record_refuses_the_other_mode(avx2):
+    avx2_only(avx2, "the prepared probe reads the classes of the module it shares types with")
     local = avx2._prepare_smith_waterman_affine_cigar("ACGT", "ACGA")
     glob = avx2._prepare_needleman_wunsch_affine_cigar("ACGT", "ACGA")
     probe.require_cigar_mode(local, "local")

@@ -14,6 +14,8 @@ const BackendDescriptor descriptor{
     &cpu_has_avx2,
     "x86 AVX2 backend is not available on this machine",
     static_cast<unsigned>(Entry::batch_prepared),
+    true,
+    true,
 };
 
 }  // namespace quendril::backend_avx2

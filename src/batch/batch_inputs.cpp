@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "bindings/backend.h"
 #include "input/input_views.h"
 
 namespace quendril::batch {
 
 bool collect_byte_batch(nb::handle query, const metrics::TargetSequence& targets, std::uint64_t query_min,
                         std::uint64_t query_cap, std::uint64_t target_cap, ByteBatch& out) {
+    // A backend without four-lane batches scores every target with the pair kernels.
+    if (!backend_four_lane_batches()) return false;
     const TextKind query_kind = classify_text_input(query);
     if (!is_byte_compatible(query_kind)) return false;
     const ByteView q = text_view_of(query, query_kind);

@@ -6,6 +6,7 @@
 
 #include "batch/batch_inputs.h"
 #include "batch/batch_kernels.h"
+#include "bindings/backend.h"
 #include "metrics/block_patterns.h"
 #include "metrics/edit_cores.h"
 #include "metrics/edit_inputs.h"
@@ -21,12 +22,13 @@ namespace {
 
 constexpr std::uint64_t any_length = std::numeric_limits<std::uint64_t>::max();
 
-// Runs `kernel` without the GIL when the batch is large enough. The byte views
+// Runs `kernel` without the GIL when the batch is large enough and the backend
+// allows it (the portable one keeps it throughout). The byte views
 // point into the targets, so the call pins each target with a reference of its
 // own: another thread may edit the list meanwhile.
 template <class Kernel>
 void run_kernel(const metrics::TargetSequence& targets, std::uint64_t query_length, Kernel&& kernel) {
-    if (query_length * targets.size() <= gil_release_cells) {
+    if (query_length * targets.size() <= gil_release_cells || !backend_releases_gil()) {
         kernel();
         return;
     }

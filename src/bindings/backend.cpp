@@ -26,6 +26,10 @@ bool registers(Entry tag) noexcept {
 
 bool backend_available() noexcept { return installed_available; }
 
+bool backend_four_lane_batches() noexcept { return installed != nullptr && installed->four_lane_batches; }
+
+bool backend_releases_gil() noexcept { return installed != nullptr && installed->releases_gil; }
+
 void require_backend() {
     if (!installed_available)
         throw_runtime_error(installed != nullptr ? installed->unavailable_message : "no backend installed");

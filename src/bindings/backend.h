@@ -17,6 +17,8 @@ struct BackendDescriptor {
     bool (*available)() noexcept;     // probed once, when the module body runs
     const char* unavailable_message;  // the RuntimeError of require_backend() when it is not
     unsigned entries;                 // the Entry tags the module registers
+    bool releases_gil;                // large edit batches run their kernels without the GIL
+    bool four_lane_batches;           // edit batches take the four-lane kernels, else target by target
 };
 
 // Makes `backend` the module's backend and reads its probe. Called by the
@@ -29,6 +31,12 @@ bool registers(Entry tag) noexcept;
 // True when the installed backend's probe said yes: shared engines that have
 // an optional vector kernel test this instead of naming an instruction set.
 bool backend_available() noexcept;
+
+// True when the installed backend lets large edit batches release the GIL.
+bool backend_releases_gil() noexcept;
+
+// True when the installed backend's edit batches run the four-lane kernels.
+bool backend_four_lane_batches() noexcept;
 
 // The one processor gate of the entry points: raises RuntimeError with the
 // backend's message when its probe said no.

@@ -1,0 +1,110 @@
+"""The portable `_swar` module beside `_avx2`: GCUPS of the alignment score
+kernels at 8-, 16- and 32-bit cells, and pairs per second of the edit metrics,
+single pairs and batches; each row ends with the ratio swar / avx2.
+
+    PYTHONPATH=build/dev/python python bench/bench_swar.py [--quick]
+
+A 64-bit word holds a quarter of the lanes of an AVX2 register, so about 0.25
+is the ratio to aim for on the striped kernels. Each figure is the best of
+several timed rounds.
+"""
+import argparse
+import os
+import time
+
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+
+import numpy as np  # noqa: E402
+
+from quendril import _avx2, _swar  # noqa: E402
+
+DNA = b"ACGT"
+
+
+def random_text(rng, alphabet, length):
+    return bytes(rng.choice(list(alphabet), length).astype(np.uint8))
+
+
+def mutate(rng, text, alphabet, rate=0.15):
+    out = bytearray()
+    for c in text:
+        r = rng.random()
+        if r < rate / 3:
+            continue
+        out.append(alphabet[rng.integers(len(alphabet))] if r < 2 * rate / 3 else c)
+        if r > 1 - rate / 3:
+            out.append(alphabet[rng.integers(len(alphabet))])
+    return bytes(out)
+
+
+def best_rate(call, units, min_time, rounds=5):
+    """Best of several rounds of `units` per call per second."""
+    call()
+    best = 0.0
+    for _ in range(rounds):
+        calls, start = 0, time.perf_counter()
+        while True:
+            call()
+            calls += 1
+            elapsed = time.perf_counter() - start
+            if elapsed >= min_time / rounds:
+                break
+        best = max(best, units * calls / elapsed)
+    return best
+
+
+def row(label, unit, make_call, units, min_time, scale):
+    a = best_rate(make_call(_avx2), units, min_time) / scale
+    s = best_rate(make_call(_swar), units, min_time) / scale
+    print(f"{label:58} {a:11.3f} {s:11.3f} {s / a:7.3f}   {unit}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--quick", action="store_true", help="shorter timings")
+    args = parser.parse_args()
+    min_time = 0.05 if args.quick else 0.3
+    rng = np.random.default_rng(1)
+
+    print(f"{'case':58} {'avx2':>11} {'swar':>11} {'ratio':>7}")
+    gap_models = {
+        "linear": dict(match_score=2, mismatch_score=-1, gap_score=-2),
+        "affine": dict(match_score=2, mismatch_score=-1, gap_open_score=-5, gap_extend_score=-1),
+    }
+    unit8 = {"linear": dict(match_score=1, mismatch_score=-1, gap_score=-1),
+             "affine": dict(match_score=1, mismatch_score=-1, gap_open_score=-1, gap_extend_score=0)}
+    for name in ("smith_waterman_score", "needleman_wunsch_score"):
+        for gaps, scores in gap_models.items():
+            q = random_text(rng, DNA, 60)
+            t = mutate(rng, q, DNA)[:60]
+            row(f"{name} {gaps} 60x{len(t)} w8", "GCUPS",
+                lambda m, q=q, t=t, kw=unit8[gaps]: (lambda: getattr(m, name)(q, t, width=8, **kw)),
+                len(q) * len(t), min_time, 1e9)
+            q = random_text(rng, DNA, 1000)
+            t = mutate(rng, q, DNA)
+            for width in (16, 32):
+                row(f"{name} {gaps} 1000x{len(t)} w{width}", "GCUPS",
+                    lambda m, q=q, t=t, w=width, kw=scores: (lambda: getattr(m, name)(q, t, width=w, **kw)),
+                    len(q) * len(t), min_time, 1e9)
+
+    words = [random_text(rng, b"abcdefghij", int(n)) for n in rng.integers(5, 30, 2000)]
+    query = words[0]
+    for name in ("levenshtein_score", "damerau_levenshtein_score", "indel_score", "jaro_similarity",
+                 "jaro_winkler_similarity"):
+        if hasattr(_avx2, name):
+            row(f"{name} pairs", "Mpairs/s", lambda m, n=name: (lambda: [getattr(m, n)(query, w) for w in words]),
+                len(words), min_time, 1e6)
+    for name in ("levenshtein_scores", "damerau_levenshtein_scores", "indel_scores",
+                 "jaro_similarities", "jaro_winkler_similarities"):
+        if hasattr(_avx2, name):
+            row(f"{name} batch of {len(words)}", "Mpairs/s", lambda m, n=name: (lambda: getattr(m, n)(query, words)),
+                len(words), min_time, 1e6)
+    long_words = [random_text(rng, b"abcdefghij", 200) for _ in range(500)]
+    for name in ("levenshtein_scores", "indel_scores", "jaro_similarities"):
+        if hasattr(_avx2, name):
+            row(f"{name} batch of 500, 200 bytes", "Mpairs/s",
+                lambda m, n=name: (lambda: getattr(m, n)(long_words[0], long_words)), len(long_words), min_time, 1e6)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,21 @@
+// The portable backend's descriptor.
+#include "backend_swar/swar_backend.h"
+
+namespace quendril::backend_swar {
+
+namespace {
+
+bool always_available() noexcept { return true; }
+
+}  // namespace
+
+const BackendDescriptor descriptor{
+    "64-bit SWAR Farrar alignment backend.",
+    &always_available,
+    "",
+    0,
+    false,  // the portable module keeps the GIL throughout
+    false,  // its edit batches score target by target with the pair kernels
+};
+
+}  // namespace quendril::backend_swar
