@@ -35,8 +35,10 @@ struct IndelLanes {
     }
 };
 
-// One group of four lanes. Zero bits of V inside the query mask count the
-// LCS of the query and the target bytes read so far.
+// One group of four lanes. V starts all ones; its zero bits count the LCS of
+// the query and the target bytes read so far. Bits above the query never
+// meet a pattern bit: a carry into them ripples out of the word and the
+// V & ~X term sets them again, so they stay ones without a mask.
 template <class Ops>
 struct IndelRun {
     using Vec = typename Ops::Vec;
@@ -44,15 +46,14 @@ struct IndelRun {
     const IndelLanes& group;
     std::uint64_t shortest = 0, longest = 0;
     const LaneBytes bytes;
-    Vec mask, lens, v, chunk, x_next;
+    Vec lens, v, chunk, x_next;
 
-    IndelRun(const std::uint64_t* pattern, std::uint64_t q_mask, const IndelLanes& g)
+    IndelRun(const std::uint64_t* pattern, const IndelLanes& g)
         : table(pattern),
           group(g),
           bytes(g.data, g.length),
-          mask(Ops::splat(q_mask)),
           lens(Ops::loadu(g.length)),
-          v(mask),
+          v(Ops::all_ones()),
           chunk(Ops::zero()),
           x_next(Ops::zero()) {
         longest = std::max({g.length[0], g.length[1], g.length[2], g.length[3]});
@@ -75,15 +76,11 @@ struct IndelRun {
         return x;
     }
 
-    // V - U clears U's bits (U lies inside V); the mask cuts the carry of
-    // V + U past the last query bit.
-    void step(Vec x) {
-        const Vec u = Ops::bit_and(v, x);
-        v = Ops::bit_and(Ops::bit_or(Ops::add(v, u), Ops::sub(v, u)), mask);
-    }
+    // V' = (V + (V & X)) | (V & ~X): three operations deep.
+    void step(Vec x) { v = Ops::bit_or(Ops::add(v, Ops::bit_and(v, x)), Ops::bit_andnot(x, v)); }
     void step_full(const StepClock<Ops>& clock) { step(fetch(clock)); }
     // A lane past its end gathers entry 0 and discards it: with X cleared,
-    // U is 0 and V stays.
+    // V stays.
     void step_masked(const StepClock<Ops>& clock) {
         step(Ops::bit_and(fetch(clock), Ops::cmpgt(lens, clock.j)));
     }
@@ -92,7 +89,7 @@ struct IndelRun {
         alignas(32) std::uint64_t lanes_v[4];
         Ops::storeu(lanes_v, v);
         for (std::uint64_t l = 0; l < group.lanes; ++l) {
-            const auto lcs = q_len - static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+            const auto lcs = 64 - static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
             out[l] = static_cast<std::int64_t>(q_len + group.length[l] - 2 * lcs);
         }
     }
@@ -103,18 +100,17 @@ template <class Ops>
 void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::uint8_t* const* targets,
                   const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
     using Run = IndelRun<Ops>;
-    const std::uint64_t q_mask = q_len == 64 ? ~0ull : (1ull << q_len) - 1;
     std::uint64_t g = 0;
     for (; g + 4 < count; g += 8) {
         const IndelLanes first(targets, lengths, g, count), second(targets, lengths, g + 4, count);
-        Run a(table, q_mask, first), b(table, q_mask, second);
+        Run a(table, first), b(table, second);
         run_group_pair<Ops, false>(a, b);
         a.finish(q_len, out + g);
         b.finish(q_len, out + g + 4);
     }
     for (; g < count; g += 4) {
         const IndelLanes group(targets, lengths, g, count);
-        Run a(table, q_mask, group);
+        Run a(table, group);
         run_group<Ops, false>(a);
         a.finish(q_len, out + g);
     }
