@@ -168,6 +168,24 @@ def test_indel_kernel(kernels, m):
     assert kernels.indel(b"a", [b"aaaa", b"", b"b"])[0] == [3, 1, 2]
 
 
+@pytest.mark.parametrize("m", [0, 1, 8, 63, 64, 65])
+def test_indel_batch_entries(avx2, m):
+    """Byte queries up to one word take the four-lane kernel, longer ones the
+    byte table: both give the reference's values on mixed groups, as bytes
+    and as one-byte str, through scores, normalised scores and top-k."""
+    rng = random.Random(6000 + m)
+    alphabet = b"abcd" if m % 2 else bytes([0, 1, 128, 255])
+    query = random_bytes(rng, m, alphabet)
+    targets = mixed_batch(rng, query, alphabet, 23) + [query * 3, b""]
+    want = [ref.indel(query, t) for t in targets]
+    assert list(avx2.indel_scores(query, targets)) == want
+    as_str = [t.decode("latin-1") for t in targets]
+    assert list(avx2.indel_scores(query.decode("latin-1"), as_str)) == want
+    norm = list(avx2.indel_normalized_scores(query, targets))
+    assert norm == [avx2.indel_normalized_score(query, t) for t in targets]
+    assert avx2.indel_top_k(query, targets, k=4) == ref.top_k(targets, want, 4, False)
+
+
 def mixed_batch(rng, query, alphabet, count):
     """Targets of every length up to 80 (both sides of 8-byte steps and of 64)
     mixed with near copies of the query, in random order, so that groups of
