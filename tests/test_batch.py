@@ -80,6 +80,20 @@ def test_levenshtein_kernel_cutoffs(kernels, m):
     assert out == expected
 
 
+@pytest.mark.parametrize("m", [320, 449, 512, 513])
+def test_levenshtein_kernel_wide_queries(kernels, m):
+    """Five to eight query words in the vector loop, the scalar path past 512:
+    exact distances and per-lane cutoffs on groups of mixed lengths."""
+    rng = random.Random(3000 + m)
+    query = random_bytes(rng, m, b"acgt")
+    targets = target_set(rng, query, b"acgt", count=8) + mixed_batch(rng, query, b"acgt", 6)
+    exact = [ref.levenshtein(query, t) for t in targets]
+    assert kernels.levenshtein(query, targets) == (exact, [-7] * 4)
+    cutoffs = [rng.choice([-1, 0, d, max(d - 1, 0), rng.randrange(0, 40)]) for d in exact]
+    assert kernels.levenshtein(query, targets, cutoffs)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(exact, cutoffs, targets)]
+
+
 def test_levenshtein_kernel_minus_one_cutoff_is_no_cutoff(kernels):
     # A lane with cutoff -1 must not be abandoned (it once came back as 0).
     targets = [b"xyzxyz", b"abcdef", b"", b"abcxyz"]
@@ -422,7 +436,7 @@ def test_score_cutoff_rules(avx2):
 
 def test_fast_and_pair_routes_agree_at_the_length_limits(avx2):
     rng = random.Random(11)
-    for m, fns in ((256, ("levenshtein_scores", "jaro_similarities")), (64, ("damerau_levenshtein_scores",))):
+    for m, fns in ((512, ("levenshtein_scores",)), (256, ("jaro_similarities",)), (64, ("damerau_levenshtein_scores",))):
         base = "".join(rng.choice("abc") for _ in range(m + 1))
         targets = ["".join(rng.choice("abc") for _ in range(rng.randrange(m + 20))) for _ in range(9)]
         for name in fns:

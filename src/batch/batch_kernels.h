@@ -10,7 +10,7 @@
 namespace quendril {
 
 // Longest query each four-lane kernel runs in its vector loop.
-inline constexpr std::uint64_t levenshtein_batch_query_cap = 256;
+inline constexpr std::uint64_t levenshtein_batch_query_cap = 512;
 inline constexpr std::uint64_t osa_batch_query_cap = 64;
 inline constexpr std::uint64_t indel_batch_query_cap = 64;
 // Jaro: the query and every target.
@@ -22,7 +22,7 @@ namespace batch_kernels {
 // `cutoffs`, a lane whose cutoff is 0 or more reports the distance when it is
 // at most the cutoff and cutoff + 1 otherwise; a negative entry means no
 // cutoff for that lane. An empty target yields m whatever its cutoff. Queries
-// above 256 bytes are scored by a scalar path. Callers have passed the gate.
+// above 512 bytes are scored by a scalar path. Callers have passed the gate.
 void levenshtein_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
                     const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out);
 

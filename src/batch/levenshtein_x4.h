@@ -1,4 +1,4 @@
-// Four-lane bit-parallel Levenshtein (Myers/Hyyrö, 1 to 4 query words) and
+// Four-lane bit-parallel Levenshtein (Myers/Hyyrö, 1 to 8 query words) and
 // OSA (one query word) kernels: one byte target per unsigned 64-bit lane.
 // Templates over the ops policy; each backend instantiates levenshtein_x4_body
 // and osa_x4_body in one short unit.
@@ -94,6 +94,7 @@ struct LevenshteinWords {
 
     // The pattern words of one target symbol per lane.
     void fetch(Vec sym, Vec* pm) const {
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) pm[w] = Ops::gather(table + 256 * w, sym);
     }
 
@@ -101,6 +102,7 @@ struct LevenshteinWords {
     // in the lanes whose score rises / falls at the last query byte.
     void advance(const Vec* pm, Vec& up, Vec& down) {
         Vec carry = Ops::zero(), nhp_in = Ops::zero(), hn_in = Ops::zero();
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) {
             const Vec x = Ops::bit_or(pm[w], vn[w]);
             const Vec t = Ops::bit_and(x, vp[w]);
@@ -219,6 +221,7 @@ struct GroupRun {
     // their latency overlaps this step.
     void advance(const StepClock<Ops>& clock, Vec& up, Vec& down) {
         Vec pm[Recurrence::words];
+#pragma GCC unroll 8
         for (int w = 0; w < Recurrence::words; ++w) pm[w] = pm_next[w];
         if (clock.slot < 7) rec.fetch(Ops::byte_at(chunk, clock.slot + 1), pm_next);
         rec.advance(pm, up, down);
@@ -320,7 +323,7 @@ void levenshtein_x4_body(const std::uint8_t* query, std::uint64_t m, const std::
         return;
     }
     const std::uint64_t words = m == 0 ? 1 : (m + 63) / 64;
-    alignas(32) std::uint64_t table[4 * 256];
+    alignas(32) std::uint64_t table[8 * 256];
     build_pattern_table(query, m, words, table);
     // r = query bits in the last word; for m = 0 the last word holds none and
     // the high bit is 63, which never sees a query bit.
@@ -333,7 +336,11 @@ void levenshtein_x4_body(const std::uint8_t* query, std::uint64_t m, const std::
         case 1: score_all<Ops, LevenshteinWords<Ops, 1>, true>(q, targets, lengths, n, cutoffs, out); break;
         case 2: score_all<Ops, LevenshteinWords<Ops, 2>, true>(q, targets, lengths, n, cutoffs, out); break;
         case 3: score_all<Ops, LevenshteinWords<Ops, 3>, false>(q, targets, lengths, n, cutoffs, out); break;
-        default: score_all<Ops, LevenshteinWords<Ops, 4>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 4: score_all<Ops, LevenshteinWords<Ops, 4>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 5: score_all<Ops, LevenshteinWords<Ops, 5>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 6: score_all<Ops, LevenshteinWords<Ops, 6>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 7: score_all<Ops, LevenshteinWords<Ops, 7>, false>(q, targets, lengths, n, cutoffs, out); break;
+        default: score_all<Ops, LevenshteinWords<Ops, 8>, false>(q, targets, lengths, n, cutoffs, out); break;
     }
 }
 
