@@ -171,7 +171,7 @@ def test_jaro_kernel_cases(kernels, query, target, expected):
     assert kernels.jaro(query, [target])[0] == [expected]
 
 
-@pytest.mark.parametrize("m", [0, 1, 2, 33, 63, 64, 65, 120])
+@pytest.mark.parametrize("m", [0, 1, 2, 33, 63, 64, 65, 120, 128, 129, 193, 256, 257])
 def test_indel_kernel(kernels, m):
     rng = random.Random(4000 + m)
     for alphabet in ALPHABETS[:3]:
@@ -182,9 +182,9 @@ def test_indel_kernel(kernels, m):
     assert kernels.indel(b"a", [b"aaaa", b"", b"b"])[0] == [3, 1, 2]
 
 
-@pytest.mark.parametrize("m", [0, 1, 8, 63, 64, 65])
+@pytest.mark.parametrize("m", [0, 1, 8, 63, 64, 65, 192, 256, 257])
 def test_indel_batch_entries(avx2, m):
-    """Byte queries up to one word take the four-lane kernel, longer ones the
+    """Byte queries up to four words take the four-lane kernel, longer ones the
     byte table: both give the reference's values on mixed groups, as bytes
     and as one-byte str, through scores, normalised scores and top-k."""
     rng = random.Random(6000 + m)
@@ -212,7 +212,7 @@ def mixed_batch(rng, query, alphabet, count):
 
 
 @pytest.mark.parametrize("seed", range(4))
-@pytest.mark.parametrize("m", [1, 7, 8, 9, 40, 64, 65, 130])
+@pytest.mark.parametrize("m", [1, 7, 8, 9, 40, 64, 65, 130, 200])
 def test_kernels_on_mixed_batches(kernels, m, seed):
     rng = random.Random(m * 100 + seed)
     alphabet = b"abc" if seed % 2 else b"abcdefgh"
@@ -229,7 +229,7 @@ def test_kernels_on_mixed_batches(kernels, m, seed):
         limits = [rng.choice([-1, 0, 1, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in osa]
         assert kernels.osa(query, targets, limits)[0] == [
             d if not t else ref.clamp(d, c) for d, c, t in zip(osa, limits, targets)]
-        assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
+    assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
     assert kernels.jaro(query, targets) == ([ref.jaro(query, t) for t in targets], [-7.0] * 4)
     short = [t for t in targets if len(t) <= 64]
     assert kernels.jaro(query, short)[0] == [ref.jaro(query, t) for t in short]
