@@ -81,9 +81,10 @@ def test_levenshtein_kernel_cutoffs(kernels, m):
 
 
 @pytest.mark.parametrize("m", [320, 449, 512, 513])
-def test_levenshtein_kernel_wide_queries(kernels, m):
+def test_kernels_on_wide_queries(kernels, m):
     """Five to eight query words in the vector loop, the scalar path past 512:
-    exact distances and per-lane cutoffs on groups of mixed lengths."""
+    exact Levenshtein distances, per-lane cutoffs and Indel distances on
+    groups of mixed lengths."""
     rng = random.Random(3000 + m)
     query = random_bytes(rng, m, b"acgt")
     targets = target_set(rng, query, b"acgt", count=8) + mixed_batch(rng, query, b"acgt", 6)
@@ -92,6 +93,7 @@ def test_levenshtein_kernel_wide_queries(kernels, m):
     cutoffs = [rng.choice([-1, 0, d, max(d - 1, 0), rng.randrange(0, 40)]) for d in exact]
     assert kernels.levenshtein(query, targets, cutoffs)[0] == [
         d if not t else ref.clamp(d, c) for d, c, t in zip(exact, cutoffs, targets)]
+    assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
 
 
 def test_levenshtein_kernel_minus_one_cutoff_is_no_cutoff(kernels):
@@ -182,9 +184,9 @@ def test_indel_kernel(kernels, m):
     assert kernels.indel(b"a", [b"aaaa", b"", b"b"])[0] == [3, 1, 2]
 
 
-@pytest.mark.parametrize("m", [0, 1, 8, 63, 64, 65, 192, 256, 257])
+@pytest.mark.parametrize("m", [0, 1, 8, 63, 64, 65, 192, 257, 512, 513])
 def test_indel_batch_entries(avx2, m):
-    """Byte queries up to four words take the four-lane kernel, longer ones the
+    """Byte queries up to eight words take the four-lane kernel, longer ones the
     byte table: both give the reference's values on mixed groups, as bytes
     and as one-byte str, through scores, normalised scores and top-k."""
     rng = random.Random(6000 + m)

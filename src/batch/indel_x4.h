@@ -1,5 +1,5 @@
 // Four-lane bit-parallel LCS for the Indel distance of a query of at most
-// 256 bytes (1 to 4 words) against byte targets of any length. Templates over the ops
+// 512 bytes (1 to 8 words) against byte targets of any length. Templates over the ops
 // policy; each backend instantiates indel_x4_body in one short unit.
 #pragma once
 
@@ -61,7 +61,7 @@ struct IndelRun {
     }
 
     void gather_next(Vec sym) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) x_next[w] = Ops::gather(table + 256 * w, sym);
     }
 
@@ -83,18 +83,18 @@ struct IndelRun {
     template <bool kMasked>
     void step(const StepClock<Ops>& clock) {
         Vec x[W];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) x[w] = x_next[w];
         if (clock.slot < 7) gather_next(Ops::byte_at(chunk, clock.slot + 1));
         if constexpr (kMasked) {
             // A lane past its end gathers entry 0 and discards it: with X
             // cleared, V stays.
             const Vec active = Ops::cmpgt(lens, clock.j);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
             for (int w = 0; w < W; ++w) x[w] = Ops::bit_and(x[w], active);
         }
         Vec carry = Ops::zero();
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) {
             const Vec u = Ops::bit_and(v[w], x[w]);
             const Vec s1 = Ops::add(v[w], u);
@@ -157,7 +157,7 @@ void indel_x4_body(const std::uint8_t* query, std::uint64_t query_length, const 
         return;
     }
     const std::uint64_t words = query_length == 0 ? 1 : (query_length + 63) / 64;
-    alignas(32) std::uint64_t table[4 * 256];
+    alignas(32) std::uint64_t table[8 * 256];
     std::memset(table, 0, words * 256 * sizeof(std::uint64_t));
     for (std::uint64_t i = 0; i < query_length; ++i) table[(i / 64) * 256 + query[i]] |= 1ull << (i % 64);
     // Two groups side by side need 4 W state vectors: up to two words they
@@ -166,7 +166,11 @@ void indel_x4_body(const std::uint8_t* query, std::uint64_t query_length, const 
         case 1: indel_groups<Ops, 1, true>(table, query_length, targets, lengths, count, out); break;
         case 2: indel_groups<Ops, 2, true>(table, query_length, targets, lengths, count, out); break;
         case 3: indel_groups<Ops, 3, false>(table, query_length, targets, lengths, count, out); break;
-        default: indel_groups<Ops, 4, false>(table, query_length, targets, lengths, count, out); break;
+        case 4: indel_groups<Ops, 4, false>(table, query_length, targets, lengths, count, out); break;
+        case 5: indel_groups<Ops, 5, false>(table, query_length, targets, lengths, count, out); break;
+        case 6: indel_groups<Ops, 6, false>(table, query_length, targets, lengths, count, out); break;
+        case 7: indel_groups<Ops, 7, false>(table, query_length, targets, lengths, count, out); break;
+        default: indel_groups<Ops, 8, false>(table, query_length, targets, lengths, count, out); break;
     }
 }
 

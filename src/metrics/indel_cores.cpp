@@ -25,7 +25,7 @@ constexpr auto indel_visit_table =
                                     vector_slot<std::uint64_t, std::uint64_t, indel_distance_u64>>();
 
 // Distances of a batch whose query and targets are all byte views: four
-// targets at a time up to four query words, one byte table of the query past
+// targets at a time up to eight query words, one byte table of the query past
 // them; false (and nothing scored) otherwise. Not every caller is gated:
 // without the backend every query takes the table.
 bool indel_byte_batch(nb::handle query, const TargetSequence& items, std::vector<std::int64_t>& out) {
