@@ -83,8 +83,8 @@ def test_levenshtein_kernel_cutoffs(kernels, m):
 @pytest.mark.parametrize("m", [320, 449, 512, 513])
 def test_kernels_on_wide_queries(kernels, m):
     """Five to eight query words in the vector loop, the scalar path past 512:
-    exact Levenshtein distances, per-lane cutoffs and Indel distances on
-    groups of mixed lengths."""
+    Levenshtein, OSA and Indel distances and per-lane cutoffs on groups of
+    mixed lengths."""
     rng = random.Random(3000 + m)
     query = random_bytes(rng, m, b"acgt")
     targets = target_set(rng, query, b"acgt", count=8) + mixed_batch(rng, query, b"acgt", 6)
@@ -94,6 +94,10 @@ def test_kernels_on_wide_queries(kernels, m):
     assert kernels.levenshtein(query, targets, cutoffs)[0] == [
         d if not t else ref.clamp(d, c) for d, c, t in zip(exact, cutoffs, targets)]
     assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
+    osa = [ref.osa(query, t) for t in targets]
+    assert kernels.osa(query, targets) == (osa, [-7] * 4)
+    assert kernels.osa(query, targets, cutoffs)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(osa, cutoffs, targets)]
 
 
 def test_levenshtein_kernel_minus_one_cutoff_is_no_cutoff(kernels):
@@ -121,7 +125,7 @@ def test_levenshtein_kernel_long_targets(kernels):
     assert out == [ref.levenshtein(query, t) for t in targets]
 
 
-@pytest.mark.parametrize("m", [0, 1, 2, 3, 17, 63, 64, 65, 100])
+@pytest.mark.parametrize("m", [0, 1, 2, 3, 17, 63, 64, 65, 100, 128, 129, 200])
 def test_osa_kernel(kernels, m):
     rng = random.Random(2000 + m)
     for alphabet in ALPHABETS[:3]:
@@ -141,6 +145,16 @@ def test_osa_kernel(kernels, m):
 def test_osa_kernel_transpositions(kernels):
     out, _ = kernels.osa(b"ab", [b"ba", b"bca", b"ab", b"", b"a"])
     assert out == [1, 3, 0, 2, 1]
+    # Swaps on both sides of each word boundary: the transposition term's
+    # shift carries across words.
+    query = bytes(b"abcdefgh"[i % 8] for i in range(200))
+    targets = []
+    for i in (0, 62, 63, 64, 126, 127, 128, 191, 198):
+        t = bytearray(query)
+        t[i], t[i + 1] = t[i + 1], t[i]
+        targets.append(bytes(t))
+    assert kernels.osa(query, targets)[0] == [1] * len(targets)
+    assert kernels.osa(query, targets, [0] * len(targets))[0] == [1] * len(targets)
 
 
 @pytest.mark.parametrize("m", [0, 1, 2, 3, 4, 5, 31, 63, 64, 65, 100, 128, 129, 192, 193, 256, 257])
@@ -225,12 +239,11 @@ def test_kernels_on_mixed_batches(kernels, m, seed):
     cutoffs = [rng.choice([-1, 0, 1, 2, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in lev]
     assert kernels.levenshtein(query, targets, cutoffs)[0] == [
         d if not t else ref.clamp(d, c) for d, c, t in zip(lev, cutoffs, targets)]
-    if m <= 64:
-        osa = [ref.osa(query, t) for t in targets]
-        assert kernels.osa(query, targets) == (osa, [-7] * 4)
-        limits = [rng.choice([-1, 0, 1, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in osa]
-        assert kernels.osa(query, targets, limits)[0] == [
-            d if not t else ref.clamp(d, c) for d, c, t in zip(osa, limits, targets)]
+    osa = [ref.osa(query, t) for t in targets]
+    assert kernels.osa(query, targets) == (osa, [-7] * 4)
+    limits = [rng.choice([-1, 0, 1, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in osa]
+    assert kernels.osa(query, targets, limits)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(osa, limits, targets)]
     assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
     assert kernels.jaro(query, targets) == ([ref.jaro(query, t) for t in targets], [-7.0] * 4)
     short = [t for t in targets if len(t) <= 64]
@@ -438,7 +451,7 @@ def test_score_cutoff_rules(avx2):
 
 def test_fast_and_pair_routes_agree_at_the_length_limits(avx2):
     rng = random.Random(11)
-    for m, fns in ((512, ("levenshtein_scores",)), (256, ("jaro_similarities",)), (64, ("damerau_levenshtein_scores",))):
+    for m, fns in ((512, ("levenshtein_scores", "damerau_levenshtein_scores")), (256, ("jaro_similarities",))):
         base = "".join(rng.choice("abc") for _ in range(m + 1))
         targets = ["".join(rng.choice("abc") for _ in range(rng.randrange(m + 20))) for _ in range(9)]
         for name in fns:

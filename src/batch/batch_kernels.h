@@ -11,7 +11,7 @@ namespace quendril {
 
 // Longest query each four-lane kernel runs in its vector loop.
 inline constexpr std::uint64_t levenshtein_batch_query_cap = 512;
-inline constexpr std::uint64_t osa_batch_query_cap = 64;
+inline constexpr std::uint64_t osa_batch_query_cap = 512;
 inline constexpr std::uint64_t indel_batch_query_cap = 512;
 // Jaro: the query and every target.
 inline constexpr std::uint64_t jaro_batch_length_cap = 256;
@@ -27,7 +27,7 @@ void levenshtein_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8
                     const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out);
 
 // As above for the OSA distance (adjacent transpositions cost 1, no symbol
-// edited twice). Queries above 64 bytes are scored by a scalar path.
+// edited twice). Queries above 512 bytes are scored by a scalar path.
 void osa_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
             const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* limits, std::int64_t* out);
 
