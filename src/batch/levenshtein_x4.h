@@ -1,7 +1,7 @@
 // Four-lane bit-parallel Levenshtein (Myers/Hyyrö) and OSA kernels on 1 to
 // 8 query words: one byte target per unsigned 64-bit lane.
 // Templates over the ops policy; each backend instantiates levenshtein_x4_body
-// and osa_x4_body in one short unit.
+// and osa_x4_body in short units of their own.
 #pragma once
 
 #include <algorithm>
@@ -79,22 +79,31 @@ struct QueryBits {
 // D0 & ~(NHP << 1), VP = HN' | ~(D0 | HP') = HN' | (~D0 & (NHP << 1)).
 // With kOsa, OSA: D0 also takes the transposition term
 // TR = ((~D0_prev & PM) << 1) & PM_prev, its shift rippling like the others.
+template <class Ops, int W, bool kOsa>
+struct PreviousStep {
+    typename Ops::Vec pm[W], d0[W];
+    PreviousStep() {
+        for (int w = 0; w < W; ++w) pm[w] = d0[w] = Ops::zero();
+    }
+};
+// Levenshtein keeps nothing of the previous step.
+template <class Ops, int W>
+struct PreviousStep<Ops, W, false> {};
+
 template <class Ops, int W, bool kOsa = false>
 struct LevenshteinWords {
     using Vec = typename Ops::Vec;
     static constexpr int words = W;
-    static constexpr int kept = kOsa ? W : 1;
     const std::uint64_t* table;
     Vec high;
     Vec vp[W], vn[W];
-    Vec pm_prev[kept], d0_prev[kept];
+    [[no_unique_address]] PreviousStep<Ops, W, kOsa> prev;
 
     explicit LevenshteinWords(const QueryBits& q) : table(q.table), high(Ops::splat(q.high)) {
         for (int w = 0; w < W; ++w) {
             vp[w] = w == W - 1 ? Ops::splat(q.last_vp) : Ops::all_ones();
             vn[w] = Ops::zero();
         }
-        for (int w = 0; w < kept; ++w) pm_prev[w] = d0_prev[w] = Ops::zero();
     }
 
     // The pattern words of one target symbol per lane.
@@ -122,12 +131,12 @@ struct LevenshteinWords {
             }
             Vec d0 = Ops::bit_or(Ops::bit_xor(s, vp[w]), x);
             if constexpr (kOsa) {
-                const Vec moved = Ops::bit_andnot(d0_prev[w], pm[w]);
+                const Vec moved = Ops::bit_andnot(prev.d0[w], pm[w]);
                 const Vec tr_shift = w == 0 ? Ops::shl1(moved) : Ops::bit_or(Ops::shl1(moved), tr_in);
                 if (w + 1 < W) tr_in = Ops::template shr<63>(moved);
-                d0 = Ops::bit_or(d0, Ops::bit_and(tr_shift, pm_prev[w]));
-                pm_prev[w] = pm[w];
-                d0_prev[w] = d0;
+                d0 = Ops::bit_or(d0, Ops::bit_and(tr_shift, prev.pm[w]));
+                prev.pm[w] = pm[w];
+                prev.d0[w] = d0;
             }
             const Vec nhp = Ops::bit_andnot(vn[w], Ops::bit_or(d0, vp[w]));
             const Vec hn = Ops::bit_and(vp[w], d0);
