@@ -40,9 +40,7 @@ def main():
             fast = best_time(fn, query, targets)
             slow = best_time(fn, query, wide)
             note = ""
-            if name == "osa" and m > 64:
-                note = "  (queries above 64 bytes take the pair route)"
-            elif name.startswith("jaro") and m > 256:
+            if name.startswith("jaro") and m > 256:
                 note = "  (inputs above 256 bytes take the multi-word search)"
             print(f"{name:<14}{m:>6}{N_TARGETS / fast:>18,.0f}{(N_TARGETS + 1) / slow:>21,.0f}{slow / fast:>9.1f}x{note}")
 
