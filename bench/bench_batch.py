@@ -30,15 +30,18 @@ def make_inputs(rng, m):
 def main():
     rng = random.Random(42)
     functions = [("levenshtein", q.levenshtein_scores), ("osa", q.damerau_levenshtein_scores),
-                 ("jaro", q.jaro_similarities), ("jaro_winkler", q.jaro_winkler_similarities)]
+                 ("indel", q.indel_scores), ("jaro", q.jaro_similarities),
+                 ("jaro_winkler", q.jaro_winkler_similarities)]
     print(f"{'batch':<14}{'query':>6}{'kernel pairs/s':>18}{'pair route pairs/s':>21}{'speed-up':>10}")
-    for m in (8, 64, 256):
+    for m in (8, 64, 256, 512):
         query, targets = make_inputs(rng, m)
         wide = targets + ["\u0100"]
         for name, fn in functions:
             fast = best_time(fn, query, targets)
             slow = best_time(fn, query, wide)
-            note = "" if name != "osa" or m <= 64 else "  (queries above 64 bytes take the pair route)"
+            note = ""
+            if name.startswith("jaro") and m > 256:
+                note = "  (inputs above 256 bytes take the multi-word search)"
             print(f"{name:<14}{m:>6}{N_TARGETS / fast:>18,.0f}{(N_TARGETS + 1) / slow:>21,.0f}{slow / fast:>9.1f}x{note}")
 
     print()

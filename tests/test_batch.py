@@ -81,6 +81,26 @@ def test_levenshtein_kernel_cutoffs(kernels, m):
     assert out == expected
 
 
+@pytest.mark.parametrize("m", [320, 449, 512, 513])
+def test_kernels_on_wide_queries(kernels, m):
+    """Five to eight query words in the vector loop, the scalar path past 512:
+    Levenshtein, OSA and Indel distances and per-lane cutoffs on groups of
+    mixed lengths."""
+    rng = random.Random(3000 + m)
+    query = random_bytes(rng, m, b"acgt")
+    targets = target_set(rng, query, b"acgt", count=8) + mixed_batch(rng, query, b"acgt", 6)
+    exact = [ref.levenshtein(query, t) for t in targets]
+    assert kernels.levenshtein(query, targets) == (exact, [-7] * 4)
+    cutoffs = [rng.choice([-1, 0, d, max(d - 1, 0), rng.randrange(0, 40)]) for d in exact]
+    assert kernels.levenshtein(query, targets, cutoffs)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(exact, cutoffs, targets)]
+    assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
+    osa = [ref.osa(query, t) for t in targets]
+    assert kernels.osa(query, targets) == (osa, [-7] * 4)
+    assert kernels.osa(query, targets, cutoffs)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(osa, cutoffs, targets)]
+
+
 def test_levenshtein_kernel_minus_one_cutoff_is_no_cutoff(kernels):
     # A lane with cutoff -1 must not be abandoned (it once came back as 0).
     targets = [b"xyzxyz", b"abcdef", b"", b"abcxyz"]
@@ -106,7 +126,7 @@ def test_levenshtein_kernel_long_targets(kernels):
     assert out == [ref.levenshtein(query, t) for t in targets]
 
 
-@pytest.mark.parametrize("m", [0, 1, 2, 3, 17, 63, 64, 65, 100])
+@pytest.mark.parametrize("m", [0, 1, 2, 3, 17, 63, 64, 65, 100, 128, 129, 200])
 def test_osa_kernel(kernels, m):
     rng = random.Random(2000 + m)
     for alphabet in ALPHABETS[:3]:
@@ -126,6 +146,16 @@ def test_osa_kernel(kernels, m):
 def test_osa_kernel_transpositions(kernels):
     out, _ = kernels.osa(b"ab", [b"ba", b"bca", b"ab", b"", b"a"])
     assert out == [1, 3, 0, 2, 1]
+    # Swaps on both sides of each word boundary: the transposition term's
+    # shift carries across words.
+    query = bytes(b"abcdefgh"[i % 8] for i in range(200))
+    targets = []
+    for i in (0, 62, 63, 64, 126, 127, 128, 191, 198):
+        t = bytearray(query)
+        t[i], t[i + 1] = t[i + 1], t[i]
+        targets.append(bytes(t))
+    assert kernels.osa(query, targets)[0] == [1] * len(targets)
+    assert kernels.osa(query, targets, [0] * len(targets))[0] == [1] * len(targets)
 
 
 @pytest.mark.parametrize("m", [0, 1, 2, 3, 4, 5, 31, 63, 64, 65, 100, 128, 129, 192, 193, 256, 257])
@@ -158,7 +188,7 @@ def test_jaro_kernel_cases(kernels, query, target, expected):
     assert kernels.jaro(query, [target])[0] == [expected]
 
 
-@pytest.mark.parametrize("m", [0, 1, 2, 33, 63, 64, 65, 120])
+@pytest.mark.parametrize("m", [0, 1, 2, 33, 63, 64, 65, 120, 128, 129, 193, 256, 257])
 def test_indel_kernel(kernels, m):
     rng = random.Random(4000 + m)
     for alphabet in ALPHABETS[:3]:
@@ -167,6 +197,24 @@ def test_indel_kernel(kernels, m):
         out, guard = kernels.indel(query, targets)
         assert out == [ref.indel(query, t) for t in targets] and guard == [-7] * 4
     assert kernels.indel(b"a", [b"aaaa", b"", b"b"])[0] == [3, 1, 2]
+
+
+@pytest.mark.parametrize("m", [0, 1, 8, 63, 64, 65, 192, 257, 512, 513])
+def test_indel_batch_entries(avx2, m):
+    """Byte queries up to eight words take the four-lane kernel, longer ones the
+    byte table: both give the reference's values on mixed groups, as bytes
+    and as one-byte str, through scores, normalised scores and top-k."""
+    rng = random.Random(6000 + m)
+    alphabet = b"abcd" if m % 2 else bytes([0, 1, 128, 255])
+    query = random_bytes(rng, m, alphabet)
+    targets = mixed_batch(rng, query, alphabet, 23) + [query * 3, b""]
+    want = [ref.indel(query, t) for t in targets]
+    assert list(avx2.indel_scores(query, targets)) == want
+    as_str = [t.decode("latin-1") for t in targets]
+    assert list(avx2.indel_scores(query.decode("latin-1"), as_str)) == want
+    norm = list(avx2.indel_normalized_scores(query, targets))
+    assert norm == [avx2.indel_normalized_score(query, t) for t in targets]
+    assert avx2.indel_top_k(query, targets, k=4) == ref.top_k(targets, want, 4, False)
 
 
 def mixed_batch(rng, query, alphabet, count):
@@ -181,7 +229,7 @@ def mixed_batch(rng, query, alphabet, count):
 
 
 @pytest.mark.parametrize("seed", range(4))
-@pytest.mark.parametrize("m", [1, 7, 8, 9, 40, 64, 65, 130])
+@pytest.mark.parametrize("m", [1, 7, 8, 9, 40, 64, 65, 130, 200])
 def test_kernels_on_mixed_batches(kernels, m, seed):
     rng = random.Random(m * 100 + seed)
     alphabet = b"abc" if seed % 2 else b"abcdefgh"
@@ -192,13 +240,12 @@ def test_kernels_on_mixed_batches(kernels, m, seed):
     cutoffs = [rng.choice([-1, 0, 1, 2, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in lev]
     assert kernels.levenshtein(query, targets, cutoffs)[0] == [
         d if not t else ref.clamp(d, c) for d, c, t in zip(lev, cutoffs, targets)]
-    if m <= 64:
-        osa = [ref.osa(query, t) for t in targets]
-        assert kernels.osa(query, targets) == (osa, [-7] * 4)
-        limits = [rng.choice([-1, 0, 1, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in osa]
-        assert kernels.osa(query, targets, limits)[0] == [
-            d if not t else ref.clamp(d, c) for d, c, t in zip(osa, limits, targets)]
-        assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
+    osa = [ref.osa(query, t) for t in targets]
+    assert kernels.osa(query, targets) == (osa, [-7] * 4)
+    limits = [rng.choice([-1, 0, 1, d, max(d - 1, 0), rng.randrange(0, 12)]) for d in osa]
+    assert kernels.osa(query, targets, limits)[0] == [
+        d if not t else ref.clamp(d, c) for d, c, t in zip(osa, limits, targets)]
+    assert kernels.indel(query, targets) == ([ref.indel(query, t) for t in targets], [-7] * 4)
     assert kernels.jaro(query, targets) == ([ref.jaro(query, t) for t in targets], [-7.0] * 4)
     short = [t for t in targets if len(t) <= 64]
     assert kernels.jaro(query, short)[0] == [ref.jaro(query, t) for t in short]
@@ -405,7 +452,7 @@ def test_score_cutoff_rules(avx2):
 
 def test_fast_and_pair_routes_agree_at_the_length_limits(avx2):
     rng = random.Random(11)
-    for m, fns in ((256, ("levenshtein_scores", "jaro_similarities")), (64, ("damerau_levenshtein_scores",))):
+    for m, fns in ((512, ("levenshtein_scores", "damerau_levenshtein_scores")), (256, ("jaro_similarities",))):
         base = "".join(rng.choice("abc") for _ in range(m + 1))
         targets = ["".join(rng.choice("abc") for _ in range(rng.randrange(m + 20))) for _ in range(9)]
         for name in fns:

@@ -10,9 +10,9 @@
 namespace quendril {
 
 // Longest query each four-lane kernel runs in its vector loop.
-inline constexpr std::uint64_t levenshtein_batch_query_cap = 256;
-inline constexpr std::uint64_t osa_batch_query_cap = 64;
-inline constexpr std::uint64_t indel_batch_query_cap = 64;
+inline constexpr std::uint64_t levenshtein_batch_query_cap = 512;
+inline constexpr std::uint64_t osa_batch_query_cap = 512;
+inline constexpr std::uint64_t indel_batch_query_cap = 512;
 // Jaro: the query and every target.
 inline constexpr std::uint64_t jaro_batch_length_cap = 256;
 
@@ -22,16 +22,16 @@ namespace batch_kernels {
 // `cutoffs`, a lane whose cutoff is 0 or more reports the distance when it is
 // at most the cutoff and cutoff + 1 otherwise; a negative entry means no
 // cutoff for that lane. An empty target yields m whatever its cutoff. Queries
-// above 256 bytes are scored by a scalar path. Callers have passed the gate.
+// above 512 bytes are scored by a scalar path. Callers have passed the gate.
 void levenshtein_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
                     const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out);
 
 // As above for the OSA distance (adjacent transpositions cost 1, no symbol
-// edited twice). Queries above 64 bytes are scored by a scalar path.
+// edited twice). Queries above 512 bytes are scored by a scalar path.
 void osa_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
             const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* limits, std::int64_t* out);
 
-// out[i] = |q| + |t_i| - 2 LCS(q, t_i). Queries above 64 bytes are scored by
+// out[i] = |q| + |t_i| - 2 LCS(q, t_i). Queries above 512 bytes are scored by
 // a scalar path.
 void indel_x4(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
               const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out);

@@ -1,5 +1,5 @@
 // Four-lane bit-parallel LCS for the Indel distance of a query of at most
-// 64 bytes against byte targets of any length. Templates over the ops
+// 512 bytes (1 to 8 words) against byte targets of any length. Templates over the ops
 // policy; each backend instantiates indel_x4_body in one short unit.
 #pragma once
 
@@ -35,86 +35,112 @@ struct IndelLanes {
     }
 };
 
-// One group of four lanes. Zero bits of V inside the query mask count the
-// LCS of the query and the target bytes read so far.
-template <class Ops>
+// One group of four lanes on W query words. V (one long bit vector over the
+// words) starts all ones; its zero bits count the LCS of the query and the
+// target bytes read so far. Bits above the query never meet a pattern bit: a
+// carry into them ripples out of the last word and the V & ~X term sets them
+// again, so they stay ones without a mask.
+template <class Ops, int W>
 struct IndelRun {
     using Vec = typename Ops::Vec;
     const std::uint64_t* table;
     const IndelLanes& group;
     std::uint64_t shortest = 0, longest = 0;
     const LaneBytes bytes;
-    Vec mask, lens, v, chunk, x_next;
+    Vec lens, chunk;
+    Vec v[W], x_next[W];
 
-    IndelRun(const std::uint64_t* pattern, std::uint64_t q_mask, const IndelLanes& g)
-        : table(pattern),
-          group(g),
-          bytes(g.data, g.length),
-          mask(Ops::splat(q_mask)),
-          lens(Ops::loadu(g.length)),
-          v(mask),
-          chunk(Ops::zero()),
-          x_next(Ops::zero()) {
+    IndelRun(const std::uint64_t* pattern, const IndelLanes& g)
+        : table(pattern), group(g), bytes(g.data, g.length), lens(Ops::loadu(g.length)), chunk(Ops::zero()) {
+        for (int w = 0; w < W; ++w) {
+            v[w] = Ops::all_ones();
+            x_next[w] = Ops::zero();
+        }
         longest = std::max({g.length[0], g.length[1], g.length[2], g.length[3]});
         if (g.lanes == 4) shortest = std::min({g.length[0], g.length[1], g.length[2], g.length[3]});
     }
 
-    // The pattern word of the next step in the staged eight is gathered a
-    // step ahead: it depends only on the targets, so its latency overlaps.
+    void gather_next(Vec sym) {
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w) x_next[w] = Ops::gather(table + 256 * w, sym);
+    }
+
+    // The pattern words of the next step in the staged eight are gathered a
+    // step ahead: they depend only on the targets, so their latency overlaps.
     void load_full(std::uint64_t j) {
         chunk = bytes.template load_within<Ops>(j);
-        x_next = Ops::gather(table, Ops::byte_at(chunk, 0));
+        gather_next(Ops::byte_at(chunk, 0));
     }
     void load_tail(std::uint64_t j) {
         chunk = bytes.template load<Ops>(j);
-        x_next = Ops::gather(table, Ops::byte_at(chunk, 0));
-    }
-    Vec fetch(const StepClock<Ops>& clock) {
-        const Vec x = x_next;
-        if (clock.slot < 7) x_next = Ops::gather(table, Ops::byte_at(chunk, clock.slot + 1));
-        return x;
+        gather_next(Ops::byte_at(chunk, 0));
     }
 
-    // V - U clears U's bits (U lies inside V); the mask cuts the carry of
-    // V + U past the last query bit.
-    void step(Vec x) {
-        const Vec u = Ops::bit_and(v, x);
-        v = Ops::bit_and(Ops::bit_or(Ops::add(v, u), Ops::sub(v, u)), mask);
+    // V' = (V + (V & X)) | (V & ~X) over the words, the sum's carry rippling
+    // upward. U = V & X lies inside V, so the carry out of V + U is the top
+    // bit of U | (V & ~S1); adding the incoming carry overflows when S1 has
+    // its top bit and S has not.
+    template <bool kMasked>
+    void step(const StepClock<Ops>& clock) {
+        Vec x[W];
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w) x[w] = x_next[w];
+        if (clock.slot < 7) gather_next(Ops::byte_at(chunk, clock.slot + 1));
+        if constexpr (kMasked) {
+            // A lane past its end gathers entry 0 and discards it: with X
+            // cleared, V stays.
+            const Vec active = Ops::cmpgt(lens, clock.j);
+#pragma GCC unroll 8
+            for (int w = 0; w < W; ++w) x[w] = Ops::bit_and(x[w], active);
+        }
+        Vec carry = Ops::zero();
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w) {
+            const Vec u = Ops::bit_and(v[w], x[w]);
+            const Vec s1 = Ops::add(v[w], u);
+            const Vec s = w == 0 ? s1 : Ops::add(s1, carry);
+            if (w + 1 < W) {
+                carry = Ops::template shr<63>(
+                    Ops::bit_or(Ops::bit_or(u, Ops::bit_andnot(s1, v[w])), Ops::bit_andnot(s, s1)));
+            }
+            v[w] = Ops::bit_or(s, Ops::bit_andnot(x[w], v[w]));
+        }
     }
-    void step_full(const StepClock<Ops>& clock) { step(fetch(clock)); }
-    // A lane past its end gathers entry 0 and discards it: with X cleared,
-    // U is 0 and V stays.
-    void step_masked(const StepClock<Ops>& clock) {
-        step(Ops::bit_and(fetch(clock), Ops::cmpgt(lens, clock.j)));
-    }
+    void step_full(const StepClock<Ops>& clock) { step<false>(clock); }
+    void step_masked(const StepClock<Ops>& clock) { step<true>(clock); }
 
     void finish(std::uint64_t q_len, std::int64_t* out) const {
-        alignas(32) std::uint64_t lanes_v[4];
-        Ops::storeu(lanes_v, v);
+        std::uint64_t ones[4] = {0, 0, 0, 0};
+        for (int w = 0; w < W; ++w) {
+            alignas(32) std::uint64_t lanes_v[4];
+            Ops::storeu(lanes_v, v[w]);
+            for (int l = 0; l < 4; ++l) ones[l] += static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+        }
         for (std::uint64_t l = 0; l < group.lanes; ++l) {
-            const auto lcs = q_len - static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+            const std::uint64_t lcs = 64 * W - ones[l];
             out[l] = static_cast<std::int64_t>(q_len + group.length[l] - 2 * lcs);
         }
     }
 };
 
-// Every group of four targets, two side by side.
-template <class Ops>
+// Every group of four targets; with kTwo, two side by side.
+template <class Ops, int W, bool kTwo>
 void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::uint8_t* const* targets,
                   const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
-    using Run = IndelRun<Ops>;
-    const std::uint64_t q_mask = q_len == 64 ? ~0ull : (1ull << q_len) - 1;
+    using Run = IndelRun<Ops, W>;
     std::uint64_t g = 0;
-    for (; g + 4 < count; g += 8) {
-        const IndelLanes first(targets, lengths, g, count), second(targets, lengths, g + 4, count);
-        Run a(table, q_mask, first), b(table, q_mask, second);
-        run_group_pair<Ops, false>(a, b);
-        a.finish(q_len, out + g);
-        b.finish(q_len, out + g + 4);
+    if constexpr (kTwo) {
+        for (; g + 4 < count; g += 8) {
+            const IndelLanes first(targets, lengths, g, count), second(targets, lengths, g + 4, count);
+            Run a(table, first), b(table, second);
+            run_group_pair<Ops, false>(a, b);
+            a.finish(q_len, out + g);
+            b.finish(q_len, out + g + 4);
+        }
     }
     for (; g < count; g += 4) {
         const IndelLanes group(targets, lengths, g, count);
-        Run a(table, q_mask, group);
+        Run a(table, group);
         run_group<Ops, false>(a);
         a.finish(q_len, out + g);
     }
@@ -130,10 +156,22 @@ void indel_x4_body(const std::uint8_t* query, std::uint64_t query_length, const 
             out[i] = static_cast<std::int64_t>(metrics::indel_distance_bytes(query, query_length, targets[i], lengths[i]));
         return;
     }
-    alignas(32) std::uint64_t table[256];
-    std::memset(table, 0, sizeof(table));
-    for (std::uint64_t i = 0; i < query_length; ++i) table[query[i]] |= 1ull << i;
-    indel_groups<Ops>(table, query_length, targets, lengths, count, out);
+    const std::uint64_t words = query_length == 0 ? 1 : (query_length + 63) / 64;
+    alignas(32) std::uint64_t table[8 * 256];
+    std::memset(table, 0, words * 256 * sizeof(std::uint64_t));
+    for (std::uint64_t i = 0; i < query_length; ++i) table[(i / 64) * 256 + query[i]] |= 1ull << (i % 64);
+    // Two groups side by side need 4 W state vectors: up to two words they
+    // stay in registers.
+    switch (words) {
+        case 1: indel_groups<Ops, 1, true>(table, query_length, targets, lengths, count, out); break;
+        case 2: indel_groups<Ops, 2, true>(table, query_length, targets, lengths, count, out); break;
+        case 3: indel_groups<Ops, 3, false>(table, query_length, targets, lengths, count, out); break;
+        case 4: indel_groups<Ops, 4, false>(table, query_length, targets, lengths, count, out); break;
+        case 5: indel_groups<Ops, 5, false>(table, query_length, targets, lengths, count, out); break;
+        case 6: indel_groups<Ops, 6, false>(table, query_length, targets, lengths, count, out); break;
+        case 7: indel_groups<Ops, 7, false>(table, query_length, targets, lengths, count, out); break;
+        default: indel_groups<Ops, 8, false>(table, query_length, targets, lengths, count, out); break;
+    }
 }
 
 }  // namespace

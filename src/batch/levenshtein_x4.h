@@ -1,7 +1,7 @@
-// Four-lane bit-parallel Levenshtein (Myers/Hyyrö, 1 to 4 query words) and
-// OSA (one query word) kernels: one byte target per unsigned 64-bit lane.
+// Four-lane bit-parallel Levenshtein (Myers/Hyyrö) and OSA kernels on 1 to
+// 8 query words: one byte target per unsigned 64-bit lane.
 // Templates over the ops policy; each backend instantiates levenshtein_x4_body
-// and osa_x4_body in one short unit.
+// and osa_x4_body in short units of their own.
 #pragma once
 
 #include <algorithm>
@@ -77,13 +77,27 @@ struct QueryBits {
 // kept complemented (NHP = ~HP = ~VN & (D0 | VP)), which saves the explicit
 // NOTs: HP' = ~(NHP << 1) with 1 shifted into word 0, VN = D0 & HP' =
 // D0 & ~(NHP << 1), VP = HN' | ~(D0 | HP') = HN' | (~D0 & (NHP << 1)).
+// With kOsa, OSA: D0 also takes the transposition term
+// TR = ((~D0_prev & PM) << 1) & PM_prev, its shift rippling like the others.
+template <class Ops, int W, bool kOsa>
+struct PreviousStep {
+    typename Ops::Vec pm[W], d0[W];
+    PreviousStep() {
+        for (int w = 0; w < W; ++w) pm[w] = d0[w] = Ops::zero();
+    }
+};
+// Levenshtein keeps nothing of the previous step.
 template <class Ops, int W>
+struct PreviousStep<Ops, W, false> {};
+
+template <class Ops, int W, bool kOsa = false>
 struct LevenshteinWords {
     using Vec = typename Ops::Vec;
     static constexpr int words = W;
     const std::uint64_t* table;
     Vec high;
     Vec vp[W], vn[W];
+    [[no_unique_address]] PreviousStep<Ops, W, kOsa> prev;
 
     explicit LevenshteinWords(const QueryBits& q) : table(q.table), high(Ops::splat(q.high)) {
         for (int w = 0; w < W; ++w) {
@@ -94,6 +108,7 @@ struct LevenshteinWords {
 
     // The pattern words of one target symbol per lane.
     void fetch(Vec sym, Vec* pm) const {
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) pm[w] = Ops::gather(table + 256 * w, sym);
     }
 
@@ -101,6 +116,8 @@ struct LevenshteinWords {
     // in the lanes whose score rises / falls at the last query byte.
     void advance(const Vec* pm, Vec& up, Vec& down) {
         Vec carry = Ops::zero(), nhp_in = Ops::zero(), hn_in = Ops::zero();
+        [[maybe_unused]] Vec tr_in = Ops::zero();
+#pragma GCC unroll 8
         for (int w = 0; w < W; ++w) {
             const Vec x = Ops::bit_or(pm[w], vn[w]);
             const Vec t = Ops::bit_and(x, vp[w]);
@@ -112,7 +129,15 @@ struct LevenshteinWords {
                 carry = Ops::template shr<63>(
                     Ops::bit_or(Ops::bit_or(t, Ops::bit_andnot(s1, vp[w])), Ops::bit_andnot(s, s1)));
             }
-            const Vec d0 = Ops::bit_or(Ops::bit_xor(s, vp[w]), x);
+            Vec d0 = Ops::bit_or(Ops::bit_xor(s, vp[w]), x);
+            if constexpr (kOsa) {
+                const Vec moved = Ops::bit_andnot(prev.d0[w], pm[w]);
+                const Vec tr_shift = w == 0 ? Ops::shl1(moved) : Ops::bit_or(Ops::shl1(moved), tr_in);
+                if (w + 1 < W) tr_in = Ops::template shr<63>(moved);
+                d0 = Ops::bit_or(d0, Ops::bit_and(tr_shift, prev.pm[w]));
+                prev.pm[w] = pm[w];
+                prev.d0[w] = d0;
+            }
             const Vec nhp = Ops::bit_andnot(vn[w], Ops::bit_or(d0, vp[w]));
             const Vec hn = Ops::bit_and(vp[w], d0);
             if (w == W - 1) {
@@ -130,42 +155,6 @@ struct LevenshteinWords {
             vp[w] = Ops::bit_or(hn_shift, Ops::bit_andnot(d0, nhp_shift));
             vn[w] = Ops::bit_andnot(nhp_shift, d0);
         }
-    }
-};
-
-// OSA: the one-word Levenshtein step (HP complemented as above) plus the
-// transposition term TR = ((~D0_prev & PM) << 1) & PM_prev.
-template <class Ops>
-struct OsaWord {
-    using Vec = typename Ops::Vec;
-    static constexpr int words = 1;
-    const std::uint64_t* table;
-    Vec high, vp, vn, pm_prev, d0_prev;
-
-    explicit OsaWord(const QueryBits& q)
-        : table(q.table),
-          high(Ops::splat(q.high)),
-          vp(Ops::splat(q.last_vp)),
-          vn(Ops::zero()),
-          pm_prev(Ops::zero()),
-          d0_prev(Ops::zero()) {}
-
-    void fetch(Vec sym, Vec* pm) const { pm[0] = Ops::gather(table, sym); }
-
-    void advance(const Vec* pm_word, Vec& up, Vec& down) {
-        const Vec pm = pm_word[0];
-        const Vec tr = Ops::bit_and(Ops::shl1(Ops::bit_andnot(d0_prev, pm)), pm_prev);
-        const Vec sum = Ops::add(Ops::bit_and(pm, vp), vp);
-        const Vec d0 = Ops::bit_or(Ops::bit_or(Ops::bit_xor(sum, vp), pm), Ops::bit_or(vn, tr));
-        const Vec nhp = Ops::bit_andnot(vn, Ops::bit_or(d0, vp));
-        const Vec hn = Ops::bit_and(vp, d0);
-        up = Ops::is_zero(Ops::bit_and(nhp, high));
-        down = Ops::cmpeq(Ops::bit_and(hn, high), high);
-        const Vec nhp_shift = Ops::shl1(nhp);
-        vp = Ops::bit_or(Ops::shl1(hn), Ops::bit_andnot(d0, nhp_shift));
-        vn = Ops::bit_andnot(nhp_shift, d0);
-        pm_prev = pm;
-        d0_prev = d0;
     }
 };
 
@@ -219,6 +208,7 @@ struct GroupRun {
     // their latency overlaps this step.
     void advance(const StepClock<Ops>& clock, Vec& up, Vec& down) {
         Vec pm[Recurrence::words];
+#pragma GCC unroll 8
         for (int w = 0; w < Recurrence::words; ++w) pm[w] = pm_next[w];
         if (clock.slot < 7) rec.fetch(Ops::byte_at(chunk, clock.slot + 1), pm_next);
         rec.advance(pm, up, down);
@@ -304,6 +294,33 @@ std::int64_t clamp_to_limit(std::uint64_t distance, std::uint64_t m, std::uint64
     return limit >= 0 && m != 0 && n != 0 && d > limit ? limit + 1 : d;
 }
 
+// Scores every target on the words of the query: the table, the query bits
+// and the class of the query's word count. kOsa adds transpositions.
+template <class Ops, bool kOsa>
+void score_by_words(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
+                    const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out) {
+    const std::uint64_t words = m == 0 ? 1 : (m + 63) / 64;
+    alignas(32) std::uint64_t table[8 * 256];
+    build_pattern_table(query, m, words, table);
+    // r = query bits in the last word; for m = 0 the last word holds none and
+    // the high bit is 63, which never sees a query bit.
+    const std::uint64_t r = m - 64 * (words - 1);
+    const QueryBits q{table, m, r == 0 ? (1ull << 63) : (1ull << (r - 1)),
+                      r == 0 ? 0 : (r == 64 ? ~0ull : (1ull << r) - 1)};
+    // Two groups side by side need 4 W state vectors (OSA: 8 W): while they
+    // stay in registers.
+    switch (words) {
+        case 1: score_all<Ops, LevenshteinWords<Ops, 1, kOsa>, true>(q, targets, lengths, n, cutoffs, out); break;
+        case 2: score_all<Ops, LevenshteinWords<Ops, 2, kOsa>, !kOsa>(q, targets, lengths, n, cutoffs, out); break;
+        case 3: score_all<Ops, LevenshteinWords<Ops, 3, kOsa>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 4: score_all<Ops, LevenshteinWords<Ops, 4, kOsa>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 5: score_all<Ops, LevenshteinWords<Ops, 5, kOsa>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 6: score_all<Ops, LevenshteinWords<Ops, 6, kOsa>, false>(q, targets, lengths, n, cutoffs, out); break;
+        case 7: score_all<Ops, LevenshteinWords<Ops, 7, kOsa>, false>(q, targets, lengths, n, cutoffs, out); break;
+        default: score_all<Ops, LevenshteinWords<Ops, 8, kOsa>, false>(q, targets, lengths, n, cutoffs, out); break;
+    }
+}
+
 // The body of levenshtein_x4 on the ops policy `Ops`.
 template <class Ops>
 void levenshtein_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
@@ -319,22 +336,7 @@ void levenshtein_x4_body(const std::uint8_t* query, std::uint64_t m, const std::
         }
         return;
     }
-    const std::uint64_t words = m == 0 ? 1 : (m + 63) / 64;
-    alignas(32) std::uint64_t table[4 * 256];
-    build_pattern_table(query, m, words, table);
-    // r = query bits in the last word; for m = 0 the last word holds none and
-    // the high bit is 63, which never sees a query bit.
-    const std::uint64_t r = m - 64 * (words - 1);
-    const QueryBits q{table, m, r == 0 ? (1ull << 63) : (1ull << (r - 1)),
-                      r == 0 ? 0 : (r == 64 ? ~0ull : (1ull << r) - 1)};
-    // Two groups side by side need 4 W state vectors: up to two words they
-    // stay in registers.
-    switch (words) {
-        case 1: score_all<Ops, LevenshteinWords<Ops, 1>, true>(q, targets, lengths, n, cutoffs, out); break;
-        case 2: score_all<Ops, LevenshteinWords<Ops, 2>, true>(q, targets, lengths, n, cutoffs, out); break;
-        case 3: score_all<Ops, LevenshteinWords<Ops, 3>, false>(q, targets, lengths, n, cutoffs, out); break;
-        default: score_all<Ops, LevenshteinWords<Ops, 4>, false>(q, targets, lengths, n, cutoffs, out); break;
-    }
+    score_by_words<Ops, false>(query, m, targets, lengths, n, cutoffs, out);
 }
 
 // The body of osa_x4 on the ops policy `Ops`.
@@ -352,10 +354,7 @@ void osa_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t*
                                     limits ? limits[i] : -1);
         return;
     }
-    alignas(32) std::uint64_t table[256];
-    build_pattern_table(query, m, 1, table);
-    const QueryBits q{table, m, 1ull << (m - 1), m == 64 ? ~0ull : (1ull << m) - 1};
-    score_all<Ops, OsaWord<Ops>, true>(q, targets, lengths, n, limits, out);
+    score_by_words<Ops, true>(query, m, targets, lengths, n, limits, out);
 }
 
 }  // namespace

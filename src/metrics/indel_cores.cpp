@@ -1,4 +1,6 @@
 // Indel pair and batch cores on Python objects.
+#include "batch/batch_kernels.h"
+#include "bindings/backend.h"
 #include "input/input_views.h"
 #include "metrics/block_patterns.h"
 #include "metrics/edit_cores.h"
@@ -22,8 +24,10 @@ constexpr auto indel_visit_table =
                                     vector_slot<std::uint64_t, std::uint32_t, indel_distance_u32>,
                                     vector_slot<std::uint64_t, std::uint64_t, indel_distance_u64>>();
 
-// Distances of a batch whose query and targets are all byte views, on one
-// byte table of the query; false (and nothing scored) otherwise.
+// Distances of a batch whose query and targets are all byte views: four
+// targets at a time up to eight query words, one byte table of the query past
+// them; false (and nothing scored) otherwise. Not every caller is gated:
+// without the backend every query takes the table.
 bool indel_byte_batch(nb::handle query, const TargetSequence& items, std::vector<std::int64_t>& out) {
     const TextKind query_kind = classify_text_input(query);
     if (!is_byte_compatible(query_kind)) return false;
@@ -34,8 +38,18 @@ bool indel_byte_batch(nb::handle query, const TargetSequence& items, std::vector
         views[i] = text_view_of(items[i], kind);
     }
     const ByteView q = text_view_of(query, query_kind);
-    const ByteTable table(q.data, q.size);
     out.resize(items.size());
+    if (q.size <= indel_batch_query_cap && backend_available()) {
+        std::vector<const std::uint8_t*> data(items.size());
+        std::vector<std::uint64_t> lengths(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            data[i] = views[i].data;
+            lengths[i] = views[i].size;
+        }
+        batch_kernels::indel_x4(q.data, q.size, data.data(), lengths.data(), items.size(), out.data());
+        return true;
+    }
+    const ByteTable table(q.data, q.size);
     for (std::size_t i = 0; i < items.size(); ++i)
         out[i] = static_cast<std::int64_t>(q.size + views[i].size -
                                            2 * lcs_multiword(table, views[i].data, views[i].size));
