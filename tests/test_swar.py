@@ -131,6 +131,9 @@ ALL_PAIRS = {
 }
 
 
+REGISTERED = []
+
+
 @pytest.mark.parametrize("name", list(ALL_PAIRS))
 def test_all_pairs_functions_resolve_the_scorer_then_refuse(name):
     fn = getattr(swar, name)
@@ -149,11 +152,12 @@ def test_all_pairs_functions_resolve_the_scorer_then_refuse(name):
         raise AssertionError("a registered scorer is never called")
 
     # An object scorer must be in `_swar`'s own registry; validation comes first.
-    for scorer in (mine, 1.0, "JARO", len):
+    for scorer in (mine, 1.0, "JARO", object()):
         with pytest.raises(ValueError) as info:
             fn(None, None, scorer=scorer, **extra)
         assert str(info.value) == unknown
     assert swar._register_scorer(mine, 42) is None
+    REGISTERED.append(mine)  # kept alive: the registry keys on addresses, which a freed object would free for reuse
     with pytest.raises(NotImplementedError, match="^" + refusal.replace("(", r"\(").replace(")", r"\)") + "$"):
         fn(None, None, scorer=mine, **extra)
     with pytest.raises(RuntimeError, match="^std::bad_cast$"):
