@@ -15,6 +15,16 @@ from collections import Counter
 import numpy as np
 import pytest
 
+from conftest import avx2_only
+
+@pytest.fixture
+def avx2(module):
+    """The module under test where it scores all pairs; the portable module's
+    refusals are tested in test_swar.py."""
+    avx2_only(module, "the portable module's all-pairs functions refuse")
+    return module
+
+
 BATCH = {
     0: "levenshtein_scores",
     1: "levenshtein_normalized_scores",
@@ -366,15 +376,15 @@ def test_input_rules(avx2, name):
     fails(ValueError, h_t.format(2, 1, 5), [], ["ab", "abcde"], scorer=5)
 
 
-def test_binding_conversions(avx2):
+def test_binding_conversions(module):
     with pytest.raises(TypeError):
-        avx2.cdist(["a"], ["b"], scorer=1, cpu_count=-1)
+        module.cdist(["a"], ["b"], scorer=1, cpu_count=-1)
     with pytest.raises(TypeError):
-        avx2.cdist_top_k(["a"], ["b"], scorer=1, k=1, reject_duplicates=1)
+        module.cdist_top_k(["a"], ["b"], scorer=1, k=1, reject_duplicates=1)
     with pytest.raises(TypeError):
-        avx2._register_scorer(len, 1.0)
+        module._register_scorer(len, 1.0)
     with pytest.raises(TypeError):
-        avx2._ThresholdIterator()
+        module._ThresholdIterator()
 
 
 def test_huge_k_allocates_nothing_big(avx2):

@@ -118,3 +118,85 @@ def test_lane_boundaries_equal_avx2(query_length):
             for name in ("smith_waterman_score", "needleman_wunsch_score"):
                 want, got = (outcome(getattr(m, name), q, t, **kw) for m in (avx2, swar))
                 assert got == want, (name, width, gaps)
+
+
+ALL_PAIRS = {
+    "cdist": ({}, "cdist scorer must be a Scorer enum value or a known quendril scoring function "
+                  "(e.g. quendril.levenshtein_scores)."),
+    "cdist_top_k": ({"k": 5}, "cdist_top_k scorer must be a normalized Scorer enum value or a known quendril "
+                              "scoring function."),
+    "cdist_above_threshold": ({"threshold": 7.5}, "cdist_above_threshold scorer must be a normalized Scorer enum "
+                                                  "value or a known quendril scoring function "
+                                                  "(e.g. quendril.jaro_similarities)."),
+}
+
+
+REGISTERED = []
+
+
+@pytest.mark.parametrize("name", list(ALL_PAIRS))
+def test_all_pairs_functions_resolve_the_scorer_then_refuse(name):
+    fn = getattr(swar, name)
+    extra, unknown = ALL_PAIRS[name]
+    refusal = f"{name} is not implemented for this backend; use a SIMD-capable backend (any non-generic)."
+    progress = lambda total: pytest.fail("no progress object is made")  # noqa: E731
+    # Any 32-bit id and any inputs: neither the scorer kind, the threshold, k
+    # nor the inputs are looked at.
+    for queries, targets, scorer in ((["a"], ["b"], 0), (5, None, 99), ([1.5], "x", -1), (["a"], ["b"], True),
+                                     (["a"], ["b"], swar.levenshtein_scores), (None, None, swar.jaro_similarities)):
+        with pytest.raises(NotImplementedError) as info:
+            fn(queries, targets, scorer=scorer, tqdm=progress, cpu_count=4, **extra)
+        assert str(info.value) == refusal
+
+    def mine(a, b):
+        raise AssertionError("a registered scorer is never called")
+
+    # An object scorer must be in `_swar`'s own registry; validation comes first.
+    for scorer in (mine, 1.0, "JARO", object()):
+        with pytest.raises(ValueError) as info:
+            fn(None, None, scorer=scorer, **extra)
+        assert str(info.value) == unknown
+    assert swar._register_scorer(mine, 42) is None
+    REGISTERED.append(mine)  # kept alive: the registry keys on addresses, which a freed object would free for reuse
+    with pytest.raises(NotImplementedError, match="^" + refusal.replace("(", r"\(").replace(")", r"\)") + "$"):
+        fn(None, None, scorer=mine, **extra)
+    with pytest.raises(RuntimeError, match="^std::bad_cast$"):
+        fn(["a"], ["b"], scorer=2**40, **extra)
+    avx2 = pytest.importorskip("quendril._avx2")
+    with pytest.raises(ValueError) as info:
+        fn(["a"], ["b"], scorer=avx2.levenshtein_scores, **extra)
+    assert str(info.value) == unknown
+
+
+def test_all_pairs_binding_conversions_come_first():
+    with pytest.raises(TypeError):
+        swar.cdist(["a"], ["b"], scorer=0, cpu_count=-1)
+    with pytest.raises(TypeError):
+        swar.cdist_top_k(["a"], ["b"], scorer=1, k=5, reject_duplicates=1)
+    with pytest.raises(TypeError):
+        swar.cdist_above_threshold(["a"], ["b"], scorer=1, threshold="0.5")
+    with pytest.raises(TypeError):
+        swar.cdist(["a"], ["b"], scorer=object(), prefix_cap=-1)
+
+
+@pytest.mark.parametrize("gaps", [(-1, -1), (-3, -1)])
+@pytest.mark.parametrize("query_length", [5, 40, 200])
+def test_batch_roads_equal_avx2(query_length, gaps):
+    # Enough targets for the kernels across targets, scores on both sides of
+    # the saturating 8-bit first pass's 127, and scores needing 32-bit lanes.
+    avx2 = pytest.importorskip("quendril._avx2")
+    rng = np.random.default_rng(query_length - 7 * gaps[0])
+    q = random_pair("bytes", rng, query_length, 0, 4)[0]
+    targets = []
+    for _ in range(40):
+        length = int(rng.integers(0, 2 * query_length + 2))
+        targets.append(random_pair("bytes", rng, query_length, length, 4, similar=True)[1] if rng.random() < 0.5
+                       else random_pair("bytes", rng, length, 0, 4)[0])
+    for match, mismatch in ((2, -1), (40, -30), (3000, -2000)):
+        kw = dict(match_score=match, mismatch_score=mismatch, gap_open_score=gaps[0] * match,
+                  gap_extend_score=gaps[1] * match)
+        for name in ("smith_waterman_scores", "smith_waterman_farrar_scores", "needleman_wunsch_scores"):
+            np.testing.assert_array_equal(getattr(swar, name)(q, targets, **kw), getattr(avx2, name)(q, targets, **kw),
+                                          err_msg=f"{name} {match}")
+        want = [avx2.smith_waterman_score(q, t, **kw) for t in targets]
+        np.testing.assert_array_equal(swar.smith_waterman_scores(q, targets, **kw), want)

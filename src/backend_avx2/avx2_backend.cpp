@@ -16,6 +16,7 @@ const BackendDescriptor descriptor{
     static_cast<unsigned>(Entry::batch_prepared),
     true,
     true,
+    true,
 };
 
 }  // namespace quendril::backend_avx2

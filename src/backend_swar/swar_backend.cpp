@@ -16,6 +16,7 @@ const BackendDescriptor descriptor{
     0,
     false,  // the portable module keeps the GIL throughout
     false,  // its edit batches score target by target with the pair kernels
+    false,  // its all-pairs functions only resolve the scorer, then refuse
 };
 
 }  // namespace quendril::backend_swar

@@ -61,6 +61,29 @@ QUENDRIL_SWAR_INLINE U swar_sub_lanes(U x, U y) {
     return ((x | C::high) - (y & C::low)) ^ ((x ^ ~y) & C::high);
 }
 
+// Lane-wise saturating add and subtract (W < 64): a lane that overflows takes
+// the lane maximum or minimum on the side of x, as the 8-bit first passes need.
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_saturate(U x, U sum, U overflow_top) {
+    using C = SwarLane<W>;
+    const U limit = U{} + C::low + ((x & C::high) >> (W - 1));  // 0x7F.. or 0x80.. per lane
+    const U m = overflow_top >> (W - 1);
+    const U mask = (m << W) - m;
+    return (limit & mask) | (sum & ~mask);
+}
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_adds_lanes(U x, U y) {
+    using C = SwarLane<W>;
+    const U sum = swar_add_lanes<W>(x, y);
+    return swar_saturate<W>(x, sum, ~(x ^ y) & (x ^ sum) & C::high);
+}
+template <int W, class U>
+QUENDRIL_SWAR_INLINE U swar_subs_lanes(U x, U y) {
+    using C = SwarLane<W>;
+    const U difference = swar_sub_lanes<W>(x, y);
+    return swar_saturate<W>(x, difference, (x ^ y) & (x ^ difference) & C::high);
+}
+
 // Spreads each lane's top bit over its whole lane.
 template <int W, class U>
 QUENDRIL_SWAR_INLINE U swar_spread_top(U top_bits) {

@@ -131,6 +131,13 @@ struct SwarOps<std::int32_t> : SwarScoreOps<std::int32_t, 32> {};
 template <>
 struct SwarOps<std::int64_t> : SwarScoreOps<std::int64_t, 64> {};
 
+// 8-bit lanes whose additions saturate (the local batch roads' first pass):
+// exact below 127, a true score of 127 or more shows as 127.
+struct SwarSaturatingOps8 : SwarOps<std::int8_t> {
+    static QUENDRIL_SWAR_INLINE Vec add(Vec a, Vec b) { return Vec{swar_adds_lanes<8>(a.w, b.w)}; }
+    static QUENDRIL_SWAR_INLINE Vec sub(Vec a, Vec b) { return Vec{swar_subs_lanes<8>(a.w, b.w)}; }
+};
+
 // Four unsigned 64-bit lanes, one word each: the bit vectors, lengths and
 // positions of the four-lane edit kernels. Compares are signed, as the
 // kernels expect.

@@ -28,6 +28,8 @@ bool backend_available() noexcept { return installed_available; }
 
 bool backend_four_lane_batches() noexcept { return installed != nullptr && installed->four_lane_batches; }
 
+bool backend_all_pairs() noexcept { return installed != nullptr && installed->all_pairs; }
+
 bool backend_releases_gil() noexcept { return installed != nullptr && installed->releases_gil; }
 
 void require_backend() {

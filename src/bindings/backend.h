@@ -19,6 +19,7 @@ struct BackendDescriptor {
     unsigned entries;                 // the Entry tags the module registers
     bool releases_gil;                // large edit batches run their kernels without the GIL
     bool four_lane_batches;           // edit batches take the four-lane kernels, else target by target
+    bool all_pairs;                   // cdist and its siblings score, else refuse once the scorer resolves
 };
 
 // Makes `backend` the module's backend and reads its probe. Called by the
@@ -37,6 +38,9 @@ bool backend_releases_gil() noexcept;
 
 // True when the installed backend's edit batches run the four-lane kernels.
 bool backend_four_lane_batches() noexcept;
+
+// True when the installed backend's all-pairs functions score.
+bool backend_all_pairs() noexcept;
 
 // The one processor gate of the entry points: raises RuntimeError with the
 // backend's message when its probe said no.

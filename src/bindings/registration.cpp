@@ -505,10 +505,12 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
 
     define(m, "_register_scorer", "fn: object, scorer_id: int", "None", nullptr, &cdist::register_scorer,
            "fn"_a.none(), "scorer_id"_a);
+    // A backend whose all-pairs functions refuse registers them as returning None.
+    const char* const all_pairs_returns = backend_all_pairs() ? "object" : "None";
     define(m, "cdist",
            "queries: object, targets: object, *, scorer: object, tqdm: object = None, cpu_count: int = 1, "
            "prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4",
-           "object", nullptr, &cdist::cdist_entry, "queries"_a.none(), "targets"_a.none(), nb::kw_only(),
+           all_pairs_returns, nullptr, &cdist::cdist_entry, "queries"_a.none(), "targets"_a.none(), nb::kw_only(),
            "scorer"_a.none(), "tqdm"_a.none() = nb::none(), "cpu_count"_a = 1, "prefix_weight"_a = 0.1,
            "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
     nb::class_<cdist::cdist_threshold::ThresholdIterator>(m, "_ThresholdIterator")
@@ -517,7 +519,7 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     define(m, "cdist_above_threshold",
            "queries: object, targets: object, *, scorer: object, threshold: float, tqdm: object = None, "
            "cpu_count: int = 1, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, prefix_cap: int = 4",
-           "object", nullptr, &cdist::cdist_above_threshold_entry, "queries"_a.none(), "targets"_a.none(),
+           all_pairs_returns, nullptr, &cdist::cdist_above_threshold_entry, "queries"_a.none(), "targets"_a.none(),
            nb::kw_only(), "scorer"_a.none(), "threshold"_a, "tqdm"_a.none() = nb::none(), "cpu_count"_a = 1,
            "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
 
@@ -531,7 +533,7 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
            "queries: object, targets: object, *, scorer: object, k: int, tqdm: object = None, cpu_count: int = 1, "
            "reject_duplicates: bool = False, prefix_weight: float = 0.1, prefix_threshold: float = 0.7, "
            "prefix_cap: int = 4",
-           "object", nullptr, &cdist::cdist_top_k_entry, "queries"_a.none(), "targets"_a.none(), nb::kw_only(),
+           all_pairs_returns, nullptr, &cdist::cdist_top_k_entry, "queries"_a.none(), "targets"_a.none(), nb::kw_only(),
            "scorer"_a.none(), "k"_a, "tqdm"_a.none() = nb::none(), "cpu_count"_a = 1, "reject_duplicates"_a = false,
            "prefix_weight"_a = 0.1, "prefix_threshold"_a = 0.7, "prefix_cap"_a = 4);
 }

@@ -169,6 +169,8 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     const std::int32_t scorer = resolve_scorer(scorer_object,
                                                "cdist scorer must be a Scorer enum value or a known quendril scoring "
                                                "function (e.g. quendril.levenshtein_scores).");
+    refuse_without_all_pairs(
+        "cdist is not implemented for this backend; use a SIMD-capable backend (any non-generic).");
     require_backend();
 
     InputSnapshot query_snapshot;

@@ -20,6 +20,10 @@ void register_scorer(nb::handle fn, std::int32_t scorer_id);
 // else the id registered for the object, else ValueError `message`.
 std::int32_t resolve_scorer(nb::handle scorer, const char* message);
 
+// Raises NotImplementedError `message` under a backend whose all-pairs
+// functions do not score; the entries call it once the scorer resolves.
+void refuse_without_all_pairs(const char* message);
+
 // True when `scorer` is an id in 0..11 whose bit is set in `mask`.
 bool scorer_in(std::uint32_t mask, std::int32_t scorer) noexcept;
 

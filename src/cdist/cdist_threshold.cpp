@@ -301,6 +301,8 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     const std::int32_t scorer = resolve_scorer(scorer_object,
                                                "cdist_above_threshold scorer must be a normalized Scorer enum value or "
                                                "a known quendril scoring function (e.g. quendril.jaro_similarities).");
+    refuse_without_all_pairs(
+        "cdist_above_threshold is not implemented for this backend; use a SIMD-capable backend (any non-generic).");
     require_backend();
     if (!scorer_in(NORMALIZED_SIMILARITY_SCORERS, scorer))
         throw_value_error(

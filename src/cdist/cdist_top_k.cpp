@@ -83,6 +83,8 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     const std::int32_t scorer = resolve_scorer(
         scorer_object,
         "cdist_top_k scorer must be a normalized Scorer enum value or a known quendril scoring function.");
+    refuse_without_all_pairs(
+        "cdist_top_k is not implemented for this backend; use a SIMD-capable backend (any non-generic).");
     require_backend();
     if (!scorer_in(NORMALIZED_SIMILARITY_SCORERS, scorer))
         throw_value_error("cdist_top_k requires a normalized (similarity) scorer that returns a float in [0, 1].");

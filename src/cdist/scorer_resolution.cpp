@@ -1,4 +1,5 @@
 // `_register_scorer` and the resolution of a scorer argument.
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "cdist/cdist_runtime.h"
 #include "cdist/scorer_registry.h"
@@ -17,6 +18,10 @@ std::int32_t resolve_scorer(nb::handle scorer, const char* message) {
     const std::optional<std::int32_t> id = registry_find(scorer);
     if (!id) throw_value_error(message);
     return *id;
+}
+
+void refuse_without_all_pairs(const char* message) {
+    if (!backend_all_pairs()) throw_not_implemented_error(message);
 }
 
 bool scorer_in(std::uint32_t mask, std::int32_t scorer) noexcept {
