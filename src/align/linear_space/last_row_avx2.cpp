@@ -7,30 +7,11 @@ namespace quendril::linear_space {
 
 namespace {
 
-using backend_avx2::Avx2Ops;
+template <class T>
+using Ops = backend_avx2::Avx2Ops<T>;
 
 }  // namespace
 
-#define QUENDRIL_LINEAR_VECTOR_MEMBERS(suffix, T)                                                                     \
-    void nw_last_row_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,             \
-                                     std::uint64_t n, T match, T mismatch, T gap, T* out, T* work) {                  \
-        nw_last_row_striped<Avx2Ops<T>>(rows, m, cols, n, match, mismatch, gap, out, work);                           \
-    }                                                                                                                 \
-    void sw_best_cell_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,            \
-                                      std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row,      \
-                                      std::uint64_t& column, T* work) {                                               \
-        sw_best_cell_striped<Avx2Ops<T>>(rows, m, cols, n, match, mismatch, gap, score, row, column, work);           \
-    }                                                                                                                 \
-    void nw_first_equal_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,          \
-                                        std::uint64_t n, T match, T mismatch, T gap, T best, std::uint64_t& row,      \
-                                        std::uint64_t& column, T* work) {                                             \
-        nw_first_equal_striped<Avx2Ops<T>>(rows, m, cols, n, match, mismatch, gap, best, row, column, work);          \
-    }
-
-QUENDRIL_LINEAR_VECTOR_MEMBERS(i16, std::int16_t)
-QUENDRIL_LINEAR_VECTOR_MEMBERS(i32, std::int32_t)
-QUENDRIL_LINEAR_VECTOR_MEMBERS(i64, std::int64_t)
-
-#undef QUENDRIL_LINEAR_VECTOR_MEMBERS
+#include "align/linear_space/last_row_instances.inc"
 
 }  // namespace quendril::linear_space

@@ -47,13 +47,6 @@ AffineStripedEnd run(const AffineStripedFill<T>& in) {
 
 }  // namespace
 
-AffineStripedEnd sw_affine_striped_fill_i8(const AffineStripedFill<std::int8_t>& in) { return run<std::int8_t, true>(in); }
-AffineStripedEnd sw_affine_striped_fill_i16(const AffineStripedFill<std::int16_t>& in) { return run<std::int16_t, true>(in); }
-AffineStripedEnd sw_affine_striped_fill_i32(const AffineStripedFill<std::int32_t>& in) { return run<std::int32_t, true>(in); }
-AffineStripedEnd sw_affine_striped_fill_i64(const AffineStripedFill<std::int64_t>& in) { return run<std::int64_t, true>(in); }
-AffineStripedEnd nw_affine_striped_fill_i8(const AffineStripedFill<std::int8_t>& in) { return run<std::int8_t, false>(in); }
-AffineStripedEnd nw_affine_striped_fill_i16(const AffineStripedFill<std::int16_t>& in) { return run<std::int16_t, false>(in); }
-AffineStripedEnd nw_affine_striped_fill_i32(const AffineStripedFill<std::int32_t>& in) { return run<std::int32_t, false>(in); }
-AffineStripedEnd nw_affine_striped_fill_i64(const AffineStripedFill<std::int64_t>& in) { return run<std::int64_t, false>(in); }
+#include "align/traceback/affine_striped_instances.inc"
 
 }  // namespace quendril::traceback

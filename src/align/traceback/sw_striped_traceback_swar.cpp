@@ -38,16 +38,6 @@ RerunEnd rerun(SwLinearContext<T>& context, std::uint64_t len_t, std::int64_t be
 
 }  // namespace
 
-#define QUENDRIL_RERUN_FILL(suffix, T)                                                                        \
-    RerunEnd sw_linear_rerun_fill_##suffix(SwLinearContext<T>& context, std::uint64_t len_t, std::int64_t best, \
-                                           std::uint64_t* column_bits, std::uint64_t* gap_bits,               \
-                                           const std::uint64_t* lane_mask) {                                  \
-        return rerun(context, len_t, best, column_bits, gap_bits, lane_mask);                                 \
-    }
-QUENDRIL_RERUN_FILL(i8, std::int8_t)
-QUENDRIL_RERUN_FILL(i16, std::int16_t)
-QUENDRIL_RERUN_FILL(i32, std::int32_t)
-QUENDRIL_RERUN_FILL(i64, std::int64_t)
-#undef QUENDRIL_RERUN_FILL
+#include "align/traceback/sw_striped_rerun_instances.inc"
 
 }  // namespace quendril::traceback
