@@ -17,6 +17,7 @@ const BackendDescriptor descriptor{
     true,
     true,
     true,
+    false,
 };
 
 }  // namespace quendril::backend_avx2

@@ -17,6 +17,7 @@ const BackendDescriptor descriptor{
     false,  // the portable module keeps the GIL throughout
     false,  // its edit batches score target by target with the pair kernels
     false,  // its all-pairs functions only resolve the scorer, then refuse
+    true,   // its alignment entries take the portable roads
 };
 
 }  // namespace quendril::backend_swar

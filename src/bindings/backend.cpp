@@ -30,6 +30,8 @@ bool backend_four_lane_batches() noexcept { return installed != nullptr && insta
 
 bool backend_all_pairs() noexcept { return installed != nullptr && installed->all_pairs; }
 
+bool backend_portable_alignment() noexcept { return installed != nullptr && installed->portable_alignment; }
+
 bool backend_releases_gil() noexcept { return installed != nullptr && installed->releases_gil; }
 
 void require_backend() {

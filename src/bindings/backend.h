@@ -20,6 +20,8 @@ struct BackendDescriptor {
     bool releases_gil;                // large edit batches run their kernels without the GIL
     bool four_lane_batches;           // edit batches take the four-lane kernels, else target by target
     bool all_pairs;                   // cdist and its siblings score, else refuse once the scorer resolves
+    bool portable_alignment;          // alignment entries take the portable roads (row DP, scalar 64-bit
+                                      // kernels, full-matrix affine engines) in place of the vector-only ones
 };
 
 // Makes `backend` the module's backend and reads its probe. Called by the
@@ -41,6 +43,9 @@ bool backend_four_lane_batches() noexcept;
 
 // True when the installed backend's all-pairs functions score.
 bool backend_all_pairs() noexcept;
+
+// True when the installed backend's alignment entries take the portable roads.
+bool backend_portable_alignment() noexcept;
 
 // The one processor gate of the entry points: raises RuntimeError with the
 // backend's message when its probe said no.

@@ -69,9 +69,9 @@ inline constexpr auto probe_visit_table =
 // that does not, neither registering the batch prepared entries.
 bool backend_runs() noexcept { return true; }
 bool backend_refuses() noexcept { return false; }
-const BackendDescriptor running_backend{"runs", &backend_runs, "never raised", 0, true, true, true};
+const BackendDescriptor running_backend{"runs", &backend_runs, "never raised", 0, true, true, true, false};
 const BackendDescriptor refusing_backend{"refuses", &backend_refuses, "stand-in backend refuses this machine", 0,
-                                         true, true, true};
+                                         true, true, true, false};
 
 }  // namespace
 

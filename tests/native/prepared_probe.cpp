@@ -106,7 +106,7 @@ nb::tuple batch_record(nb::handle object) {
 }
 
 bool backend_runs() noexcept { return true; }
-const BackendDescriptor untagged_backend{"untagged", &backend_runs, "never raised", 0, false, false, false};
+const BackendDescriptor untagged_backend{"untagged", &backend_runs, "never raised", 0, false, false, false, false};
 
 // Under a backend that leaves the batch prepared entries out, the two batch
 // class registrations add nothing to a scratch module: the names it ends up
