@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "align/drivers/portable_affine.h"
 #include "align/drivers/score_drivers.h"
 #include "align/drivers/sw_pair_scores.h"
 #include "align/drivers/wide_route.h"
@@ -116,6 +117,11 @@ std::vector<std::int64_t> scores_entry(nb::handle query, nb::handle targets, std
                                        std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                        std::int32_t width, BatchRoad batch_road, LinearPairScore linear,
                                        AffinePairScore affine) {
+    if (backend_portable_alignment()) {
+        // The portable module scores target by target on every road.
+        const TargetItems items(targets);
+        return per_target_scores(query, items, match, mismatch, gap_open, gap_extend, width, linear, affine);
+    }
     if (takes_batch_road(gap_open, gap_extend)) {
         require_backend();
         const TargetItems items(targets);
@@ -156,7 +162,7 @@ nb::list smith_waterman_top_k(nb::handle query, nb::handle targets, std::uint64_
     const std::int32_t lane_width = read_width(width);
     const auto [gap_open, gap_extend] = optional_int_pair(gap_score, gap_open_score, gap_extend_score);
     std::vector<std::int64_t> scores;
-    if (takes_batch_road(gap_open, gap_extend)) {
+    if (takes_batch_road(gap_open, gap_extend) && !backend_portable_alignment()) {
         require_backend();
         scores = local_batch_scores(query, items, match_score, mismatch_score, gap_open, gap_extend, lane_width);
     } else {
@@ -176,6 +182,9 @@ std::int64_t sw_linear_farrar_score(nb::handle query, nb::handle target, std::in
 std::int64_t sw_affine_farrar_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                     std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend,
                                     std::int32_t width) {
+    if (backend_portable_alignment()) {
+        return swar_sw_affine_farrar_score(query, target, match_score, mismatch_score, gap_open, gap_extend, width);
+    }
     const AlignmentPair pair =
         prepare_alignment_pair(query, target, match_score, mismatch_score, gap_open, gap_extend, width);
     return sw_affine_pair_score(pair, match_score, mismatch_score, gap_open, gap_extend);
