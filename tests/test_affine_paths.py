@@ -6,6 +6,7 @@ import re
 import numpy as np
 import pytest
 
+from conftest import module_name
 from reference.align import nw_score, random_pair, sw_score
 from reference.traceback import affine_dispatch, affine_trace, band_half_width, cigar_digest, cigar_of, rescore
 
@@ -55,11 +56,15 @@ def run_case(avx2, query, target, scores, local, width=None):
     ref = (sw_score if local else nw_score)(query, target, *scores)
     assert known == ref
     info = getattr(avx2, f"{name}_path_info")(query, target, **args)
-    check_path(info, affine_dispatch(query, target, *scores, local, known))
+    # Paths of the portable module come from the full matrix alone; its CIGARs
+    # still try the band first.
+    dispatched = affine_dispatch(query, target, *scores, local, known)
+    full_only = module_name(avx2) == "_swar"
+    check_path(info, affine_trace(query, target, *scores, local) if full_only else dispatched)
     assert rescore(query, target, info.query_start, info.target_start, info.operations, *scores, local) == (
         info.score, info.query_end, info.target_end)
     cigar = getattr(avx2, f"{name}_cigar")(query, target, **args)
-    assert cigar == info.cigar
+    assert cigar == cigar_of(dispatched[5])
     assert getattr(avx2, f"{name}_trace_cigar")(query, target, **args) == cigar
     assert getattr(avx2, f"_{name}_cigar_digest")(query, target, **args) == cigar_digest(cigar)
     if not local:
@@ -113,8 +118,10 @@ def test_banded_end_cell_may_differ_from_the_full_matrix(avx2):
     expected = affine_dispatch(query, target, *scores, True)
     assert full[:5] == (40, 0, 20, 40, 60) and expected[:5] == (40, 40, 60, 40, 60)
     info = avx2.smith_waterman_path_info(query, target, **kw(*scores))
-    check_path(info, expected)
+    # The portable module's path statistics come from the full matrix alone.
+    check_path(info, full if module_name(avx2) == "_swar" else expected)
     assert info.score == full[0]
+    assert avx2.smith_waterman_cigar(query, target, **kw(*scores)) == cigar_of(expected[5])
 
 
 @pytest.mark.parametrize("local, query, target, scores, expected", [

@@ -5,6 +5,7 @@ smith_waterman_farrar_score; the batch input rules and errors."""
 import numpy as np
 import pytest
 
+from conftest import avx2_only
 from reference.align import KINDS, _alphabet, lane_width, make_input, nw_score, score_bound, sw_score
 from reference.edit_metrics import top_k as reference_top_k
 
@@ -318,6 +319,15 @@ def test_farrar_score_is_pinned_to_the_striped_kernels(avx2):
         avx2.smith_waterman_farrar_score(text, "a")
 
 
+# Messages of the checks that look at a whole batch at once.
+BATCH_INPUT_MESSAGES = {
+    "ndarray query and targets must all share the same dtype",
+    "ndarray target dtype is not supported for alignment",
+    "ndarray query dtype is not supported for alignment",
+    "ndarray targets cannot align against a non-ndarray query; convert all sides to the same input kind",
+}
+
+
 @pytest.mark.parametrize("call, error, message", [
     (lambda m: m.smith_waterman_scores("ab", "abc"), TypeError,
      "targets must be an iterable of target sequences, not a single str/bytes"),
@@ -352,6 +362,8 @@ def test_farrar_score_is_pinned_to_the_striped_kernels(avx2):
     (lambda m: m.smith_waterman_top_k("ab", ["a"], width=-1), RuntimeError, "std::bad_cast"),
 ])
 def test_errors(avx2, call, error, message):
+    if message in BATCH_INPUT_MESSAGES:
+        avx2_only(avx2, "batch-wide input checks (the portable module checks each target as a pair)")
     with pytest.raises(error, match=message):
         call(avx2)
 

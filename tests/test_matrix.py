@@ -7,6 +7,7 @@ import threading
 import numpy as np
 import pytest
 
+from conftest import module_name
 from reference import matrix as ref
 
 LANE_WIDTHS = (8, 16, 32, 64)
@@ -259,8 +260,19 @@ def test_path_statistics_check_their_bound(avx2):
 
 # Lane-width choice and its OverflowError.
 
+def check_portable_affine_bound(call, batch, local):
+    # The 64-bit affine cells keep -2^60 and below for minus infinity.
+    wrap = (lambda x: [x]) if batch else (lambda x: x)
+    with pytest.raises(OverflowError, match=OVERFLOW):
+        call(b"\x00", wrap(b"\x00"), b"\x01", 1, -(1 << 59), -1)
+    result = call(b"\x00\x00", wrap(b"\x00"), b"\x01", 1, -(1 << 58), -(1 << 57))
+    assert result == wrap(1 if local else 1 - (1 << 58))
+
+
 @pytest.mark.parametrize("function", [f for f in ALL_FUNCTIONS if "path" not in f])
 def test_score_bound_beyond_64_bits(avx2, function):
+    if portable(avx2) and "affine" in function:
+        return check_portable_affine_bound(getattr(avx2, function), "scores" in function, function.startswith("smith"))
     second = [b"\x00"] if "scores" in function else b"\x00"
     gaps = ((-(1 << 62),) * 2) if "affine" in function else (-(1 << 62),)
     with pytest.raises(OverflowError, match=OVERFLOW):  # bound 2^63
@@ -270,7 +282,9 @@ def test_score_bound_beyond_64_bits(avx2, function):
     expected = 0 if function.startswith("smith") else -(1 << 62)
     assert result == ([expected] if "scores" in function else expected)
     # The batch bound counts the query alone when there are no targets.
-    if "scores" in function:
+    if "scores" in function and portable(avx2):
+        assert getattr(avx2, function)(b"\x00\x00", [], b"\x01", 1, *gaps) == []
+    elif "scores" in function:
         with pytest.raises(OverflowError, match=OVERFLOW):
             getattr(avx2, function)(b"\x00\x00", [], b"\x01", 1, *gaps)
 
@@ -285,10 +299,15 @@ def plain(result):
     return result
 
 
-def pair_message(function):
+def portable(module):
+    """The portable module checks every target of a batch as a single pair."""
+    return module_name(module) == "_swar"
+
+
+def pair_message(function, module=None):
     if "path" in function:
         return AFFINE_TRACEBACK_MESSAGE if "affine" in function else TRACEBACK_MESSAGE
-    if "scores" in function:
+    if "scores" in function and not (module is not None and portable(module)):
         return AFFINE_BATCH_MESSAGE if "affine" in function else BATCH_MESSAGE
     return AFFINE_PAIR_MESSAGE if "affine" in function else PAIR_MESSAGE
 
@@ -305,9 +324,11 @@ def test_inputs_must_be_byte_compatible(avx2, function, position, bad):
     if batch and position == 1:
         args[1] = [b"\x00", bad]
         message = AFFINE_TARGET_MESSAGE if "affine" in function else TARGET_MESSAGE
+        if portable(avx2):
+            message = pair_message(function, avx2)
     else:
         args[position] = bad
-        message = pair_message(function)
+        message = pair_message(function, avx2)
     with pytest.raises(TypeError) as info:
         getattr(avx2, function)(*args)
     assert str(info.value) == message
@@ -348,10 +369,30 @@ def test_matrix_size_and_indices(avx2, function):
     call(b"\xff", wrap(b"\xff"), b"\x01" * 256 * 256, 256, *gaps)
 
 
+def check_portable_batch_order(call, gaps, message):
+    # Targets first; then each target with the query and matrix as one pair.
+    with pytest.raises(TypeError) as info:
+        call([0], 5, b"\x01\x01", 3, *gaps)
+    assert str(info.value) == NOT_A_SEQUENCE
+    assert call([0], [], b"\x01\x01", 3, *gaps) == []
+    with pytest.raises(ValueError, match="matrix buffer size"):
+        call(b"\x00", [b"\x00"], b"\x01\x01", 3, *gaps)
+    for targets in (b"\x00", [b"\x00", b"\x00", bytearray(b"\x00")], "\u0100"):
+        with pytest.raises(TypeError) as info:
+            call(b"\x00", targets, b"\x01", 1, *gaps)
+        assert str(info.value) == message
+    with pytest.raises(ValueError, match="is out of range"):
+        call(b"\x00", [b"\x00", b"\x01"], b"\x01", 1, *gaps)
+    # A str of targets is its one-character strings.
+    assert call(b"\x00", "\x00\x01", bytes([5, 0, 0, 5]), 2, *gaps) == [5, 0]
+
+
 @pytest.mark.parametrize("function", BATCH_FUNCTIONS)
 def test_batch_check_order_and_targets(avx2, function):
     call = getattr(avx2, function)
     gaps = gaps_of(function)
+    if portable(avx2):
+        return check_portable_batch_order(call, gaps, pair_message(function, avx2))
     target_message = AFFINE_TARGET_MESSAGE if "affine" in function else TARGET_MESSAGE
     # A bad query comes before a wrong matrix size, which comes before the targets.
     with pytest.raises(TypeError, match="^" + pair_message(function)[:30]):

@@ -8,7 +8,13 @@ import zlib
 import numpy as np
 import pytest
 
+from conftest import avx2_only
 from reference.align import _alphabet, nw_score, sw_score
+
+
+@pytest.fixture(autouse=True)
+def wide_route_only(module):
+    avx2_only(module, "the wide-token route (the portable module takes 8-bit tokens or token pairs)")
 
 WIDE_DTYPES = ["int16", "uint16", "float16", "int32", "uint32", "float32", "int64", "uint64", "float64"]
 

@@ -14,6 +14,7 @@
 #include "align/drivers/score_drivers.h"
 #include "align/matrix/matrix_entries.h"
 #include "align/prepared/prepared_entries.h"
+#include "align/prepared/swar_prepared_affine.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
 #include "batch/extract.h"
@@ -324,18 +325,35 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
                  &prepared::smith_waterman_farrar_score_prepared);
     prepared::register_prepared_affine_score_class(m);
-    def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
-                       &prepared::prepare_smith_waterman_affine_score);
-    def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
-                 &prepared::smith_waterman_affine_score_prepared);
-    def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
-                       &prepared::prepare_smith_waterman_affine_score);
-    def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
-                 &prepared::smith_waterman_affine_farrar_score_prepared);
-    def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
-                       &prepared::prepare_needleman_wunsch_affine_score);
-    def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
-                 &prepared::needleman_wunsch_affine_score_prepared);
+    if (backend_portable_alignment()) {
+        // The portable module's class of the same name and its functions.
+        namespace swar = backend_swar::detail;
+        def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
+                           &swar::swar_prepare_affine_score);
+        def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
+                     &swar::swar_prepared_affine_local_score);
+        def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
+                           &swar::swar_prepare_affine_score);
+        def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
+                     &swar::swar_prepared_affine_local_score);
+        def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
+                           &swar::swar_prepare_affine_score);
+        def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
+                     &swar::swar_prepared_affine_global_score);
+    } else {
+        def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
+                           &prepared::prepare_smith_waterman_affine_score);
+        def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
+                     &prepared::smith_waterman_affine_score_prepared);
+        def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
+                           &prepared::prepare_smith_waterman_affine_score);
+        def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
+                     &prepared::smith_waterman_affine_farrar_score_prepared);
+        def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
+                           &prepared::prepare_needleman_wunsch_affine_score);
+        def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
+                     &prepared::needleman_wunsch_affine_score_prepared);
+    }
     constexpr Entry kBatchPrepared = Entry::batch_prepared;
     prepared::register_prepared_score_batch_class(m);
     def_prepare_batch(m, {"_prepare_smith_waterman_scores", kBatchPrepared}, "_PreparedScoreBatch",

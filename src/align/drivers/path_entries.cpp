@@ -330,7 +330,9 @@ AlignmentResult sw_linear_path(nb::handle query, nb::handle target, std::int64_t
 std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, std::int64_t match,
                                       std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                       std::int32_t width) {
-    if (backend_portable_alignment()) return swar_smith_waterman_cigar_core(query, target, match, mismatch, gap_open, gap_extend, width);
+    if (backend_portable_alignment()) {
+        return swar_smith_waterman_cigar_core(query, target, match, mismatch, gap_open, gap_extend, width);
+    }
     if (gap_open == gap_extend && gap_open <= 0) {
         require_backend();
         return sw_linear_cigar(query, target, match, mismatch, gap_open, width);
@@ -343,7 +345,9 @@ std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, std::
 
 std::string nw_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                      std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    if (backend_portable_alignment()) return swar_nw_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
+    if (backend_portable_alignment()) {
+        return swar_nw_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
+    }
     require_backend();
     if (gap_open == gap_extend && gap_open <= 0)
         return linear_space::nw_linear_cigar_by_width(query, target, match, mismatch, gap_open, width);
@@ -354,7 +358,9 @@ std::string nw_cigar(nb::handle query, nb::handle target, std::int64_t match, st
 
 AlignmentResult smith_waterman_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                     std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    if (backend_portable_alignment()) return swar_smith_waterman_path(query, target, match, mismatch, gap_open, gap_extend, width);
+    if (backend_portable_alignment()) {
+        return swar_smith_waterman_path(query, target, match, mismatch, gap_open, gap_extend, width);
+    }
     if (gap_open == gap_extend) return sw_linear_path(query, target, match, mismatch, gap_open, width);
     return sw_affine_path(query, target, match, mismatch, gap_open, gap_extend, width);
 }
@@ -362,7 +368,9 @@ AlignmentResult smith_waterman_path(nb::handle query, nb::handle target, std::in
 AlignmentPath smith_waterman_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                        std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                        std::int32_t width) {
-    if (backend_portable_alignment()) return swar_smith_waterman_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
+    if (backend_portable_alignment()) {
+        return swar_smith_waterman_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
+    }
     if (gap_open == gap_extend) return sw_linear_path_info(query, target, match, mismatch, gap_open, width);
     return sw_affine_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
 }
@@ -377,7 +385,9 @@ std::uint64_t smith_waterman_cigar_digest(nb::handle query, nb::handle target, s
 AlignmentResult needleman_wunsch_path(nb::handle query, nb::handle target, std::int64_t match,
                                       std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                       std::int32_t width) {
-    if (backend_portable_alignment()) return swar_needleman_wunsch_path(query, target, match, mismatch, gap_open, gap_extend, width);
+    if (backend_portable_alignment()) {
+        return swar_needleman_wunsch_path(query, target, match, mismatch, gap_open, gap_extend, width);
+    }
     if (gap_open == gap_extend) return needleman_wunsch_path_linear(query, target, match, mismatch, gap_open, width);
     return nw_affine_path(query, target, match, mismatch, gap_open, gap_extend, width);
 }
@@ -385,7 +395,9 @@ AlignmentResult needleman_wunsch_path(nb::handle query, nb::handle target, std::
 AlignmentPath needleman_wunsch_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                         std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                         std::int32_t width) {
-    if (backend_portable_alignment()) return swar_needleman_wunsch_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
+    if (backend_portable_alignment()) {
+        return swar_needleman_wunsch_path_info(query, target, match, mismatch, gap_open, gap_extend, width);
+    }
     if (gap_open == gap_extend)
         return profile_traceback_nw_path_info(query, target, match, mismatch, gap_open, width);
     return nw_affine_path_info(query, target, match, mismatch, gap_open, gap_extend, width);

@@ -6,8 +6,10 @@
 
 #include "align/matrix/matrix_inputs.h"
 #include "align/matrix/matrix_path_info.h"
+#include "align/matrix/matrix_portable.h"
 #include "align/matrix/matrix_scoring.h"
 #include "align/traceback/alignment_record.h"
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "input/substitution_matrix.h"
 
@@ -113,6 +115,9 @@ AlignmentPath path_info(const MatrixPair& pair, std::int64_t gap_open, std::int6
 
 std::int64_t sw_matrix_score(nb::handle query_indices, nb::handle target_indices, nb::handle matrix_buffer,
                              std::uint64_t stride, std::int64_t gap_score) {
+    if (backend_portable_alignment()) {
+        return swar_sw_matrix_score(query_indices, target_indices, matrix_buffer, stride, gap_score);
+    }
     const MatrixPair p = pair_inputs(query_indices, target_indices, matrix_buffer, stride, kPairMessage);
     return sw_matrix_width_dispatch(p.query.data, p.query.size, p.target.data, p.target.size, p.matrix,
                                     pair_width(p, gap_score, gap_score), gap_score);
@@ -120,6 +125,9 @@ std::int64_t sw_matrix_score(nb::handle query_indices, nb::handle target_indices
 
 std::int64_t nw_matrix_score(nb::handle query_indices, nb::handle target_indices, nb::handle matrix_buffer,
                              std::uint64_t stride, std::int64_t gap_score) {
+    if (backend_portable_alignment()) {
+        return swar_nw_matrix_score(query_indices, target_indices, matrix_buffer, stride, gap_score);
+    }
     const MatrixPair p = pair_inputs(query_indices, target_indices, matrix_buffer, stride, kPairMessage);
     return nw_matrix_width_dispatch(p.query.data, p.query.size, p.target.data, p.target.size, p.matrix,
                                     pair_width(p, gap_score, gap_score), gap_score);
@@ -127,6 +135,9 @@ std::int64_t nw_matrix_score(nb::handle query_indices, nb::handle target_indices
 
 nb::list sw_matrix_scores(nb::handle query_indices, nb::handle targets, nb::handle matrix_buffer,
                           std::uint64_t stride, std::int64_t gap_score) {
+    if (backend_portable_alignment()) {
+        return swar_sw_matrix_scores(query_indices, targets, matrix_buffer, stride, gap_score);
+    }
     const MatrixBatch b = batch_inputs(query_indices, targets, matrix_buffer, stride, kBatchMessage, kTargetMessage);
     return int_list(sw_matrix_batch_scores(b.query.data, b.query.size, b.targets, b.matrix,
                                            batch_width(b, gap_score, gap_score), gap_score));
@@ -134,6 +145,9 @@ nb::list sw_matrix_scores(nb::handle query_indices, nb::handle targets, nb::hand
 
 nb::list nw_matrix_scores(nb::handle query_indices, nb::handle targets, nb::handle matrix_buffer,
                           std::uint64_t stride, std::int64_t gap_score) {
+    if (backend_portable_alignment()) {
+        return swar_nw_matrix_scores(query_indices, targets, matrix_buffer, stride, gap_score);
+    }
     const MatrixBatch b = batch_inputs(query_indices, targets, matrix_buffer, stride, kBatchMessage, kTargetMessage);
     return int_list(nw_matrix_batch_scores(b.query.data, b.query.size, b.targets, b.matrix,
                                            batch_width(b, gap_score, gap_score), gap_score));
@@ -159,6 +173,9 @@ AlignmentPath nw_matrix_path_info(nb::handle query_indices, nb::handle target_in
 
 std::int64_t sw_matrix_affine_score(nb::handle query_indices, nb::handle target_indices, nb::handle matrix_buffer,
                                     std::uint64_t stride, std::int64_t gap_open, std::int64_t gap_extend) {
+    if (backend_portable_alignment()) {
+        return swar_sw_matrix_affine_score(query_indices, target_indices, matrix_buffer, stride, gap_open, gap_extend);
+    }
     const MatrixPair p = pair_inputs(query_indices, target_indices, matrix_buffer, stride, kAffinePairMessage);
     return sw_matrix_affine_width_dispatch(p.query.data, p.query.size, p.target.data, p.target.size, p.matrix,
                                            pair_width(p, gap_open, gap_extend), gap_open, gap_extend);
@@ -166,6 +183,9 @@ std::int64_t sw_matrix_affine_score(nb::handle query_indices, nb::handle target_
 
 std::int64_t nw_matrix_affine_score(nb::handle query_indices, nb::handle target_indices, nb::handle matrix_buffer,
                                     std::uint64_t stride, std::int64_t gap_open, std::int64_t gap_extend) {
+    if (backend_portable_alignment()) {
+        return swar_nw_matrix_affine_score(query_indices, target_indices, matrix_buffer, stride, gap_open, gap_extend);
+    }
     const MatrixPair p = pair_inputs(query_indices, target_indices, matrix_buffer, stride, kAffinePairMessage);
     return nw_matrix_affine_width_dispatch(p.query.data, p.query.size, p.target.data, p.target.size, p.matrix,
                                            pair_width(p, gap_open, gap_extend), gap_open, gap_extend);
@@ -173,6 +193,9 @@ std::int64_t nw_matrix_affine_score(nb::handle query_indices, nb::handle target_
 
 nb::list sw_matrix_affine_scores(nb::handle query_indices, nb::handle targets, nb::handle matrix_buffer,
                                  std::uint64_t stride, std::int64_t gap_open, std::int64_t gap_extend) {
+    if (backend_portable_alignment()) {
+        return swar_sw_matrix_affine_scores(query_indices, targets, matrix_buffer, stride, gap_open, gap_extend);
+    }
     const MatrixBatch b =
         batch_inputs(query_indices, targets, matrix_buffer, stride, kAffineBatchMessage, kAffineTargetMessage);
     return int_list(sw_matrix_affine_batch_scores(b.query.data, b.query.size, b.targets, b.matrix,
@@ -181,6 +204,9 @@ nb::list sw_matrix_affine_scores(nb::handle query_indices, nb::handle targets, n
 
 nb::list nw_matrix_affine_scores(nb::handle query_indices, nb::handle targets, nb::handle matrix_buffer,
                                  std::uint64_t stride, std::int64_t gap_open, std::int64_t gap_extend) {
+    if (backend_portable_alignment()) {
+        return swar_nw_matrix_affine_scores(query_indices, targets, matrix_buffer, stride, gap_open, gap_extend);
+    }
     const MatrixBatch b =
         batch_inputs(query_indices, targets, matrix_buffer, stride, kAffineBatchMessage, kAffineTargetMessage);
     return int_list(nw_matrix_affine_batch_scores(b.query.data, b.query.size, b.targets, b.matrix,

@@ -7,6 +7,7 @@
 
 #include "align/drivers/batch_drivers.h"
 #include "align/kernels/batch_scores.h"
+#include "align/prepared/swar_prepared_affine.h"
 #include "align/drivers/score_drivers.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
@@ -258,6 +259,7 @@ void register_prepared_score_class(nb::module_& m) {
 }
 
 void register_prepared_affine_score_class(nb::module_& m) {
+    if (backend_portable_alignment()) return backend_swar::detail::register_swar_prepared_affine_score_class(m);
     nb::class_<PreparedAffineScoreAvx2>(m, "_PreparedAffineScore");
 }
 
