@@ -102,6 +102,7 @@ AlignmentPath affine_engine(const std::uint8_t* query, std::uint64_t len_q, cons
     std::uint8_t* tr = matrix.get();
     std::vector<T> h_prev(columns, T(0)), h_cur(columns, T(0));
     std::vector<T> e_prev(columns, kMinusInf<T>), e_cur(columns, kMinusInf<T>);
+    std::vector<T> upper(columns, T(0));
     tr[0] = 0;
     for (std::uint64_t j = 1; j <= len_t; ++j) {
         if constexpr (Local) {
@@ -127,31 +128,36 @@ AlignmentPath affine_engine(const std::uint8_t* query, std::uint64_t len_q, cons
         T* __restrict hc = h_cur.data();
         const T* __restrict ep = e_prev.data();
         T* __restrict ec = e_cur.data();
-        T f = kMinusInf<T>;
+        T* __restrict up = upper.data();
+        // First what the row above decides alone: the vertical gap and the
+        // better of it and the diagonal (ties keep the diagonal). No chain
+        // runs from cell to cell here.
         for (std::uint64_t j = 1; j <= len_t; ++j) {
             const T e_ext = add(ep[j], gap_extend);
             const T e_open = add(hp[j], gap_open);
             const bool e_extends = e_ext >= e_open;
             const T e = e_extends ? e_ext : e_open;
+            const T diag = add(hp[j - 1], a == target[j - 1] ? match : mismatch);
+            const bool take_e = e > diag;
+            ec[j] = e;
+            up[j] = take_e ? e : diag;
+            row[j] = std::uint8_t((take_e ? 2 : 1) | (e_extends ? kTraceVerticalExtends : 0));
+        }
+        // Then the horizontal gap along the row; it wins only when strictly greater.
+        T f = kMinusInf<T>;
+        T left = hc[0];
+        for (std::uint64_t j = 1; j <= len_t; ++j) {
             const T f_ext = add(f, gap_extend);
-            const T f_open = add(hc[j - 1], gap_open);
+            const T f_open = add(left, gap_open);
             const bool f_extends = f_ext >= f_open;
             f = f_extends ? f_ext : f_open;
-            T h = add(hp[j - 1], a == target[j - 1] ? match : mismatch);
-            std::uint8_t code = 1;
-            if (e > h) {
-                h = e;
-                code = 2;
-            }
-            if (f > h) {
-                h = f;
-                code = 3;
-            }
+            const bool take_f = f > up[j];
+            T h = take_f ? f : up[j];
+            std::uint8_t code = take_f ? std::uint8_t(3) : std::uint8_t(row[j] & 3);
             if constexpr (Local) {
-                if (h <= 0) {
-                    h = 0;
-                    code = 0;
-                }
+                const bool positive = h > 0;
+                h = positive ? h : T(0);
+                code = positive ? code : std::uint8_t(0);
                 if (h > best) {
                     best = h;
                     end_r = i;
@@ -159,9 +165,8 @@ AlignmentPath affine_engine(const std::uint8_t* query, std::uint64_t len_q, cons
                 }
             }
             hc[j] = h;
-            ec[j] = e;
-            row[j] = std::uint8_t(code | (e_extends ? kTraceVerticalExtends : 0) |
-                                  (f_extends ? kTraceHorizontalExtends : 0));
+            left = h;
+            row[j] = std::uint8_t(code | (row[j] & kTraceVerticalExtends) | (f_extends ? kTraceHorizontalExtends : 0));
         }
         std::swap(h_prev, h_cur);
         std::swap(e_prev, e_cur);
