@@ -20,12 +20,16 @@ constexpr const char* kAffinePairMessage =
     "matrix-mode affine alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
     "SubstitutionMatrix.encode to map sequences to alphabet indices.";
 
+// Each row takes three passes: the substitution scores of the query symbol
+// against the target, then the diagonal and the cell above (no chain from
+// cell to cell, so the compiler can use vector instructions), then the cell
+// to the left, which runs along the row.
 template <class T, bool Local>
 std::int64_t linear_rowdp(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                           std::uint64_t len_t, const MatrixScores& matrix, T gap) {
     if (Local && (len_q == 0 || len_t == 0)) return 0;
     const std::size_t cols = static_cast<std::size_t>(len_t) + 1;
-    std::vector<T> prev(cols, T(0)), cur(cols, T(0));
+    std::vector<T> prev(cols, T(0)), cur(cols, T(0)), upper(cols, T(0)), scores(cols, T(0));
     if constexpr (!Local) {
         for (std::size_t j = 1; j < cols; ++j) prev[j] = T(prev[j - 1] + gap);
     }
@@ -34,18 +38,26 @@ std::int64_t linear_rowdp(const std::uint8_t* query, std::uint64_t len_q, const 
         const std::int8_t* row = matrix.entries + std::size_t(query[i - 1]) * matrix.stride;
         const T* __restrict hp = prev.data();
         T* __restrict hc = cur.data();
+        T* __restrict up = upper.data();
+        T* __restrict s = scores.data();
+        for (std::size_t j = 1; j < cols; ++j) s[j] = T(row[target[j - 1]]);
+        for (std::size_t j = 1; j < cols; ++j) {
+            const T diag = T(hp[j - 1] + s[j]);
+            const T above = T(hp[j] + gap);
+            T v = diag > above ? diag : above;
+            if constexpr (Local) v = v > T(0) ? v : T(0);
+            up[j] = v;
+        }
         hc[0] = Local ? T(0) : T(hp[0] + gap);
         T left = hc[0];
+        T row_best = 0;
         for (std::size_t j = 1; j < cols; ++j) {
-            T h = std::max(T(hp[j - 1] + T(row[target[j - 1]])), T(hp[j] + gap));
-            h = std::max(h, T(left + gap));
-            if constexpr (Local) {
-                h = std::max(h, T(0));
-                best = std::max(best, h);
-            }
-            hc[j] = h;
-            left = h;
+            const T from_left = T(left + gap);
+            left = up[j] > from_left ? up[j] : from_left;
+            hc[j] = left;
+            if constexpr (Local) row_best = row_best > left ? row_best : left;
         }
+        if constexpr (Local) best = best > row_best ? best : row_best;
         std::swap(prev, cur);
     }
     return Local ? std::int64_t(best) : std::int64_t(prev[cols - 1]);
