@@ -66,6 +66,11 @@ def test_affine_scores_match_the_reference(kind, scores):
             sw_score(query, t, *scores) for t in targets]
         assert swar.needleman_wunsch_scores(query, targets, **kw(scores)).tolist() == [
             nw_score(query, t, *scores) for t in targets]
+        # The farrar road: scalar kernels at width 64, striped borders below
+        # it (the same as the reference's for gap scores of 0 or less).
+        for width in (None, 64):
+            if fits(query, target, scores, width) and (width == 64 or max(scores[2:]) <= 0):
+                assert swar.smith_waterman_farrar_score(query, target, **kw(scores, width)) == sw
 
 
 @pytest.mark.parametrize("scores", [(2, -1, -3, -1), (3, -2, -1, -2), (2, -1, 0, -1)], ids=str)
@@ -354,3 +359,4 @@ def test_prepared_affine_defaults_and_errors():
         swar._prepare_needleman_wunsch_affine_score("a", "a", width=12)
     with pytest.raises(TypeError):
         swar._smith_waterman_affine_score_prepared(swar._prepare_smith_waterman_farrar_score("a", "a"))
+
