@@ -1,22 +1,12 @@
-// Scalar 64-bit Gotoh kernels of the portable build: the width-64 road of the
-// affine score functions, where no packed form exists. Minus infinity is
-// -2^61, and any value of -2^60 or below counts as minus infinity, so adding
-// gap scores to it never wraps.
+// Scalar 64-bit Gotoh kernels of the portable build on token pairs: the
+// width-64 road of the affine score functions, where no packed form exists.
 #pragma once
 
 #include <cstdint>
 
+#include "align/kernels/scalar_gotoh_i64.h"
+
 namespace quendril {
-
-inline constexpr std::int64_t kScalarNegInf = -(std::int64_t{1} << 61);
-
-// True for every value that stands for minus infinity.
-inline bool scalar_is_neg_inf(std::int64_t x) noexcept { return x < -((std::int64_t{1} << 60) - 1); }
-
-// x + g, or minus infinity again when x is minus infinity.
-inline std::int64_t scalar_gap_add(std::int64_t x, std::int64_t g) noexcept {
-    return scalar_is_neg_inf(x) ? kScalarNegInf : x + g;
-}
 
 // Best local affine score of two 8-bit token sequences (0 when a side is
 // empty). A gap of k symbols scores gap_open + (k - 1) x gap_extend.

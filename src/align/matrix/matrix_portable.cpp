@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "align/kernels/scalar_affine_i64.h"
+#include "align/kernels/scalar_gotoh_i64.h"
 #include "bindings/errors.h"
 #include "input/input_views.h"
 
@@ -67,44 +67,10 @@ template <bool Local>
 std::int64_t affine_rowdp(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                           std::uint64_t len_t, const MatrixScores& matrix, std::int64_t gap_open,
                           std::int64_t gap_extend) {
-    if (Local && (len_q == 0 || len_t == 0)) return 0;
-    const std::size_t cols = static_cast<std::size_t>(len_t) + 1;
-    // H and F (the vertical gap, from the row above) of two rows; E (the
-    // horizontal gap) and the H to the left run along the row.
-    std::vector<std::int64_t> h_prev(cols, 0), h_cur(cols, 0);
-    std::vector<std::int64_t> f_prev(cols, kScalarNegInf), f_cur(cols, kScalarNegInf);
-    if constexpr (!Local) {
-        for (std::size_t j = 1; j < cols; ++j) h_prev[j] = gap_open + std::int64_t(j - 1) * gap_extend;
-        if (len_q == 0) return h_prev[cols - 1];
-    }
-    std::int64_t best = 0;
-    for (std::uint64_t i = 1; i <= len_q; ++i) {
-        const std::int8_t* row = matrix.entries + std::size_t(query[i - 1]) * matrix.stride;
-        const std::int64_t border = Local ? 0 : gap_open + std::int64_t(i - 1) * gap_extend;
-        h_cur[0] = border;
-        f_cur[0] = kScalarNegInf;
-        std::int64_t left = border;
-        std::int64_t e = kScalarNegInf;
-        for (std::size_t j = 1; j < cols; ++j) {
-            const std::int64_t f =
-                std::max(scalar_gap_add(h_prev[j], gap_open), scalar_gap_add(f_prev[j], gap_extend));
-            e = std::max(scalar_gap_add(left, gap_open), scalar_gap_add(e, gap_extend));
-            std::int64_t d = 0;
-            if constexpr (Local) {
-                if (!scalar_is_neg_inf(h_prev[j - 1])) d = std::max<std::int64_t>(h_prev[j - 1] + row[target[j - 1]], 0);
-            } else {
-                d = scalar_gap_add(h_prev[j - 1], row[target[j - 1]]);
-            }
-            const std::int64_t h = std::max({d, f, e});
-            f_cur[j] = f;
-            h_cur[j] = h;
-            left = h;
-            if constexpr (Local) best = std::max(best, h);
-        }
-        std::swap(h_prev, h_cur);
-        std::swap(f_prev, f_cur);
-    }
-    return Local ? best : h_prev[cols - 1];
+    return scalar_gotoh_i64<Local>(len_q, len_t, gap_open, gap_extend, [&](std::uint64_t i) {
+        const std::int8_t* row = matrix.entries + std::size_t(query[i]) * matrix.stride;
+        return [=](std::size_t j) { return std::int64_t{row[target[j]]}; };
+    });
 }
 
 // One checked pair: all three objects byte-compatible, the buffer exactly
