@@ -133,11 +133,13 @@ AlignmentPath affine_engine(const std::uint8_t* query, std::uint64_t len_q, cons
         // better of it and the diagonal (ties keep the diagonal). No chain
         // runs from cell to cell here.
         for (std::uint64_t j = 1; j <= len_t; ++j) {
+            // H is never minus infinity (0 or more when local, a real score
+            // on the global borders), so only the gap state needs the test.
             const T e_ext = add(ep[j], gap_extend);
-            const T e_open = add(hp[j], gap_open);
+            const T e_open = T(hp[j] + gap_open);
             const bool e_extends = e_ext >= e_open;
             const T e = e_extends ? e_ext : e_open;
-            const T diag = add(hp[j - 1], a == target[j - 1] ? match : mismatch);
+            const T diag = T(hp[j - 1] + (a == target[j - 1] ? match : mismatch));
             const bool take_e = e > diag;
             ec[j] = e;
             up[j] = take_e ? e : diag;
@@ -148,7 +150,7 @@ AlignmentPath affine_engine(const std::uint8_t* query, std::uint64_t len_q, cons
         T left = hc[0];
         for (std::uint64_t j = 1; j <= len_t; ++j) {
             const T f_ext = add(f, gap_extend);
-            const T f_open = add(left, gap_open);
+            const T f_open = T(left + gap_open);
             const bool f_extends = f_ext >= f_open;
             f = f_extends ? f_ext : f_open;
             const bool take_f = f > up[j];
