@@ -68,6 +68,20 @@ QUENDRIL_SWAR_INLINE __m128i cmpgt_epi64(__m128i a, __m128i b) {
     return _mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 1, 1));
 }
 
+// Signed maximum and minimum of 32-bit lanes, which SSE2 lacks: compiler
+// vector selections, which become a compare and a blend, and which the
+// compiler shortens when one side is a constant (a floor of zero becomes a
+// compare and an AND).
+using v4si = std::int32_t __attribute__((vector_size(16)));
+QUENDRIL_SWAR_INLINE __m128i max_epi32(__m128i a, __m128i b) {
+    const v4si x = reinterpret_cast<v4si>(a), y = reinterpret_cast<v4si>(b);
+    return reinterpret_cast<__m128i>(x > y ? x : y);
+}
+QUENDRIL_SWAR_INLINE __m128i min_epi32(__m128i a, __m128i b) {
+    const v4si x = reinterpret_cast<v4si>(a), y = reinterpret_cast<v4si>(b);
+    return reinterpret_cast<__m128i>(x < y ? x : y);
+}
+
 // The lane instructions of one signed lane type on a 128-bit half.
 template <class T>
 struct Lanes;
@@ -80,7 +94,8 @@ struct Lanes<std::int8_t> {
     static QUENDRIL_SWAR_INLINE __m128i gt(__m128i a, __m128i b) { return _mm_cmpgt_epi8(a, b); }
     static QUENDRIL_SWAR_INLINE __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
     // SSE2 has the unsigned byte maximum only: signed lanes are moved into
-    // its range by flipping their sign bits and moved back after.
+    // its range by flipping their sign bits and moved back after (faster
+    // here than a compare and a blend).
     static QUENDRIL_SWAR_INLINE __m128i max(__m128i a, __m128i b) {
         const __m128i bias = _mm_set1_epi8(-128);
         return _mm_xor_si128(_mm_max_epu8(_mm_xor_si128(a, bias), _mm_xor_si128(b, bias)), bias);
@@ -113,8 +128,8 @@ struct Lanes<std::int32_t> {
     static QUENDRIL_SWAR_INLINE __m128i sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
     static QUENDRIL_SWAR_INLINE __m128i gt(__m128i a, __m128i b) { return _mm_cmpgt_epi32(a, b); }
     static QUENDRIL_SWAR_INLINE __m128i eq(__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); }
-    static QUENDRIL_SWAR_INLINE __m128i max(__m128i a, __m128i b) { return select(gt(a, b), a, b); }
-    static QUENDRIL_SWAR_INLINE __m128i min(__m128i a, __m128i b) { return select(gt(a, b), b, a); }
+    static QUENDRIL_SWAR_INLINE __m128i max(__m128i a, __m128i b) { return max_epi32(a, b); }
+    static QUENDRIL_SWAR_INLINE __m128i min(__m128i a, __m128i b) { return min_epi32(a, b); }
     static QUENDRIL_SWAR_INLINE std::int32_t first(__m128i v) { return _mm_cvtsi128_si32(v); }
 };
 
