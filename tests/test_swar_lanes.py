@@ -60,7 +60,7 @@ def test_documented_edge_cases(width, op, x, y, expected):
 
 POLICY_WIDTH = {"i8": 8, "sat8": 8, "i16": 16, "i32": 32, "i64": 64, "u64": 64}
 VECTOR_BINARY = ["add", "sub", "min", "gt", "eq", "and", "or", "xor", "andnot"]
-SCORE_OPS = VECTOR_BINARY + ["max", "not", "select", "shift_up_1", "hmax", "any", "load"]
+SCORE_OPS = VECTOR_BINARY + ["max", "not", "select", "shift_up_1", "hmax", "any", "load", "low_bytes"]
 WORD_OPS = VECTOR_BINARY + ["not", "select", "shl1", "shl_var", "shr_var", "is_zero", "gather", "set4", "any"]
 MASK64 = (1 << 64) - 1
 
@@ -132,6 +132,10 @@ def reference_op(policy, op, a, b, c, k):
         return vector_bytes([x[i - step] if i >= step else 0 for i in range(len(x))], width)
     if op == "hmax":
         return max(x)
+    if op == "lane_bits":
+        return sum(1 << i for i, v in enumerate(x) if v < 0)
+    if op == "low_bytes":
+        return bytes(v & 0xFF for v in x)
     raise ValueError(op)
 
 
@@ -172,8 +176,8 @@ def test_ops_policy_matches_the_lane_reference(policy):
         a = random_vector(width, rng)
         b = random_vector(width, rng, like=a)
         c = random_vector(width, rng)
-        for op in ops:
-            x = mask_vector(width, rng) if op == "select" else a
+        for op in ops + ([] if policy == "u64" else ["lane_bits"]):
+            x = mask_vector(width, rng) if op in ("select", "lane_bits") else a
             if op == "shl_var" or op == "shr_var":
                 y = vector_bytes([rng.choice([0, 1, 31, 32, 63, 64, 65, 1 << 63, rng.getrandbits(64)])
                                   for _ in range(4)], 64)

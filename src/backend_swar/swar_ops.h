@@ -258,6 +258,40 @@ struct SwarScoreOps : SwarCommon {
         if constexpr (sizeof(T) == 1) m = L::max(m, _mm_srli_si128(m, 1));
         return L::first(m);
     }
+    // One bit per lane of a comparison mask (all ones or all zeros per
+    // lane): bit l is lane l. The lanes are packed down to bytes by signed
+    // saturation, which keeps -1 and 0, and the byte signs collected.
+    static QUENDRIL_SWAR_INLINE std::uint64_t lane_bits(Vec mask) {
+        const __m128i lo = mask.w.lo, hi = mask.w.hi;
+        if constexpr (sizeof(T) == 1) {
+            return std::uint64_t(unsigned(_mm_movemask_epi8(lo))) |
+                   std::uint64_t(unsigned(_mm_movemask_epi8(hi))) << 16;
+        } else if constexpr (sizeof(T) == 2) {
+            return unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+        } else if constexpr (sizeof(T) == 4) {
+            const __m128i words = _mm_packs_epi32(lo, hi);
+            return unsigned(_mm_movemask_epi8(_mm_packs_epi16(words, words))) & 0xFF;
+        } else {
+            return unsigned(_mm_movemask_pd(_mm_castsi128_pd(lo))) |
+                   unsigned(_mm_movemask_pd(_mm_castsi128_pd(hi))) << 2;
+        }
+    }
+    // Stores the low byte of every lane, `lanes` bytes.
+    static QUENDRIL_SWAR_INLINE void store_low_bytes(std::uint8_t* out, Vec v) {
+        if constexpr (sizeof(T) == 1) {
+            store_bytes(out, v);
+        } else if constexpr (sizeof(T) == 2) {
+            const __m128i low = _mm_set1_epi16(0xFF);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_packus_epi16(_mm_and_si128(v.w.lo, low), _mm_and_si128(v.w.hi, low)));
+        } else if constexpr (sizeof(T) == 4) {
+            const __m128i low = _mm_set1_epi32(0xFF);
+            const __m128i words = _mm_packs_epi32(_mm_and_si128(v.w.lo, low), _mm_and_si128(v.w.hi, low));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+        } else {
+            for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v.w[i]);
+        }
+    }
 };
 
 template <>

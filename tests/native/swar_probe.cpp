@@ -119,6 +119,12 @@ nb::object score_op(std::string_view name, typename Ops::Vec a, typename Ops::Ve
         return nb::int_(static_cast<std::int64_t>(Ops::hmax(a)));
     } else if (name == "any") {
         return nb::bool_(Ops::any(a));
+    } else if (name == "lane_bits") {
+        return nb::int_(Ops::lane_bits(a));
+    } else if (name == "low_bytes") {
+        std::uint8_t out[Ops::lanes];
+        Ops::store_low_bytes(out, a);
+        return nb::bytes(reinterpret_cast<const char*>(out), Ops::lanes);
     } else if (name == "load") {
         alignas(32) typename Ops::Lane lanes[Ops::lanes];
         std::memcpy(lanes, &a.w, 32);
