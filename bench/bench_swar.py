@@ -1,12 +1,15 @@
 """The portable `_swar` module beside `_avx2`: GCUPS of the alignment score
-kernels at 8-, 16- and 32-bit cells, and pairs per second of the edit metrics,
+kernels at 8-, 16- and 32-bit cells (single pairs of 60, 100 and 1000
+symbols, and alignment batches), and pairs per second of the edit metrics,
 single pairs and batches; each row ends with the ratio swar / avx2.
 
     PYTHONPATH=build/dev/python python bench/bench_swar.py [--quick]
 
-A 64-bit word holds a quarter of the lanes of an AVX2 register, so about 0.25
-is the ratio to aim for on the striped kernels. Each figure is the best of
-several timed rounds.
+`_swar` runs the same kernels on SSE2: half the lanes per instruction, and no
+signed 8- or 32-bit maximum instruction, so 0.25 or more is the ratio to aim
+for on the alignment kernels. The edit batches of `_swar` score target by
+target with the pair kernels. Single pairs of 60 symbols mostly measure the
+call. Each figure is the best of several timed rounds.
 """
 import argparse
 import os
