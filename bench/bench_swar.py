@@ -7,9 +7,9 @@ single pairs and batches; each row ends with the ratio swar / avx2.
 
 `_swar` runs the same kernels on SSE2: half the lanes per instruction, and no
 signed 8- or 32-bit maximum instruction, so 0.25 or more is the ratio to aim
-for on the alignment kernels. The edit batches of `_swar` score target by
-target with the pair kernels. Single pairs of 60 symbols mostly measure the
-call. Each figure is the best of several timed rounds.
+for on the alignment kernels; the edit batches run the four-lane kernels
+where `_swar` has them and the pair kernels otherwise. Single pairs of 60
+symbols mostly measure the call. Each figure is the best of several timed rounds.
 """
 import argparse
 import os
