@@ -1,6 +1,8 @@
 // Python-facing bodies of the prepared-object functions and their classes.
 #include "align/prepared/prepared_entries.h"
 
+#include "align/prepared/swar_prepared_linear.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -254,6 +256,10 @@ nb::object levenshtein_score_prepared(const PreparedLevenshteinScoreU8& prepared
 void register_prepared_affine_cigar_class(nb::module_& m) { nb::class_<PreparedAffineCigar>(m, "_PreparedAffineCigar"); }
 
 void register_prepared_score_class(nb::module_& m) {
+    if (backend_portable_alignment()) {
+        register_swar_prepared_score_class(m);
+        return;
+    }
     nb::class_<PreparedScoreAvx2>(m, "_PreparedSmithWatermanFarrarScore");
 }
 
