@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -20,10 +21,31 @@ struct SubstitutionPair {
 
 namespace rowdp {
 
-// Arithmetic runs in at least 32 bits (the cell width keeps every value in
-// range; the wider type only saves the narrowing on each step).
+// Cells are kept in at least 16 bits (the cell width keeps every value in
+// range; 16-bit work gives the compiler's baseline vector max).
 template <class Cell>
-using Work = std::conditional_t<(sizeof(Cell) < 4), std::int32_t, Cell>;
+using Work = std::conditional_t<(sizeof(Cell) < 2), std::int16_t, Cell>;
+
+// One row in two passes: the vertical and diagonal candidates of every column
+// first (no dependency between columns, so the loop vectorises), then the
+// horizontal gaps left to right.
+template <class Token, class W>
+inline void vertical_and_diagonal(const W* up_row, W* out, Token symbol, const Token* target, std::uint64_t len_t,
+                                  W match, W mismatch, W gap, W floor) {
+    for (std::uint64_t j = 1; j <= len_t; ++j) {
+        const W up = std::max<W>(static_cast<W>(up_row[j] + gap), floor);
+        const W diag = static_cast<W>(up_row[j - 1] + (symbol == target[j - 1] ? match : mismatch));
+        out[j] = std::max(up, diag);
+    }
+}
+
+template <class W>
+inline void horizontal(W* out, std::uint64_t len_t, W left, W gap) {
+    for (std::uint64_t j = 1; j <= len_t; ++j) {
+        left = std::max<W>(out[j], static_cast<W>(left + gap));
+        out[j] = left;
+    }
+}
 
 // Best cell of the local matrix with a zero border; a cell reached by a gap
 // from a negative value starts from 0, so a positive gap counts from the border.
@@ -39,19 +61,10 @@ Cell sw_linear_score(const Token* query, std::uint64_t len_q, const Token* targe
     std::vector<W> cur(static_cast<std::size_t>(len_t) + 1, W{0});
     W best = 0;
     for (std::uint64_t i = 0; i < len_q; ++i) {
-        const Token symbol = query[i];
-        const W* up_row = prev.data();
         W* out = cur.data();
-        W left = 0;
-        W row_best = 0;
-        for (std::uint64_t j = 1; j <= len_t; ++j) {
-            const W up = std::max<W>(up_row[j] + gap, W{0});
-            const W diag = up_row[j - 1] + (symbol == target[j - 1] ? match : mismatch);
-            left = std::max<W>(std::max(up, diag), left + gap);
-            out[j] = left;
-            row_best = std::max(row_best, left);
-        }
-        best = std::max(best, row_best);
+        vertical_and_diagonal(prev.data(), out, query[i], target, len_t, match, mismatch, gap, W{0});
+        horizontal(out, len_t, W{0}, gap);
+        best = std::max(best, *std::max_element(out + 1, out + len_t + 1));
         prev.swap(cur);
     }
     return static_cast<Cell>(best);
@@ -68,19 +81,15 @@ Cell nw_linear_score(const Token* query, std::uint64_t len_q, const Token* targe
     const W gap = gap_score;
     std::vector<W> prev(static_cast<std::size_t>(len_t) + 1);
     std::vector<W> cur(static_cast<std::size_t>(len_t) + 1);
-    for (std::uint64_t j = 0; j <= len_t; ++j) prev[j] = static_cast<W>(j) * gap;
+    for (std::uint64_t j = 0; j <= len_t; ++j) prev[j] = static_cast<W>(static_cast<W>(j) * gap);
+    // No floor: the vertical candidate is never raised.
+    const W floor = std::numeric_limits<W>::min();
     for (std::uint64_t i = 1; i <= len_q; ++i) {
-        const Token symbol = query[i - 1];
-        const W* up_row = prev.data();
         W* out = cur.data();
-        W left = static_cast<W>(i) * gap;
-        out[0] = left;
-        for (std::uint64_t j = 1; j <= len_t; ++j) {
-            const W up = up_row[j] + gap;
-            const W diag = up_row[j - 1] + (symbol == target[j - 1] ? match : mismatch);
-            left = std::max<W>(std::max(up, diag), left + gap);
-            out[j] = left;
-        }
+        const W border = static_cast<W>(static_cast<W>(i) * gap);
+        vertical_and_diagonal(prev.data(), out, query[i - 1], target, len_t, match, mismatch, gap, floor);
+        out[0] = border;
+        horizontal(out, len_t, border, gap);
         prev.swap(cur);
     }
     return static_cast<Cell>(prev[static_cast<std::size_t>(len_t)]);
