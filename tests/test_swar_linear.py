@@ -9,7 +9,7 @@ import zlib
 import numpy as np
 import pytest
 
-from reference.align import lane_width, score_bound
+from reference.align import lane_width, nw_score, random_pair, score_bound, sw_score
 from reference.rowdp import nw_rowdp, sw_rowdp
 from swar_roads import SCORE_ONLY
 
@@ -39,6 +39,7 @@ SCORES = [
 SCALES = (1, 300, 10**6, 10**12)
 
 WIDE_TEXT = [chr(0x400 + i) for i in range(300)]
+ASTRAL_TEXT = [chr(0x1F300 + i) for i in range(300)]
 OBJECTS = [1, "a", (2, 3), None, b"x", 2.5, frozenset({1}), "b", -7, ("z",)] + [f"s{i}" for i in range(300)]
 
 
@@ -48,8 +49,8 @@ def random_inputs(kind, rng, len_q, lengths, size):
     the inputs hold more than 256 distinct symbols."""
     if kind == "bytes":
         alphabet, make = [bytes([int(b)]) for b in rng.choice(256, size, replace=False)], b"".join
-    elif kind in ("str1", "str_wide"):
-        pool = [chr(c) for c in range(0x20, 0x100)] if kind == "str1" else WIDE_TEXT
+    elif kind.startswith("str"):
+        pool = {"str1": [chr(c) for c in range(0x20, 0x100)], "str_wide": WIDE_TEXT, "str4": ASTRAL_TEXT}[kind]
         alphabet, make = [pool[int(i)] for i in rng.choice(len(pool) - 40, size, replace=False)], "".join
     else:
         alphabet, make = OBJECTS[:size], tuple
@@ -90,7 +91,7 @@ def kw(scores, width=None):
     return dict(match_score=match, mismatch_score=mismatch, gap_score=gap, width=width)
 
 
-@pytest.mark.parametrize("kind", ["bytes", "str1", "str_wide", "tuple", "tuple_wide"])
+@pytest.mark.parametrize("kind", ["bytes", "str1", "str_wide", "str4", "tuple", "tuple_wide"])
 @pytest.mark.parametrize("scores", SCORES, ids=str)
 def test_linear_roads_match_the_row_recurrence(kind, scores):
     rng = np.random.default_rng(zlib.crc32(repr((kind, scores)).encode()))
@@ -131,6 +132,17 @@ def test_farrar_road_and_prepared_objects_match_the_row_recurrence(kind, scores)
                 prepared = swar._prepare_smith_waterman_farrar_score(query, t, **kw(scaled, width))
                 assert swar._smith_waterman_farrar_score_prepared(prepared) == want
                 assert swar._smith_waterman_farrar_score_prepared(prepared) == want
+
+
+@pytest.mark.parametrize("len_q, len_t", [(1, 700), (700, 1), (33, 517), (517, 33), (600, 600)])
+def test_long_and_lopsided_pairs(len_q, len_t):
+    # Diagonals much longer and much shorter than the other side.
+    rng = np.random.default_rng(len_q * 1000 + len_t)
+    for kind in ("bytes", "str2"):
+        query, target = random_pair(kind, rng, len_q, len_t, 4, similar=len_q == len_t)
+        for scores in [(2, -1, -1), (2, -1, 1), (3, 1, -2), (2 << 31, -(1 << 31), -(1 << 31))]:
+            assert swar.smith_waterman_score(query, target, **kw(scores)) == sw_score(query, target, *scores)
+            assert swar.needleman_wunsch_score(query, target, **kw(scores)) == nw_score(query, target, *scores)
 
 
 @pytest.mark.parametrize("fn, query, target, scores, expected", [

@@ -1,12 +1,9 @@
 // Linear-gap score roads of the portable build.
 #include "align/drivers/portable_linear.h"
 
-#include <algorithm>
-#include <optional>
 #include <variant>
 #include <vector>
 
-#include "align/drivers/nw_pair_scores.h"
 #include "align/kernels/closed_form.h"
 #include "align/kernels/rowdp.h"
 #include "align/kernels/sw_kernels.h"
@@ -22,48 +19,6 @@ namespace {
 // Per-symbol profile, no lazy-F variant; the block length is unused there.
 constexpr std::int32_t kPerSymbolProfile = 1;
 constexpr std::uint64_t kBlockLength = 64;
-
-// Narrowest signed lane holding the score bound; 64-bit lanes have no
-// striped kernel here.
-std::optional<std::uint8_t> striped_lane_width(std::uint64_t score_bound) {
-    if (score_bound < (1ull << 7)) return 8;
-    if (score_bound < (1ull << 15)) return 16;
-    if (score_bound < (1ull << 31)) return 32;
-    return std::nullopt;
-}
-
-// The token pair as 8-bit codes over one alphabet (equal tokens, equal
-// codes), or nothing when it has more than 256 distinct tokens.
-template <class Token>
-std::optional<AlignmentPair> as_alignment_pair(const std::vector<Token>& query, const std::vector<Token>& target,
-                                               std::uint64_t token_bound, std::uint64_t score_bound,
-                                               std::uint8_t lane_width) {
-    AlignmentPair pair;
-    pair.width = lane_width;
-    pair.score_bound = score_bound;
-    pair.query_tokens.resize(query.size());
-    pair.target_tokens.resize(target.size());
-    if (token_bound < 256) {
-        std::transform(query.begin(), query.end(), pair.query_tokens.begin(),
-                       [](Token t) { return static_cast<std::uint8_t>(t); });
-        std::transform(target.begin(), target.end(), pair.target_tokens.begin(),
-                       [](Token t) { return static_cast<std::uint8_t>(t); });
-        pair.alphabet_size = 256;
-        return pair;
-    }
-    std::vector<Token> symbols(query);
-    symbols.insert(symbols.end(), target.begin(), target.end());
-    std::sort(symbols.begin(), symbols.end());
-    symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
-    if (symbols.size() > 256) return std::nullopt;
-    const auto code = [&symbols](Token t) {
-        return static_cast<std::uint8_t>(std::lower_bound(symbols.begin(), symbols.end(), t) - symbols.begin());
-    };
-    std::transform(query.begin(), query.end(), pair.query_tokens.begin(), code);
-    std::transform(target.begin(), target.end(), pair.target_tokens.begin(), code);
-    pair.alphabet_size = symbols.size();
-    return pair;
-}
 
 template <class T, class Kernel>
 std::int64_t striped_local(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch, std::int64_t gap,
@@ -82,21 +37,6 @@ std::int64_t striped_local_by_width(const AlignmentPair& pair, std::int64_t matc
     }
 }
 
-// The striped kernel where it gives the row DP's score exactly and the pair
-// fits its lanes and an 8-bit alphabet; nothing otherwise.
-template <class Token, class Striped>
-std::optional<std::int64_t> striped_shortcut(const TokenPair& tokens, std::int64_t match, std::int64_t mismatch,
-                                             std::int64_t gap, Striped striped) {
-    if (!striped_linear_exact(mismatch, gap)) return std::nullopt;
-    const std::optional<std::uint8_t> lanes = striped_lane_width(tokens.score_bound);
-    if (!lanes) return std::nullopt;
-    const std::optional<AlignmentPair> pair =
-        as_alignment_pair(std::get<std::vector<Token>>(tokens.query), std::get<std::vector<Token>>(tokens.target),
-                          tokens.token_bound, tokens.score_bound, *lanes);
-    if (!pair) return std::nullopt;
-    return striped(*pair, match, mismatch, gap);
-}
-
 template <class Token, class Cell, class ClosedForm, class RowDp>
 std::int64_t sw_token_road(const TokenPair& tokens, std::int64_t match, std::int64_t mismatch, std::int64_t gap,
                            ClosedForm closed_form, RowDp row_dp) {
@@ -105,7 +45,6 @@ std::int64_t sw_token_road(const TokenPair& tokens, std::int64_t match, std::int
     const KnownScore known =
         closed_form(query.data(), query.size(), target.data(), target.size(), match, mismatch, gap);
     if (known.solved) return known.score;
-    if (auto score = striped_shortcut<Token>(tokens, match, mismatch, gap, striped_local_by_width)) return *score;
     return row_dp(query.data(), query.size(), target.data(), target.size(),
                   SubstitutionPair<Cell>{static_cast<Cell>(match), static_cast<Cell>(mismatch)},
                   static_cast<Cell>(gap));
@@ -116,7 +55,6 @@ std::int64_t nw_token_road(const TokenPair& tokens, std::int64_t match, std::int
                            RowDp row_dp) {
     const auto& query = std::get<std::vector<Token>>(tokens.query);
     const auto& target = std::get<std::vector<Token>>(tokens.target);
-    if (auto score = striped_shortcut<Token>(tokens, match, mismatch, gap, nw_linear_pair_score)) return *score;
     return row_dp(query.data(), query.size(), target.data(), target.size(),
                   SubstitutionPair<Cell>{static_cast<Cell>(match), static_cast<Cell>(mismatch)},
                   static_cast<Cell>(gap));

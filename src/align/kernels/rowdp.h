@@ -1,7 +1,7 @@
-// Scalar two-row dynamic programmes of the linear-gap local and global
-// scores, for any sign of the gap score: the portable build's kernels where
-// no closed form answers. One template per kernel over the token and cell
-// types; rows follow the query, columns the target.
+// Scalar dynamic programmes of the linear-gap local and global scores, for
+// any sign of the gap and substitution scores: the portable build's kernels
+// where no closed form answers. One template over the token and cell types;
+// rows follow the query, columns the target.
 #pragma once
 
 #include <algorithm>
@@ -21,78 +21,107 @@ struct SubstitutionPair {
 
 namespace rowdp {
 
-// Cells are kept in at least 16 bits (the cell width keeps every value in
-// range; 16-bit work gives the compiler's baseline vector max).
-template <class Cell>
-using Work = std::conditional_t<(sizeof(Cell) < 2), std::int16_t, Cell>;
-
-// One row in two passes: the vertical and diagonal candidates of every column
-// first (no dependency between columns, so the loop vectorises), then the
-// horizontal gaps left to right.
-template <class Token, class W>
-inline void vertical_and_diagonal(const W* up_row, W* out, Token symbol, const Token* target, std::uint64_t len_t,
-                                  W match, W mismatch, W gap, W floor) {
-    for (std::uint64_t j = 1; j <= len_t; ++j) {
-        const W up = std::max<W>(static_cast<W>(up_row[j] + gap), floor);
-        const W diag = static_cast<W>(up_row[j - 1] + (symbol == target[j - 1] ? match : mismatch));
-        out[j] = std::max(up, diag);
-    }
-}
-
-template <class W>
-inline void horizontal(W* out, std::uint64_t len_t, W left, W gap) {
-    for (std::uint64_t j = 1; j <= len_t; ++j) {
-        left = std::max<W>(out[j], static_cast<W>(left + gap));
-        out[j] = left;
-    }
-}
-
-// Best cell of the local matrix with a zero border; a cell reached by a gap
-// from a negative value starts from 0, so a positive gap counts from the border.
-template <class Token, class Cell>
-Cell sw_linear_score(const Token* query, std::uint64_t len_q, const Token* target, std::uint64_t len_t,
-                     SubstitutionPair<Cell> scores, Cell gap_score) {
-    using W = Work<Cell>;
-    if (len_q == 0 || len_t == 0) return Cell{0};
-    const W match = scores.match;
-    const W mismatch = scores.mismatch;
-    const W gap = gap_score;
-    std::vector<W> prev(static_cast<std::size_t>(len_t) + 1, W{0});
-    std::vector<W> cur(static_cast<std::size_t>(len_t) + 1, W{0});
+// The local recurrence H(i, j) = max(0, H(i-1, j) + gap, H(i-1, j-1) + s(i, j),
+// H(i, j-1) + gap) with a zero border (the best cell is the score; a positive
+// gap counts from the border), or the global one without the 0 and with the
+// borders H(i, 0) = i x gap, H(0, j) = j x gap (the last cell is the score).
+// It is evaluated one anti-diagonal (i + j constant) at a time: no cell of a
+// diagonal depends on another, so the inner loop runs in the compiler's
+// baseline vectors. Three diagonals of len_q + 1 cells are kept. Diagonals are indexed by the query
+// position i; the target is read reversed so that target[j - 1] advances
+// with i. Index 0 and index d of diagonal d hold the borders H(0, d) and
+// H(d, 0) where those exist.
+template <bool Local, class W, class Token>
+std::int64_t wavefront_run(const Token* query, std::size_t n, const Token* target, std::size_t m, W match,
+                           W mismatch, W gap) {
+    std::vector<Token> reversed(target, target + m);
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<W> d2(n + 1, W{0});
+    std::vector<W> d1(n + 1, W{0});
+    std::vector<W> d0(n + 1, W{0});
+    const auto border = [gap](std::size_t k) { return Local ? W{0} : static_cast<W>(static_cast<W>(k) * gap); };
+    // Diagonal 0 is H(0, 0); diagonal 1 the two border cells.
+    d1[0] = border(1);
+    d1[1] = border(1);
     W best = 0;
-    for (std::uint64_t i = 0; i < len_q; ++i) {
-        W* out = cur.data();
-        vertical_and_diagonal(prev.data(), out, query[i], target, len_t, match, mismatch, gap, W{0});
-        horizontal(out, len_t, W{0}, gap);
-        best = std::max(best, *std::max_element(out + 1, out + len_t + 1));
-        prev.swap(cur);
+    for (std::size_t d = 2; d <= n + m; ++d) {
+        if (d <= m) d0[0] = border(d);
+        if (d <= n) d0[d] = border(d);
+        const std::size_t lo = d > m ? d - m : 1;
+        const std::size_t hi = d - 1 < n ? d - 1 : n;
+        const std::size_t count = hi - lo + 1;
+        const W* up = d1.data() + lo - 1;    // H(i - 1, j): diagonal d - 1, index i - 1
+        const W* left = d1.data() + lo;      // H(i, j - 1): diagonal d - 1, index i
+        const W* diag = d2.data() + lo - 1;  // H(i - 1, j - 1): diagonal d - 2, index i - 1
+        const Token* q = query + lo - 1;     // query[i - 1]
+        const Token* t = reversed.data() + (m + lo - d);  // target[d - i - 1] = reversed[m - d + i]
+        W* out = d0.data() + lo;
+        W diagonal_best = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            W h = std::max<W>(static_cast<W>(up[k] + gap), static_cast<W>(left[k] + gap));
+            h = std::max<W>(h, static_cast<W>(diag[k] + (q[k] == t[k] ? match : mismatch)));
+            if (Local) {
+                h = std::max<W>(h, W{0});
+                diagonal_best = std::max(diagonal_best, h);
+            }
+            out[k] = h;
+        }
+        best = std::max(best, diagonal_best);
+        d2.swap(d1);
+        d1.swap(d0);
     }
-    return static_cast<Cell>(best);
+    if (Local) return best;
+    return d1[n];
 }
 
-// Last cell (len_q, len_t) of the global matrix whose borders are multiples
-// of the gap score.
-template <class Token, class Cell>
-Cell nw_linear_score(const Token* query, std::uint64_t len_q, const Token* target, std::uint64_t len_t,
+
+// Every cell of the two recurrences lies within (len_q + len_t) x the largest
+// score magnitude of zero; the narrowest lanes holding that run the loop.
+inline std::uint64_t cell_bound(std::uint64_t len_q, std::uint64_t len_t, std::int64_t match, std::int64_t mismatch,
+                                std::int64_t gap) {
+    const auto magnitude = [](std::int64_t v) {
+        return v < 0 ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    };
+    const std::uint64_t top = std::max({magnitude(match), magnitude(mismatch), magnitude(gap)});
+    if (top == 0) return 0;
+    const std::uint64_t length = len_q + len_t;
+    return length > std::numeric_limits<std::uint64_t>::max() / top ? std::numeric_limits<std::uint64_t>::max()
+                                                                     : length * top;
+}
+
+template <bool Local, class Token, class Cell>
+Cell wavefront_score(const Token* query, std::uint64_t len_q, const Token* target, std::uint64_t len_t,
                      SubstitutionPair<Cell> scores, Cell gap_score) {
-    using W = Work<Cell>;
-    const W match = scores.match;
-    const W mismatch = scores.mismatch;
-    const W gap = gap_score;
-    std::vector<W> prev(static_cast<std::size_t>(len_t) + 1);
-    std::vector<W> cur(static_cast<std::size_t>(len_t) + 1);
-    for (std::uint64_t j = 0; j <= len_t; ++j) prev[j] = static_cast<W>(static_cast<W>(j) * gap);
-    // No floor: the vertical candidate is never raised.
-    const W floor = std::numeric_limits<W>::min();
-    for (std::uint64_t i = 1; i <= len_q; ++i) {
-        W* out = cur.data();
-        const W border = static_cast<W>(static_cast<W>(i) * gap);
-        vertical_and_diagonal(prev.data(), out, query[i - 1], target, len_t, match, mismatch, gap, floor);
-        out[0] = border;
-        horizontal(out, len_t, border, gap);
-        prev.swap(cur);
+    const std::size_t n = static_cast<std::size_t>(len_q);
+    const std::size_t m = static_cast<std::size_t>(len_t);
+    if (n == 0 || m == 0) {
+        if (Local) return Cell{0};
+        return static_cast<Cell>(static_cast<Cell>(n + m) * gap_score);
     }
-    return static_cast<Cell>(prev[static_cast<std::size_t>(len_t)]);
+    if constexpr (sizeof(Token) > 2) {
+        // Tokens that fit 16 bits are compared as such: baseline vectors have
+        // no 64-bit compare.
+        const auto small = [](Token t) { return t <= Token{0xFFFF}; };
+        if (std::all_of(query, query + n, small) && std::all_of(target, target + m, small)) {
+            const std::vector<std::uint16_t> q(query, query + n);
+            const std::vector<std::uint16_t> t(target, target + m);
+            return wavefront_score<Local>(q.data(), len_q, t.data(), len_t, scores, gap_score);
+        }
+    }
+    const std::uint64_t bound = cell_bound(len_q, len_t, scores.match, scores.mismatch, gap_score);
+    if (bound <= static_cast<std::uint64_t>(std::numeric_limits<std::int16_t>::max())) {
+        return static_cast<Cell>(wavefront_run<Local, std::int16_t>(
+            query, n, target, m, static_cast<std::int16_t>(scores.match), static_cast<std::int16_t>(scores.mismatch),
+            static_cast<std::int16_t>(gap_score)));
+    }
+    if constexpr (sizeof(Cell) == 8) {
+        if (bound > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            return wavefront_run<Local, std::int64_t>(query, n, target, m, scores.match, scores.mismatch, gap_score);
+        }
+    }
+    return static_cast<Cell>(wavefront_run<Local, std::int32_t>(
+        query, n, target, m, static_cast<std::int32_t>(scores.match), static_cast<std::int32_t>(scores.mismatch),
+        static_cast<std::int32_t>(gap_score)));
 }
 
 }  // namespace rowdp
