@@ -1,8 +1,6 @@
 // Python-facing bodies of the prepared-object functions and their classes.
 #include "align/prepared/prepared_entries.h"
 
-#include "align/prepared/swar_prepared_linear.h"
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "align/drivers/batch_drivers.h"
 #include "align/kernels/batch_scores.h"
 #include "align/drivers/score_drivers.h"
+#include "align/prepared/swar_prepared_linear.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "input/alignment_batch.h"
