@@ -2,12 +2,14 @@
 smith_waterman_farrar_scores and smith_waterman_top_k against the pair
 functions and the full-recurrence references, target by target; the pinned
 smith_waterman_farrar_score; the batch input rules and errors."""
+import re
+
 import numpy as np
 import pytest
 
-from conftest import avx2_only
 from reference.align import KINDS, _alphabet, lane_width, make_input, nw_score, score_bound, sw_score
 from reference.edit_metrics import top_k as reference_top_k
+from swar_roads import SCORE_ONLY, is_swar
 
 WIDTHS = (8, 16, 32, 64)
 
@@ -311,8 +313,10 @@ def test_farrar_score_is_pinned_to_the_striped_kernels(avx2):
         for _ in range(10):
             query, targets = random_batch("str1", rng, int(rng.integers(1, 40)), [int(rng.integers(0, 40))], 4)
             for t in targets:
+                # `_swar`'s linear road scores positive gaps by the textbook recurrence.
+                exact = is_swar(avx2) and scores[2] == scores[3]
                 assert avx2.smith_waterman_farrar_score(query, t, **kwargs(scores)) == sw_score(
-                    query, t, *scores, border="striped")
+                    query, t, *scores, border="scalar" if exact else "striped")
     # No wide-token route: 257 distinct symbols are refused.
     text = "".join(chr(0x100 + i) for i in range(257))
     with pytest.raises(ValueError, match="Farrar token channel supports at most 256 distinct symbols"):
@@ -362,8 +366,10 @@ BATCH_INPUT_MESSAGES = {
     (lambda m: m.smith_waterman_top_k("ab", ["a"], width=-1), RuntimeError, "std::bad_cast"),
 ])
 def test_errors(avx2, call, error, message):
-    if message in BATCH_INPUT_MESSAGES:
-        avx2_only(avx2, "batch-wide input checks (the portable module checks each target as a pair)")
+    if is_swar(avx2) and message.startswith("ndarray"):
+        error, message = TypeError, re.escape(SCORE_ONLY)  # the linear road's token pairs take no arrays
+    if is_swar(avx2) and message.startswith("Farrar token channel"):
+        pytest.skip("_swar's linear road takes any number of symbols (test_swar_linear.py)")
     with pytest.raises(error, match=message):
         call(avx2)
 
@@ -374,6 +380,12 @@ def test_array_batches(avx2):
         query = rng.integers(0, 5, 40).astype(dtype)
         targets = [rng.integers(0, 5, n).astype(dtype) for n in (0, 12, 50)]
         for scores in [(2, -1, -2, -2), (2, -1, -4, -1)]:
+            if is_swar(avx2) and scores[2] == scores[3]:
+                with pytest.raises(TypeError, match=re.escape(SCORE_ONLY)):
+                    avx2.smith_waterman_scores(query, targets, **kwargs(scores))
+                continue
             check_batch(avx2, query, targets, scores)
+    if is_swar(avx2):
+        return
     # -0.0 and 0.0 are two symbols.
     assert avx2.smith_waterman_scores(np.array([0.0]), [np.array([-0.0]), np.array([0.0])]).tolist() == [0, 2]

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 from reference.align import KINDS, lane_width, nw_score, random_pair, score_bound
+from swar_roads import SCORE_ONLY, is_swar, refuses_kind
 
 WIDTHS = (8, 16, 32, 64)
 STR_FLOOR = {"str2": 16, "str4": 32}
@@ -122,7 +123,7 @@ def draw_lengths(rng, case):
 @pytest.mark.parametrize("kind", KINDS)
 def test_matches_reference(avx2, kind, model):
     linear = model[2] is None
-    if linear and model[1][0] > 0 and kind in WIDE_ELEMENT_ARRAYS:
+    if linear and model[1][0] > 0 and kind in WIDE_ELEMENT_ARRAYS and not is_swar(avx2):
         pytest.skip("buffers of 2-, 4- and 8-byte elements take a route of their own")
     rng = np.random.default_rng([KINDS.index(kind), GAP_MODELS.index(model)])
     for case in range(24):
@@ -132,8 +133,9 @@ def test_matches_reference(avx2, kind, model):
         len_q, len_t = len(query), len(target)
         match, mismatch, gap_open, gap_extend = draw_scores(rng, model)
         scores = [s for s in (match, mismatch, gap_open, gap_extend) if s is not None]
-        if linear and gap_open > 0 and kind in ("int8", "uint8"):
-            with pytest.raises(TypeError, match="only supported on the score-only path"):
+        # Token pairs refuse numeric arrays: every linear gap in `_swar`.
+        if linear and refuses_kind(avx2, kind, gap_open) and (is_swar(avx2) or kind in ("int8", "uint8")):
+            with pytest.raises(TypeError, match=SCORE_ONLY.replace("(", r"\(").replace(")", r"\)")):
                 nw(avx2, query, target, match, mismatch, gap_open)
             continue
         expected = nw_score(query, target, match, mismatch, gap_open, gap_extend)
@@ -224,5 +226,7 @@ def test_affine_forms_and_roads_at_lane_limits(avx2, width):
      "alignment score bound exceeds the 64-bit kernel capacity"),
 ])
 def test_errors(avx2, call, error, message):
+    if is_swar(avx2) and message == "ndarray query and target must share the same dtype":
+        message = "only supported on the score-only path"  # _swar's linear road: a token pair
     with pytest.raises(error, match=message):
         call(avx2)

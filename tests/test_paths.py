@@ -5,6 +5,7 @@ import pytest
 
 from reference.align import random_pair, sw_score, nw_score
 from reference.traceback import cigar_digest, cigar_of, linear_path, rescore
+from swar_roads import takes_token_pair
 
 KINDS = ["bytes", "str1", "str2", "str4", "tuple", "int8", "uint16", "int64", "float32"]
 # (match, mismatch, gap): every sign; positive gaps take the full-matrix engine.
@@ -65,8 +66,8 @@ def run_case(avx2, query, target, scores, width, local):
     expected = linear_path(query, target, match, mismatch, gap, local=local)
     info = getattr(avx2, f"{name}_path_info")(query, target, **args)
     check_record(info, expected)
-    if is_array(query) and gap > 0:
-        # The positive-gap score road takes no arrays.
+    if is_array(query) and takes_token_pair(avx2, gap):
+        # The token-pair score road takes no arrays.
         assert info.score == (sw_score if local else nw_score)(query, target, match, mismatch, gap)
     else:
         assert info.score == getattr(avx2, f"{name}_score")(query, target, **args)

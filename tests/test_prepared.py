@@ -119,7 +119,7 @@ def test_linear_farrar_object_equals_its_one_shot_twin(avx2, kind, scores):
         expected = farrar_one_shot(avx2, query, target, scores, width)
         assert twice(avx2._smith_waterman_farrar_score_prepared, prepared) == expected
         if scores[2] <= 0:
-            assert expected == avx2.smith_waterman_score(query, target, **kw(scores, width))
+            assert expected == one_shot(avx2.smith_waterman_score, query, target, scores, width, sw_score)
 
 
 @pytest.mark.parametrize("len_q, len_t", [(1024, 300), (300, 1024), (255, 257), (33, 1), (16, 16), (17, 40)])
@@ -304,7 +304,8 @@ def test_objects_do_not_depend_on_their_inputs(avx2):
     query = np.array([1, 2, 3, 4, 2, 3, 1], dtype=np.int32)
     target = np.array([2, 3, 4, 1, 1], dtype=np.int32)
     args = dict(gap_open_score=-3, gap_extend_score=-1)
-    expected = (avx2.smith_waterman_score(query, target), avx2.smith_waterman_score(query, target, **args),
+    expected = (one_shot(avx2.smith_waterman_score, query, target, (2, -1, -1, -1), None, sw_score),
+                avx2.smith_waterman_score(query, target, **args),
                 avx2.needleman_wunsch_score(query, target, **args))
     objects = (avx2._prepare_smith_waterman_farrar_score(query, target),
                avx2._prepare_smith_waterman_affine_score(query, target, **args),

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 from reference.align import KINDS, lane_width, random_pair, score_bound, sw_score, symbols
+from swar_roads import SCORE_ONLY, is_buffer, is_swar, refuses_kind, takes_token_pair
 
 WIDTHS = (8, 16, 32, 64)
 
@@ -48,11 +49,11 @@ def token_bound(query, target):
     return len(set(symbols(query)) | set(symbols(target)))
 
 
-def valid_widths(query, target, scores):
+def valid_widths(avx2, query, target, scores):
     bound = score_bound(len(query), len(target), *scores)
     auto = lane_width(bound)
     linear = scores[2] == scores[3]
-    if linear and scores[2] > 0:
+    if takes_token_pair(avx2, scores[2], scores[3]):
         tokens = token_bound(query, target)
         auto = max(auto, 8 if tokens <= 255 else 16 if tokens <= 65535 else 32)
     elif linear:
@@ -64,21 +65,22 @@ def valid_widths(query, target, scores):
 
 
 def check_all_widths(avx2, query, target, scores):
+    if is_swar(avx2) and takes_token_pair(avx2, scores[2], scores[3]) and is_buffer(query):
+        with pytest.raises(TypeError) as info:
+            call(avx2, query, target, scores)
+        assert str(info.value) == SCORE_ONLY
+        return
     expected = sw_score(query, target, *scores)
-    for width in [None] + valid_widths(query, target, scores):
+    for width in [None] + valid_widths(avx2, query, target, scores):
         assert call(avx2, query, target, scores, width) == expected, (query, target, scores, width)
-
-
-def positive_gap_road(kind, scores):
-    # The positive-gap road tokenises through a token pair, which takes no
-    # numeric arrays.
-    return scores[2] == scores[3] and scores[2] > 0 and kind not in ("bytes", "str1", "str2", "str4", "tuple")
 
 
 @pytest.mark.parametrize("kind", KINDS)
 @pytest.mark.parametrize("scores", SCORE_SETS, ids=str)
 def test_random_pairs_match_the_reference(avx2, kind, scores):
-    if positive_gap_road(kind, scores):
+    # The token-pair road takes no numeric arrays (check_all_widths checks
+    # the refusal of `_swar`).
+    if refuses_kind(avx2, kind, scores[2], scores[3]) and not is_swar(avx2):
         pytest.skip("numeric arrays take no positive linear gap")
     rng = np.random.default_rng(zlib.crc32(repr((kind, scores)).encode()))
     for case in range(6):
@@ -241,6 +243,9 @@ def test_input_kinds_share_one_alphabet(avx2):
     assert f("abc", ["a", "b", "c"]) == 6
     assert f(b"ab", [97, 1]) == 2
     assert f([1, 1.0, True], (1,)) == 2
+    assert f(iter("abc"), "abc") == 6
+    if is_swar(avx2):
+        return  # buffer objects: refused by the token pair (test_swar_linear.py)
     assert f(np.array([0.0, -0.0, 1.5]), np.array([-0.0])) == 2
     assert f(np.array([0.0]), np.array([-0.0])) == 0
     nan = np.array([np.nan], dtype=np.float64)
@@ -249,7 +254,6 @@ def test_input_kinds_share_one_alphabet(avx2):
     assert f(bytearray(b"abc"), memoryview(b"xbc")) == 4
     assert f(np.array([[1, 2], [3, 4]], dtype=np.int32), np.array([2, 3], dtype=np.int32)) == 4
     assert f(array.array("q", [5, 6, 7]), np.array([6, 7], dtype=np.int64)) == 4
-    assert f(iter("abc"), "abc") == 6
 
 
 def test_scoring_repeats_give_one_answer(avx2):
@@ -265,8 +269,7 @@ UNSUPPORTED_DTYPE = ("ndarray dtype is not supported for alignment; supported dt
                      "arrays are rejected \u2014 use a list for object-typed sequences")
 MIXED = ("ndarray inputs can only align against another ndarray of the same dtype; mixing ndarray with "
          "bytes/str/sequence is not supported")
-SCORE_ONLY = ("ndarray inputs are only supported on the score-only path (smith_waterman_score / "
-              "needleman_wunsch_score); traceback / path / cigar variants do not yet support ndarray inputs")
+CHANNEL = "Farrar token channel supports at most 256 distinct symbols"
 NARROWER = "width cannot be narrower than the automatically selected kernel width"
 BAD_WIDTH = "width must be None, 0, 8, 16, 32, or 64"
 OVERFLOW = "alignment score bound exceeds the 64-bit kernel capacity"
@@ -323,6 +326,10 @@ OVERFLOW = "alignment score bound exceeds the 64-bit kernel capacity"
     ],
 )
 def test_errors(avx2, query, target, kwargs, error, message):
+    gap_open = kwargs.get("gap_open_score", kwargs.get("gap_score", -1))
+    differs = is_buffer(query) or is_buffer(target) or message in (NARROWER, CHANNEL)
+    if differs and is_swar(avx2) and gap_open == kwargs.get("gap_extend_score", gap_open):
+        pytest.skip("_swar's linear road builds a token pair (test_swar_linear.py)")
     with pytest.raises(error) as info:
         avx2.smith_waterman_score(query, target, **kwargs)
     assert str(info.value) == message

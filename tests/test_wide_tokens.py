@@ -10,6 +10,9 @@ import pytest
 
 from conftest import avx2_only
 from reference.align import _alphabet, nw_score, sw_score
+from swar_roads import is_buffer, is_swar
+
+ARRAYS_REFUSED = "_swar's linear road builds token pairs, which take no arrays (test_swar_linear.py)"
 
 
 @pytest.fixture(autouse=True)
@@ -79,6 +82,16 @@ def references(query, target, scores):
     return sw_score(query, target, *scores), nw_score(query, target, *scores)
 
 
+def refuses_arrays(avx2, query, scores):
+    """`_swar`'s linear roads refuse buffer objects."""
+    return is_swar(avx2) and is_buffer(query) and scores[2] == scores[3]
+
+
+def resolved_gaps(kw):
+    gap_open = kw.get("gap_open_score", kw.get("gap_score", -1))
+    return gap_open, kw.get("gap_extend_score", gap_open)
+
+
 @pytest.mark.parametrize("kind", WIDE_DTYPES + ["str"])
 @pytest.mark.parametrize("scores", SCORE_SETS)
 def test_pairs_and_batches_match_the_reference(avx2, kind, scores):
@@ -86,6 +99,11 @@ def test_pairs_and_batches_match_the_reference(avx2, kind, scores):
     for _ in range(3):
         len_q = int(rng.integers(0, 40))
         query, targets = random_inputs(kind, rng, len_q, [int(rng.integers(0, 45)) for _ in range(4)])
+        if refuses_arrays(avx2, query, scores):
+            for name, t in [("smith_waterman_score", targets[0]), ("needleman_wunsch_scores", targets)]:
+                with pytest.raises(TypeError, match="only supported on the score-only path"):
+                    getattr(avx2, name)(query, t, **kwargs(scores))
+            continue
         expected = [references(query, t, scores) for t in targets]
         for t, (sw, nw) in zip(targets, expected):
             assert avx2.smith_waterman_score(query, t, **kwargs(scores)) == sw
@@ -103,6 +121,8 @@ def test_wide_arrays_score_as_bytes(avx2, dtype, scores):
         q = rng.integers(0, 5, int(rng.integers(0, 30))).tolist()
         t = rng.integers(0, 5, int(rng.integers(0, 30))).tolist()
         wq, wt = np.array(q, dtype=dtype), np.array(t, dtype=dtype)
+        if refuses_arrays(avx2, wq, scores):
+            pytest.skip(ARRAYS_REFUSED)
         for name in ("smith_waterman_score", "needleman_wunsch_score"):
             f = getattr(avx2, name)
             assert f(wq, wt, **kwargs(scores)) == f(bytes(q), bytes(t), **kwargs(scores))
@@ -133,10 +153,14 @@ def test_wide_arrays_score_as_bytes(avx2, dtype, scores):
      {}, 2),
 ])
 def test_pair_cases(avx2, call, query, target, kw, expected):
+    if refuses_arrays(avx2, query, (0, 0) + resolved_gaps(kw)):
+        pytest.skip(ARRAYS_REFUSED)
     assert getattr(avx2, call)(query, target, **kw) == expected
 
 
 def test_long_batches_get_wide_lanes(avx2):
+    if is_swar(avx2):
+        pytest.skip(ARRAYS_REFUSED)
     a = np.arange(20000, dtype=np.int16) % 300
     b = a.copy()
     b[10000] = -1
@@ -204,11 +228,15 @@ def test_large_profiles_leave_the_striped_kernels(avx2):
      "alignment score bound exceeds the 64-bit kernel capacity"),
 ])
 def test_errors(avx2, call, error, message):
+    if is_swar(avx2) and message.startswith(("ndarray", "width", "alignment score")):
+        error, message = TypeError, "only supported on the score-only path"  # every case holds arrays
     with pytest.raises(error, match=message):
         call(avx2)
 
 
 def test_batch_ignores_a_bad_width(avx2):
+    if is_swar(avx2):
+        pytest.skip(ARRAYS_REFUSED)
     q = np.arange(5, dtype=np.int16)
     assert listed(avx2.smith_waterman_scores(q, [q], width=7)) == [10]
     assert avx2.smith_waterman_top_k(q, [q[:2], q], k=1)[0][1] == 10
@@ -216,6 +244,8 @@ def test_batch_ignores_a_bad_width(avx2):
 
 @pytest.mark.parametrize("dtype", ["int16", "int32"])
 def test_fixed_length_queries(avx2, dtype):
+    if is_swar(avx2):
+        pytest.skip(ARRAYS_REFUSED)
     # 1024-symbol queries run the fixed-length linear kernels on wide profiles.
     rng = np.random.default_rng(5)
     query, targets = random_inputs(dtype, rng, 1024, [1000, 300])

@@ -15,6 +15,7 @@
 #include "align/matrix/matrix_entries.h"
 #include "align/prepared/prepared_entries.h"
 #include "align/prepared/swar_prepared_affine.h"
+#include "align/prepared/swar_prepared_linear.h"
 #include "batch/batch_entries.h"
 #include "batch/edit_top_k.h"
 #include "batch/extract.h"
@@ -320,10 +321,17 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     def_alignment_batch(m, "smith_waterman_farrar_scores", &smith_waterman_farrar_scores);
 
     prepared::register_prepared_score_class(m);
-    def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
-                       &prepared::prepare_smith_waterman_farrar_score);
-    def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
-                 &prepared::smith_waterman_farrar_score_prepared);
+    if (backend_portable_alignment()) {
+        def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
+                           &prepared::swar_prepare_smith_waterman_farrar_score);
+        def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
+                     &prepared::swar_smith_waterman_farrar_score_prepared);
+    } else {
+        def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
+                           &prepared::prepare_smith_waterman_farrar_score);
+        def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
+                     &prepared::smith_waterman_farrar_score_prepared);
+    }
     prepared::register_prepared_affine_score_class(m);
     if (backend_portable_alignment()) {
         // The portable module's class of the same name and its functions.

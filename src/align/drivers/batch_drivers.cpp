@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "align/drivers/portable_affine.h"
+#include "align/drivers/portable_linear.h"
 #include "align/drivers/score_drivers.h"
 #include "align/drivers/sw_pair_scores.h"
 #include "align/drivers/wide_route.h"
@@ -41,8 +42,12 @@ private:
     std::size_t count_ = 0;
 };
 
-// Positive gap scores leave the striped batch kernels for the pair roads.
-bool takes_batch_road(std::int64_t gap_open, std::int64_t gap_extend) { return gap_open <= 0 && gap_extend <= 0; }
+// Positive gap scores leave the striped batch kernels for the pair roads; so
+// do linear gaps in the portable build, which scores target by target.
+bool takes_batch_road(std::int64_t gap_open, std::int64_t gap_extend) {
+    if (gap_open == gap_extend && backend_portable_alignment()) return false;
+    return gap_open <= 0 && gap_extend <= 0;
+}
 
 // The batch roads: one alignment batch, then the batch kernels of the gap
 // model. An explicit width runs the striped batch loops at that width.
@@ -174,6 +179,9 @@ nb::list smith_waterman_top_k(nb::handle query, nb::handle targets, std::uint64_
 
 std::int64_t sw_linear_farrar_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                     std::int64_t mismatch_score, std::int64_t gap_score, std::int32_t width) {
+    if (backend_portable_alignment()) {
+        return swar_sw_linear_farrar_score(query, target, match_score, mismatch_score, gap_score, width);
+    }
     const AlignmentPair pair =
         prepare_alignment_pair(query, target, match_score, mismatch_score, gap_score, gap_score, width);
     return sw_linear_pair_score(pair, match_score, mismatch_score, gap_score);

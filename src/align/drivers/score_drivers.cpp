@@ -5,6 +5,7 @@
 
 #include "align/drivers/nw_pair_scores.h"
 #include "align/drivers/portable_affine.h"
+#include "align/drivers/portable_linear.h"
 #include "align/drivers/sw_pair_scores.h"
 #include "align/drivers/wide_route.h"
 #include "align/kernels/antidiagonal.h"
@@ -73,6 +74,9 @@ std::int64_t nw_positive_gap(const TokenPair& pair, std::int64_t match, std::int
 
 std::int64_t smith_waterman_linear_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                          std::int64_t mismatch_score, std::int64_t gap_score, std::int32_t width) {
+    if (backend_portable_alignment()) {
+        return swar_smith_waterman_linear_score(query, target, match_score, mismatch_score, gap_score, width);
+    }
     if (auto wide = wide_pair_score(false, query, target, match_score, mismatch_score, gap_score, gap_score, width)) {
         return *wide;
     }
@@ -124,6 +128,9 @@ std::int64_t smith_waterman_affine_score(nb::handle query, nb::handle target, st
 
 std::int64_t needleman_wunsch_linear_score(nb::handle query, nb::handle target, std::int64_t match_score,
                                            std::int64_t mismatch_score, std::int64_t gap_score, std::int32_t width) {
+    if (backend_portable_alignment()) {
+        return swar_needleman_wunsch_linear_score(query, target, match_score, mismatch_score, gap_score, width);
+    }
     if (auto wide = wide_pair_score(true, query, target, match_score, mismatch_score, gap_score, gap_score, width)) {
         return *wide;
     }

@@ -9,6 +9,7 @@
 #include "align/kernels/batch_scores.h"
 #include "align/prepared/swar_prepared_affine.h"
 #include "align/drivers/score_drivers.h"
+#include "align/prepared/swar_prepared_linear.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "input/alignment_batch.h"
@@ -255,6 +256,10 @@ nb::object levenshtein_score_prepared(const PreparedLevenshteinScoreU8& prepared
 void register_prepared_affine_cigar_class(nb::module_& m) { nb::class_<PreparedAffineCigar>(m, "_PreparedAffineCigar"); }
 
 void register_prepared_score_class(nb::module_& m) {
+    if (backend_portable_alignment()) {
+        register_swar_prepared_score_class(m);
+        return;
+    }
     nb::class_<PreparedScoreAvx2>(m, "_PreparedSmithWatermanFarrarScore");
 }
 
