@@ -99,7 +99,8 @@ std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targe
     const metrics::TargetSequence sequence(targets);
     const std::size_t n = sequence.size();
     ByteBatch bytes;
-    if (collect_byte_batch(query, sequence, 1, osa_batch_query_cap, any_length, bytes)) {
+    // Queries past the four-lane classes are scored inside the kernel call too.
+    if (collect_byte_batch(query, sequence, 1, any_length, any_length, bytes)) {
         std::vector<std::int64_t> out(n, 0);
         run_kernel(sequence, bytes.query_length, [&] {
             batch_kernels::osa_x4(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(), n, nullptr,

@@ -1,10 +1,12 @@
-// OSA distance: Hyyrö's transposition-aware bit-parallel step for short
-// queries, a three-row programme for longer ones.
+// OSA distance: Hyyrö's transposition-aware bit-parallel step, on one word
+// for short queries and carried across 64-bit words for longer ones.
 #include "metrics/osa.h"
 
-#include <algorithm>
 #include <vector>
 
+#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
+
+#include "metrics/block_patterns.h"
 #include "metrics/pattern_map.h"
 
 namespace quendril::metrics {
@@ -43,48 +45,131 @@ std::uint64_t osa_word(const WordPatterns<T>& patterns, std::size_t query_length
     return score;
 }
 
-// Three-row programme; cell j of a row is the distance between the first j
-// query symbols and the target prefix read so far. |q| >= 1, |t| >= 1.
-template <class T>
-std::uint64_t osa_rows(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
-    std::vector<std::uint64_t> two_above(query_length + 1);
-    std::vector<std::uint64_t> above(query_length + 1);
-    std::vector<std::uint64_t> current(query_length + 1);
-    for (std::size_t j = 0; j <= query_length; ++j) above[j] = j;
-    for (std::size_t i = 1; i <= target_length; ++i) {
-        const T b = target[i - 1];
-        current[0] = i;
-        for (std::size_t j = 1; j <= query_length; ++j) {
-            std::uint64_t v = std::min(above[j] + 1, above[j - 1] + (query[j - 1] != b ? 1 : 0));
-            v = std::min(v, current[j - 1] + 1);
-            if (j > 1 && i > 1 && query[j - 1] == target[i - 2] && query[j - 2] == b) {
-                v = std::min(v, two_above[j - 2] + 1);
-            }
-            current[j] = v;
-        }
-        std::swap(two_above, above);
-        std::swap(above, current);
+// What ripples from one word of a column step to the word above: the sum's
+// carry, the top bits of HP and HN, and the top bit of the transposition's
+// shifted term. The top boundary (the row above grows by one per column)
+// enters word 0 as HP 1, everything else 0.
+struct Ripple {
+    unsigned char carry = 0;
+    std::uint64_t hp = 1, hn = 0, tr = 0;
+};
+
+// One word of an OSA column step on the pattern word `p`; the word's VP, VN,
+// previous D0 and previous pattern are updated in place. Returns the
+// horizontal delta at `last_bit` (+1, -1 or 0).
+inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t& d0_word,
+                         std::uint64_t& p_word, Ripple& in, std::uint64_t last_bit) noexcept {
+    const std::uint64_t vp = vp_word, vn = vn_word;
+    const std::uint64_t x = p | vn;
+    unsigned long long sum = 0;
+    in.carry = _addcarry_u64(in.carry, vp & x, vp, &sum);
+    // TR = ((~D0prev & P) << 1) & Pprev, the shift carried across words.
+    const std::uint64_t moved = ~d0_word & p;
+    const std::uint64_t tr = ((moved << 1) | in.tr) & p_word;
+    in.tr = moved >> 63;
+    const std::uint64_t d0 = (sum ^ vp) | x | tr;
+    const std::uint64_t hp = vn | ~(d0 | vp);
+    const std::uint64_t hn = vp & d0;
+    const int delta = static_cast<int>((hp & last_bit) != 0) - static_cast<int>((hn & last_bit) != 0);
+    const std::uint64_t hps = (hp << 1) | in.hp;
+    const std::uint64_t hns = (hn << 1) | in.hn;
+    in.hp = hp >> 63;
+    in.hn = hn >> 63;
+    vp_word = hns | ~(d0 | hps);
+    vn_word = d0 & hps;
+    d0_word = d0;
+    p_word = p;
+    return delta;
+}
+
+inline std::uint64_t top_vp(std::size_t query_length) noexcept {
+    return query_length % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (query_length % 64)) - 1;
+}
+
+// The whole matrix for a query of exactly W words (W small), its state held
+// in registers. |q| >= 1, |t| >= 1.
+template <std::size_t W, class Patterns>
+std::uint64_t osa_fixed(Patterns& patterns, std::size_t query_length, std::size_t target_length) {
+    std::uint64_t vp[W], vn[W], d0[W], pp[W];
+    for (std::size_t w = 0; w < W; ++w) {
+        vp[w] = ~std::uint64_t{0};
+        vn[w] = d0[w] = pp[w] = 0;
     }
-    return above[query_length];
+    vp[W - 1] = top_vp(query_length);
+    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::uint64_t score = query_length;
+    for (std::size_t j = 0; j < target_length; ++j) {
+        const std::uint64_t* p = patterns.acquire(j);
+        Ripple in;
+        for (std::size_t w = 0; w + 1 < W; ++w) osa_word_step(p[w], vp[w], vn[w], d0[w], pp[w], in, 0);
+        score += static_cast<std::uint64_t>(static_cast<std::int64_t>(
+            osa_word_step(p[W - 1], vp[W - 1], vn[W - 1], d0[W - 1], pp[W - 1], in, last_bit)));
+        patterns.release(j);
+    }
+    return score;
+}
+
+// Any number of words; the state of word w at 4 w .. 4 w + 3.
+template <class Patterns>
+std::uint64_t osa_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length) {
+    const std::size_t words = patterns.words();
+    switch (words) {
+        case 1: return osa_fixed<1>(patterns, query_length, target_length);
+        case 2: return osa_fixed<2>(patterns, query_length, target_length);
+        case 3: return osa_fixed<3>(patterns, query_length, target_length);
+        case 4: return osa_fixed<4>(patterns, query_length, target_length);
+        case 5: return osa_fixed<5>(patterns, query_length, target_length);
+        case 6: return osa_fixed<6>(patterns, query_length, target_length);
+        case 7: return osa_fixed<7>(patterns, query_length, target_length);
+        case 8: return osa_fixed<8>(patterns, query_length, target_length);
+        default: break;
+    }
+    std::vector<std::uint64_t> state(4 * words, 0);
+    std::uint64_t* __restrict s = state.data();
+    for (std::size_t w = 0; w < words; ++w) s[4 * w] = ~std::uint64_t{0};
+    s[4 * (words - 1)] = top_vp(query_length);
+    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    std::uint64_t score = query_length;
+    for (std::size_t j = 0; j < target_length; ++j) {
+        const std::uint64_t* __restrict p = patterns.acquire(j);
+        Ripple in;
+        for (std::size_t w = 0; w + 1 < words; ++w)
+            osa_word_step(p[w], s[4 * w], s[4 * w + 1], s[4 * w + 2], s[4 * w + 3], in, 0);
+        const std::size_t w = words - 1;
+        score += static_cast<std::uint64_t>(static_cast<std::int64_t>(
+            osa_word_step(p[w], s[4 * w], s[4 * w + 1], s[4 * w + 2], s[4 * w + 3], in, last_bit)));
+        patterns.release(j);
+    }
+    return score;
 }
 
 template <class T>
 std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
-    if (query_length > 64) return osa_rows(query, query_length, target, target_length);
-    return osa_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
+    if (query_length <= 64)
+        return osa_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
+    if constexpr (sizeof(T) == 1) {
+        return osa_blocks_bytes(ByteTable(query, query_length), target, target_length);
+    } else {
+        TokenPatterns<T> patterns(query, query_length, target, target_length);
+        return osa_blocks(patterns, query_length, target_length);
+    }
 }
 
 }  // namespace
 
+std::uint64_t osa_blocks_bytes(const ByteTable& table, const std::uint8_t* target, std::size_t target_length) {
+    if (table.length == 0) return target_length;
+    if (target_length == 0) return table.length;
+    ByteColumns patterns(table, target);
+    return osa_blocks(patterns, table.length, target_length);
+}
+
 std::uint64_t osa_bitparallel_word(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
                                    std::size_t target_length) {
-    if (query_length == 0) return target_length;
-    if (target_length == 0) return query_length;
-    // A longer query would shift past the word; take the row programme.
-    if (query_length > 64) return osa_rows(query, query_length, target, target_length);
-    return osa_word(WordPatterns<std::uint8_t>(query, query_length), query_length, target, target_length);
+    // A longer query would shift past the word; it takes the word blocks.
+    return osa_distance(query, query_length, target, target_length);
 }
 
 std::uint64_t osa_distance_u8(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
