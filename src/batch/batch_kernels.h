@@ -19,8 +19,11 @@ inline constexpr std::uint64_t levenshtein_batch_query_cap = word_batch_query_ca
 inline constexpr std::uint64_t levenshtein_span_query_cap = 1024;
 inline constexpr std::uint64_t osa_batch_query_cap = span_batch_query_cap;
 inline constexpr std::uint64_t indel_batch_query_cap = span_batch_query_cap;
-// Jaro: the query and every target.
+// Jaro: the query and every target, in the word classes and past them.
 inline constexpr std::uint64_t jaro_batch_length_cap = 256;
+// Past it the multi-word search, whose per-symbol cursors skip claimed words,
+// overtakes the lanes.
+inline constexpr std::uint64_t jaro_span_length_cap = 512;
 
 namespace batch_kernels {
 
@@ -45,7 +48,7 @@ void indel_x4(const std::uint8_t* query, std::uint64_t query_length, const std::
 
 // out[i] = Jaro similarity of the query and target i. `longest` is the
 // largest target length (a smaller value is corrected, never trusted); inputs
-// above 256 bytes are scored by a scalar path.
+// above 512 bytes are scored by a scalar path.
 void jaro_x4(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
              const std::uint64_t* lengths, std::uint64_t count, std::uint64_t longest, double* out);
 

@@ -132,7 +132,7 @@ void jaro_past_lane_classes(const ByteBatch& bytes, std::vector<double>& out) {
     std::vector<std::uint64_t> lane_lengths;
     const metrics::ByteTable table(bytes.query, bytes.query_length);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (bytes.query_length <= jaro_batch_length_cap && bytes.lengths[i] <= jaro_batch_length_cap) {
+        if (bytes.query_length <= jaro_span_length_cap && bytes.lengths[i] <= jaro_span_length_cap) {
             lanes.push_back(i);
             lane_data.push_back(bytes.data[i]);
             lane_lengths.push_back(bytes.lengths[i]);
