@@ -126,6 +126,26 @@ def test_levenshtein_kernel_long_targets(kernels):
     assert out == [ref.levenshtein(query, t) for t in targets]
 
 
+@pytest.mark.parametrize("m", [513, 700, 1025, 2049])
+def test_long_query_kernels_with_limits(kernels, m):
+    """Queries past the word classes (the run-time word count, then the pair
+    kernels) with per-lane limits and cutoffs; targets stay short so that the
+    references are quick."""
+    rng = random.Random(3000 + m)
+    query = random_bytes(rng, m, b"abc")
+    targets = [random_bytes(rng, n, b"abc") for n in (0, 1, 5, 40, 70, 90)]
+    targets += [mutate(rng, query[:80], 4, b"abc") for _ in range(3)]
+    for name in ("osa", "levenshtein"):
+        exact = [getattr(ref, name)(query, t) for t in targets]
+        out, guard = getattr(kernels, name)(query, targets)
+        assert out == exact and guard == [-7] * 4
+        limits = [rng.choice([-1, 0, d, max(d - 1, 0), m - 50, m - 100]) for d in exact]
+        out, _ = getattr(kernels, name)(query, targets, limits)
+        assert out == [d if not t else ref.clamp(d, c) for d, c, t in zip(exact, limits, targets)], name
+    out, guard = kernels.indel(query, targets)
+    assert out == [ref.indel(query, t) for t in targets] and guard == [-7] * 4
+
+
 @pytest.mark.parametrize("m", [0, 1, 2, 3, 17, 63, 64, 65, 100, 128, 129, 200])
 def test_osa_kernel(kernels, m):
     rng = random.Random(2000 + m)
