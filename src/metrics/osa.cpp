@@ -2,11 +2,15 @@
 // for short queries and carried across 64-bit words for longer ones.
 #include "metrics/osa.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
 
 #include "metrics/block_patterns.h"
+#include "metrics/edit_band.h"
 #include "metrics/pattern_map.h"
 
 namespace quendril::metrics {
@@ -143,6 +147,93 @@ std::uint64_t osa_blocks(Patterns& patterns, std::size_t query_length, std::size
     return score;
 }
 
+// min(distance, k + 1) within the band of bound k (see edit_band.h and the
+// banded Levenshtein kernel, whose argument this follows): words entered from
+// above take the row over them as growing by one per column, words opened
+// below start with every vertical delta +1, and a transposition term whose
+// previous column was not computed is left out. Each only raises cells, so
+// every computed cell is at least the true distance. One word more than the
+// band is stepped below it, so a word entering the band has its previous
+// column (D0 and pattern) at hand; and a transposition into the top word
+// reads the word below only when that word was stepped in the previous
+// column, which it always was when the pair lies in the band. So the cells
+// along any alignment of cost at most k are exact.
+template <class Patterns>
+std::uint64_t osa_banded(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::uint64_t k) {
+    if (length_gap(query_length, target_length) > k) return k + 1;
+    const Band band = band_of(query_length, target_length, k);
+    const auto m = static_cast<std::int64_t>(query_length);
+    const std::size_t words = patterns.words();
+    const auto d = m - static_cast<std::int64_t>(target_length);
+    const std::uint64_t top_last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
+    // Query bits of each word: all 64 but in the top word.
+    const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : top_last_bit * 2 - 1;
+    std::vector<std::uint64_t> state(4 * words, 0);
+    std::uint64_t* __restrict s = state.data();
+    std::size_t first = 0;
+    std::size_t last = 0;
+    // The cell of the last stepped word's bottom row in the current column.
+    std::uint64_t score = 0;
+    auto open_word = [&](std::size_t b) {
+        const std::int64_t rows = std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m) -
+                                  64 * static_cast<std::int64_t>(b);
+        s[4 * b] = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
+        s[4 * b + 1] = s[4 * b + 2] = s[4 * b + 3] = 0;
+        score += static_cast<std::uint64_t>(rows);
+    };
+    open_word(0);
+    for (std::size_t j = 1; j <= target_length; ++j) {
+        const auto col = static_cast<std::int64_t>(j);
+        const std::size_t want = std::min(words - 1, block_of_row(std::min(m, col + band.hi)) + 1);
+        while (last < want) open_word(++last);
+        std::size_t top = first;
+        if (col + band.lo > 1) top = std::max(first, block_of_row(col + band.lo));
+        const std::uint64_t* p = patterns.acquire(j - 1);
+        Ripple in;
+        if (top > first) {
+            // Word top - 1 was stepped in the previous column.
+            in.tr = (~s[4 * (top - 1) + 2] & p[top - 1]) >> 63;
+        }
+        first = top;
+        for (std::size_t w = first; w < last; ++w)
+            osa_word_step(p[w], s[4 * w], s[4 * w + 1], s[4 * w + 2], s[4 * w + 3], in, 0);
+        const std::uint64_t bit = last + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
+        score += static_cast<std::uint64_t>(static_cast<std::int64_t>(
+            osa_word_step(p[last], s[4 * last], s[4 * last + 1], s[4 * last + 2], s[4 * last + 3], in, bit)));
+        patterns.release(j - 1);
+        if ((j & 7) == 0) {
+            // Stop once no stepped cell can lie on an alignment of cost at
+            // most k: a cell is at least the bottom cell of its word minus
+            // the rows between (a deletion costs 1), and from row i the rest
+            // costs at least |d + j - i|.
+            const std::int64_t c = d + col;
+            std::int64_t best = INT64_MAX;
+            auto cell = static_cast<std::int64_t>(score);
+            for (std::size_t b = last + 1; b-- > first;) {
+                const std::int64_t bottom = std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m);
+                best = std::min(best, cell - bottom + least_detour(64 * static_cast<std::int64_t>(b) + 1, c));
+                const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
+                cell -= std::popcount(s[4 * b] & mask) - std::popcount(s[4 * b + 1] & mask);
+            }
+            if (best > static_cast<std::int64_t>(k)) return k + 1;
+        }
+    }
+    return score <= k ? score : k + 1;
+}
+
+// Bands of growing bounds while a band costs at most half the full matrix
+// (one run for most similar pairs), then the full matrix.
+template <class Patterns>
+std::uint64_t osa_route(Patterns& patterns, std::size_t query_length, std::size_t target_length) {
+    const std::size_t words = patterns.words();
+    for (std::uint64_t k = first_doubling_bound(query_length, target_length, words);
+         worth_a_band(query_length, target_length, k, words); k *= 2) {
+        const std::uint64_t r = osa_banded(patterns, query_length, target_length, k);
+        if (r <= k) return r;
+    }
+    return osa_blocks(patterns, query_length, target_length);
+}
+
 template <class T>
 std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
@@ -153,7 +244,7 @@ std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* ta
         return osa_blocks_bytes(ByteTable(query, query_length), target, target_length);
     } else {
         TokenPatterns<T> patterns(query, query_length, target, target_length);
-        return osa_blocks(patterns, query_length, target_length);
+        return osa_route(patterns, query_length, target_length);
     }
 }
 
@@ -163,7 +254,7 @@ std::uint64_t osa_blocks_bytes(const ByteTable& table, const std::uint8_t* targe
     if (table.length == 0) return target_length;
     if (target_length == 0) return table.length;
     ByteColumns patterns(table, target);
-    return osa_blocks(patterns, table.length, target_length);
+    return osa_route(patterns, table.length, target_length);
 }
 
 std::uint64_t osa_bitparallel_word(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
