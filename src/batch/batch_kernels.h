@@ -41,8 +41,8 @@ void levenshtein_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8
 void osa_x4(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
             const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* limits, std::int64_t* out);
 
-// out[i] = |q| + |t_i| - 2 LCS(q, t_i). Queries above 512 bytes are scored by
-// a scalar path.
+// out[i] = |q| + |t_i| - 2 LCS(q, t_i). Queries above 2048 bytes are scored
+// by a scalar path.
 void indel_x4(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
               const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out);
 

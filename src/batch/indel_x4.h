@@ -1,6 +1,7 @@
 // Four-lane bit-parallel LCS for the Indel distance of a query of at most
-// 512 bytes (1 to 8 words) against byte targets of any length. Templates over the ops
-// policy; each backend instantiates indel_x4_body in one short unit.
+// 2048 bytes (1 to 8 words in registers, up to 32 counted at run time)
+// against byte targets of any length. Templates over the ops policy; each
+// backend instantiates indel_x4_body in one short unit.
 #pragma once
 
 #include <algorithm>

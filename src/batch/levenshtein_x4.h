@@ -1,5 +1,6 @@
 // Four-lane bit-parallel Levenshtein (Myers/Hyyrö) and OSA kernels on 1 to
-// 8 query words: one byte target per unsigned 64-bit lane.
+// 8 query words (state in registers) and, past them, on up to 32 counted at
+// run time: one byte target per unsigned 64-bit lane.
 // Templates over the ops policy; each backend instantiates levenshtein_x4_body
 // and osa_x4_body in short units of their own.
 #pragma once
