@@ -159,6 +159,11 @@ def _distinct_pair(rng, n):
     return q, tuple(t[: n - 5])
 
 
+@functools.lru_cache(maxsize=None)
+def _osa_of_distinct(q, t):
+    return ref.osa(q, t)
+
+
 def test_many_distinct_symbols(avx2):
     rng = random.Random(12)
     q, t = _distinct_pair(rng, 700)
@@ -166,6 +171,7 @@ def test_many_distinct_symbols(avx2):
     for cutoff in (None, 0, d // 2, d - 1, d, d + 10):
         assert avx2.levenshtein_score(q, t, cutoff) == lev_ref.with_cutoff(d, len(q), len(t), cutoff)
     assert avx2.indel_score(q, t) == ref.indel(q, t)
+    assert avx2.damerau_levenshtein_score(q, t) == _osa_of_distinct(q, t)
     assert avx2.jaro_similarity(q, t) == ref.jaro(q, t)
     assert list(avx2.levenshtein_scores(q, [t, q])) == [d, 0]
 
@@ -180,7 +186,8 @@ before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 short = (1, 2, 3, 4)
 results = [m.levenshtein_score(query, short), m.levenshtein_scores(query, [short])[0],
            m.levenshtein_top_k(query, [short], 1)[0][1], m.extract(query, [short], scorer=0, k=1)[0][1],
-           m.indel_score(query, short), m.levenshtein_score(query[:20000], reverse[-20000:], 10),
+           m.indel_score(query, short), m.damerau_levenshtein_score(query, short),
+           m.levenshtein_score(query[:20000], reverse[-20000:], 10),
            m.jaro_similarity(query[:20000], reverse[-20000:]) > 0]
 after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 print((after - before) // 1024, *results)
@@ -195,7 +202,7 @@ def test_distinct_symbol_patterns_take_linear_memory(avx2, n):
     out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, str(n)], capture_output=True, text=True, env=env,
                          timeout=300, check=True).stdout.split()
     grown_mib = int(out[0])
-    assert out[1:] == [str(n - 4)] * 5 + ["11", "True"]
+    assert out[1:] == [str(n - 4)] * 6 + ["11", "True"]
     assert grown_mib < 64 + n // 5_000, out
 
 
