@@ -1,6 +1,7 @@
 """Length sweep of the edit metrics: cells per second (|query| x |target| per
-second) for pairs and batches at 8 .. 10,000 symbols, on both sides of every
-64-symbol word boundary, plus a long DNA pair with and without a cutoff.
+second) for pairs and batches (similar and dissimilar targets) at 8 .. 10,000
+symbols, on both sides of every 64-symbol word boundary, plus a long DNA pair
+with and without a cutoff.
 
 Run against a developer build:
     PYTHONPATH=build/dev/python python bench/bench_edit_lengths.py [--quick]
@@ -78,33 +79,32 @@ def sweep(rng, budget):
     for n in LENGTHS:
         a = text(rng, n, alphabet).encode()
         b = mutate(rng, a.decode(), 0.1, alphabet)[:n].ljust(n, "x").encode()
-        row = []
-        for name, fn in PAIR:
-            slow = name == "osa" and n > 1024
-            row.append(cells(rate(lambda: fn(a, b), budget if not slow else 0.01) * n * n))
+        row = [cells(rate(lambda: fn(a, b), budget) * n * n) for _, fn in PAIR]
         print(f"  {n:>6} " + " ".join(f"{x:>12}" for x in row))
-    print("Gcells/s, batch (one query against many targets of its length)")
-    print(f"  {'length':>6} " + " ".join(f"{name:>12}" for name, _ in BATCH))
-    for n in LENGTHS:
-        count = max(4, min(2000, BATCH_CELLS // (n * n)))
-        q = text(rng, n, alphabet).encode()
-        targets = [mutate(rng, q.decode(), 0.1, alphabet)[:n].ljust(n, "x").encode() for _ in range(count)]
-        row = []
-        for name, fn in BATCH:
-            slow = name == "osa" and n > 1024
-            row.append(cells(rate(lambda: fn(q, targets), budget if not slow else 0.01) * n * n * count))
-        print(f"  {n:>6} " + " ".join(f"{x:>12}" for x in row))
+    for similar in (True, False):
+        kind = "similar targets, 10% edits" if similar else "dissimilar (random) targets"
+        print(f"Gcells/s, batch (one query against many targets of its length, {kind})")
+        print(f"  {'length':>6} " + " ".join(f"{name:>12}" for name, _ in BATCH))
+        for n in LENGTHS:
+            count = max(4, min(2000, BATCH_CELLS // (n * n)))
+            q = text(rng, n, alphabet).encode()
+            if similar:
+                targets = [mutate(rng, q.decode(), 0.1, alphabet)[:n].ljust(n, "x").encode() for _ in range(count)]
+            else:
+                targets = [text(rng, n, alphabet).encode() for _ in range(count)]
+            row = [cells(rate(lambda: fn(q, targets), budget) * n * n * count) for _, fn in BATCH]
+            print(f"  {n:>6} " + " ".join(f"{x:>12}" for x in row))
 
 
 def token_sweep(rng, budget):
     """The token route: two-byte str (code points above 255)."""
     alphabet = "abcdefgh\u0101\u20ac"
     print("Gcells/s, pair on 2-byte str tokens")
-    print(f"  {'length':>6} " + " ".join(f"{name:>12}" for name, _ in PAIR if name != "osa"))
+    print(f"  {'length':>6} " + " ".join(f"{name:>12}" for name, _ in PAIR))
     for n in LENGTHS:
         a = text(rng, n, alphabet)
         b = mutate(rng, a, 0.1, alphabet)[:n].ljust(n, "x")
-        row = [cells(rate(lambda: fn(a, b), budget) * n * n) for name, fn in PAIR if name != "osa"]
+        row = [cells(rate(lambda: fn(a, b), budget) * n * n) for _, fn in PAIR]
         print(f"  {n:>6} " + " ".join(f"{x:>12}" for x in row))
 
 
@@ -118,7 +118,7 @@ def dna(rng, budget):
     for label, cutoff in [("no cutoff", None), ("cutoff distance + 10", d + 10), ("cutoff distance / 2", d // 2)]:
         r = rate(lambda: m.levenshtein_score(a, b, cutoff), budget)
         print(f"  levenshtein {label:<24} {r:10,.1f} pairs/s {len(a) * len(b) * r / 1e9:9.3f} Gcells/s")
-    for name, fn in [("indel", m.indel_score), ("jaro", m.jaro_similarity)]:
+    for name, fn in [("osa", m.damerau_levenshtein_score), ("indel", m.indel_score), ("jaro", m.jaro_similarity)]:
         r = rate(lambda: fn(a, b), budget)
         print(f"  {name:<36} {r:10,.1f} pairs/s {len(a) * len(b) * r / 1e9:9.3f} Gcells/s")
     ta, tb = a.decode() + "\u0101", b.decode() + "\u0101"

@@ -1,11 +1,35 @@
 """Batch edit scoring: the four-lane kernels, the batch and top-k entries,
 extract and cdist_top_k_one_query, checked against plain references."""
 import random
+import types
 
 import pytest
 from conftest import avx2_only
 
-from reference import batch as ref
+from reference import batch as _batch_ref
+
+
+def _cached(fn):
+    """fn with its values kept for hashable arguments: the kernel tests run
+    once per backend probe on the same inputs."""
+    memo = {}
+
+    def call(*args, **kwargs):
+        try:
+            key = (args, tuple(sorted(kwargs.items())))
+            hash(key)
+        except TypeError:
+            return fn(*args, **kwargs)
+        if key not in memo:
+            memo[key] = fn(*args, **kwargs)
+        return memo[key]
+
+    return call
+
+
+ref = types.SimpleNamespace(**{name: getattr(_batch_ref, name) for name in dir(_batch_ref) if not name.startswith("_")})
+for _name in ("levenshtein", "osa", "indel", "lcs", "jaro", "jaro_winkler"):
+    setattr(ref, _name, _cached(getattr(_batch_ref, _name)))
 
 QUERY_LENGTHS = [0, 1, 2, 5, 63, 64, 65, 127, 128, 129, 191, 192, 193, 255, 256, 257, 300]
 
@@ -44,9 +68,10 @@ def target_set(rng, query, alphabet, count=9):
     return targets
 
 
-@pytest.fixture(scope="module")
-def kernels():
-    probe = pytest.importorskip("quendril._batch_probe", reason="the batch probe is built by developer builds only")
+@pytest.fixture(scope="module", params=["_batch_probe", "_batch_probe_swar"])
+def kernels(request):
+    """The four-lane kernels of each backend, called directly."""
+    probe = pytest.importorskip(f"quendril.{request.param}", reason="the batch probes are built by developer builds only")
     if not probe.has_avx2():
         pytest.skip("no AVX2 on this machine")
     return probe
@@ -124,6 +149,26 @@ def test_levenshtein_kernel_long_targets(kernels):
     targets = [random_bytes(rng, n, b"ab") for n in (2000, 3000, 1, 2500, 1800)]
     out, _ = kernels.levenshtein(query, targets)
     assert out == [ref.levenshtein(query, t) for t in targets]
+
+
+@pytest.mark.parametrize("m", [513, 700, 1025, 2049])
+def test_long_query_kernels_with_limits(kernels, m):
+    """Queries past the word classes (the run-time word count, then the pair
+    kernels) with per-lane limits and cutoffs; targets stay short so that the
+    references are quick."""
+    rng = random.Random(3000 + m)
+    query = random_bytes(rng, m, b"abc")
+    targets = [random_bytes(rng, n, b"abc") for n in (0, 1, 5, 40, 70, 90)]
+    targets += [mutate(rng, query[:80], 4, b"abc") for _ in range(3)]
+    for name in ("osa", "levenshtein"):
+        exact = [getattr(ref, name)(query, t) for t in targets]
+        out, guard = getattr(kernels, name)(query, targets)
+        assert out == exact and guard == [-7] * 4
+        limits = [rng.choice([-1, 0, d, max(d - 1, 0), m - 50, m - 100]) for d in exact]
+        out, _ = getattr(kernels, name)(query, targets, limits)
+        assert out == [d if not t else ref.clamp(d, c) for d, c, t in zip(exact, limits, targets)], name
+    out, guard = kernels.indel(query, targets)
+    assert out == [ref.indel(query, t) for t in targets] and guard == [-7] * 4
 
 
 @pytest.mark.parametrize("m", [0, 1, 2, 3, 17, 63, 64, 65, 100, 128, 129, 200])

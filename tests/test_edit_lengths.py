@@ -2,6 +2,7 @@
 word boundaries and beyond 1000 symbols, with and without cutoffs, on the byte
 and token routes and through every entry point, against the plain references;
 and the token patterns' memory on inputs with many distinct symbols."""
+import functools
 import os
 import random
 import subprocess
@@ -158,6 +159,11 @@ def _distinct_pair(rng, n):
     return q, tuple(t[: n - 5])
 
 
+@functools.lru_cache(maxsize=None)
+def _osa_of_distinct(q, t):
+    return ref.osa(q, t)
+
+
 def test_many_distinct_symbols(avx2):
     rng = random.Random(12)
     q, t = _distinct_pair(rng, 700)
@@ -165,6 +171,7 @@ def test_many_distinct_symbols(avx2):
     for cutoff in (None, 0, d // 2, d - 1, d, d + 10):
         assert avx2.levenshtein_score(q, t, cutoff) == lev_ref.with_cutoff(d, len(q), len(t), cutoff)
     assert avx2.indel_score(q, t) == ref.indel(q, t)
+    assert avx2.damerau_levenshtein_score(q, t) == _osa_of_distinct(q, t)
     assert avx2.jaro_similarity(q, t) == ref.jaro(q, t)
     assert list(avx2.levenshtein_scores(q, [t, q])) == [d, 0]
 
@@ -179,7 +186,8 @@ before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 short = (1, 2, 3, 4)
 results = [m.levenshtein_score(query, short), m.levenshtein_scores(query, [short])[0],
            m.levenshtein_top_k(query, [short], 1)[0][1], m.extract(query, [short], scorer=0, k=1)[0][1],
-           m.indel_score(query, short), m.levenshtein_score(query[:20000], reverse[-20000:], 10),
+           m.indel_score(query, short), m.damerau_levenshtein_score(query, short),
+           m.levenshtein_score(query[:20000], reverse[-20000:], 10),
            m.jaro_similarity(query[:20000], reverse[-20000:]) > 0]
 after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 print((after - before) // 1024, *results)
@@ -194,5 +202,130 @@ def test_distinct_symbol_patterns_take_linear_memory(avx2, n):
     out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, str(n)], capture_output=True, text=True, env=env,
                          timeout=300, check=True).stdout.split()
     grown_mib = int(out[0])
-    assert out[1:] == [str(n - 4)] * 5 + ["11", "True"]
+    assert out[1:] == [str(n - 4)] * 6 + ["11", "True"]
     assert grown_mib < 64 + n // 5_000, out
+
+
+# --- Long queries: multi-word OSA and the four-lane kernels past 256 / 512 ---
+
+
+def _transpose(rng, seq, rate):
+    """Adjacent swaps at about `rate` per symbol, then a few other edits."""
+    out = list(seq)
+    for i in range(len(out) - 1):
+        if rng.random() < rate:
+            out[i], out[i + 1] = out[i + 1], out[i]
+    return _mutate(rng, out, rate / 2, sorted(set(seq)) or ["a"])
+
+
+_OSA_POOLS = {"bytes": "ab", "str": "abc", "wide": "ab\u0101", "tuple": "ab\u0101"}
+
+
+@functools.lru_cache(maxsize=None)
+def _osa_cases(kind):
+    """Pairs whose queries span one to eleven words, with their distances."""
+    rng = random.Random(f"osa-{kind}")
+    pool = _OSA_POOLS[kind]
+    cases = []
+    for n in (65, 128, 129, 300, 513, 640):
+        for rate in (0.05, 0.3):
+            q = [rng.choice(pool) for _ in range(n)]
+            t = _transpose(rng, q, rate)
+            if rng.random() < 0.5:
+                t = t[: len(t) - rng.randrange(1, 20)]
+            a, b = _as_kind(kind, q), _as_kind(kind, t)
+            if kind == "wide":  # the helper appends a common wide symbol
+                a, b = "".join(q), "".join(t)
+            cases.append((a, b, ref.osa(list(a), list(b))))
+    return cases
+
+
+@pytest.mark.parametrize("kind", ["bytes", "str", "wide", "tuple"])
+def test_osa_past_one_word(avx2, kind):
+    """The transposition term carried across words, on the byte route and
+    every token width, through the pair, normalised and batch entries."""
+    for a, b, d in _osa_cases(kind):
+        assert avx2.damerau_levenshtein_score(a, b) == d, (len(a), len(b))
+        assert avx2.damerau_levenshtein_normalized_score(a, b) == ref.normalized_by_max(d, len(a), len(b))
+    a, b, d = _osa_cases(kind)[-1]
+    assert list(avx2.damerau_levenshtein_scores(a, [b, a, a[:0]])) == [d, 0, len(a)]
+
+
+def _long_batch(n, seed):
+    """A query of n bytes and targets that fill and split four-lane groups:
+    similar and dissimilar ones of about its length (60 bytes past 700, to
+    keep the references quick), tiny and empty ones."""
+    rng = random.Random(seed)
+    pool = "abcd"
+    q = [rng.choice(pool) for _ in range(n)]
+    span = n if n <= 700 else 60
+    targets = [
+        _transpose(rng, q[:span], 0.05),
+        [rng.choice(pool) for _ in range(span + 3)],
+        _mutate(rng, q[:span], 0.2, pool),
+        q[: n // 2] if n <= 700 else q[:40],
+        [],
+        q[:1],
+        [rng.choice(pool) for _ in range(37)],
+    ]
+    return "".join(q).encode(), ["".join(t).encode() for t in targets]
+
+
+@functools.lru_cache(maxsize=None)
+def _long_batch_case(n):
+    q, targets = _long_batch(n, f"long-{n}")
+    lq = list(q)
+    return q, targets, {
+        "lev": [lev_ref.levenshtein(lq, list(t)) for t in targets],
+        "osa": [ref.osa(lq, list(t)) for t in targets],
+        "indel": [ref.indel(lq, list(t)) for t in targets],
+    }
+
+
+@pytest.mark.parametrize("n", [257, 512, 513, 640, 1024, 1025, 2048, 2049])
+def test_long_query_batches(avx2, n):
+    """Queries across the ends of the four-lane word classes (512 bytes) and
+    of the run-time word count (1024, 2048): the batch values equal the pair
+    references, with and without cutoffs."""
+    q, targets, want = _long_batch_case(n)
+    assert list(avx2.levenshtein_scores(q, targets)) == want["lev"]
+    for cutoff in (0, 3, 40):
+        assert list(avx2.levenshtein_scores(q, targets, cutoff)) == [
+            lev_ref.with_cutoff(d, len(q), len(t), cutoff) for d, t in zip(want["lev"], targets)]
+    assert list(avx2.damerau_levenshtein_scores(q, targets)) == want["osa"]
+    assert list(avx2.damerau_levenshtein_normalized_scores(q, targets)) == [
+        ref.normalized_by_max(d, len(q), len(t)) for d, t in zip(want["osa"], targets)]
+    assert list(avx2.indel_scores(q, targets)) == want["indel"]
+    assert avx2.damerau_levenshtein_top_k(q, targets, k=2) == ref.top_k(targets, want["osa"], 2, False)
+
+
+@pytest.mark.parametrize("n", [200, 257, 300, 512, 513])
+def test_jaro_batches_past_256(avx2, n):
+    """Queries and targets across 256 and 512 bytes, with long targets against
+    short queries too."""
+    rng = random.Random(n)
+    for pool in ("ab", "abcdefghij"):
+        q = [rng.choice(pool) for _ in range(n)]
+        targets = [_transpose(rng, q, 0.1), _mutate(rng, q, 0.3, pool), q * 2, q[: n // 3], [], q[:1],
+                   [rng.choice(pool) for _ in range(513)], [rng.choice(pool) for _ in range(300)]]
+        a, ts = "".join(q).encode(), ["".join(t).encode() for t in targets]
+        assert list(avx2.jaro_similarities(a, ts)) == [ref.jaro(q, t) for t in targets]
+        assert list(avx2.jaro_winkler_similarities(a, ts)) == [ref.jaro_winkler(q, t) for t in targets]
+
+
+@pytest.mark.parametrize("n", [700, 1100, 2100])
+def test_osa_swaps_at_word_boundaries(avx2, n):
+    """One adjacent swap on either side of a word boundary costs 1 on every
+    route: the pair (bytes and tokens), the batch lanes and the pair kernel
+    past them."""
+    query = "".join("abcdefgh"[i % 8] for i in range(n))
+    targets = []
+    for i in (0, 62, 63, 64, 511, 512, 575, 1023, 2047, n - 2):
+        if i + 1 < n:
+            t = list(query)
+            t[i], t[i + 1] = t[i + 1], t[i]
+            targets.append("".join(t))
+    for t in targets[:4] + targets[-1:]:
+        assert avx2.damerau_levenshtein_score(query, t) == 1
+        assert avx2.damerau_levenshtein_score(query + "\u0101", t + "\u0101") == 1
+    assert list(avx2.damerau_levenshtein_scores(query.encode(), [t.encode() for t in targets])) == [1] * len(targets)

@@ -60,7 +60,8 @@ std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::ha
     const metrics::TargetSequence sequence(targets);
     const std::size_t n = sequence.size();
     ByteBatch bytes;
-    if (collect_byte_batch(query, sequence, 1, levenshtein_batch_query_cap, any_length, bytes)) {
+    const std::uint64_t lane_cap = cutoff >= 0 ? levenshtein_batch_query_cap : levenshtein_span_query_cap;
+    if (collect_byte_batch(query, sequence, 1, lane_cap, any_length, bytes)) {
         std::vector<std::int64_t> out(n, 0);
         std::vector<std::int64_t> cutoffs;
         if (cutoff >= 0) cutoffs.assign(n, cutoff);
@@ -70,7 +71,7 @@ std::vector<std::int64_t> levenshtein_scores_batch_impl(nb::handle query, nb::ha
         });
         return out;
     }
-    if (collect_byte_batch(query, sequence, levenshtein_batch_query_cap + 1, any_length, any_length, bytes)) {
+    if (collect_byte_batch(query, sequence, lane_cap + 1, any_length, any_length, bytes)) {
         // Queries past the four-lane kernel: one byte table for every target.
         std::vector<std::int64_t> out(n, 0);
         run_kernel(sequence, bytes.query_length, [&] {
@@ -99,7 +100,8 @@ std::vector<std::int64_t> osa_batch_distances(nb::handle query, nb::handle targe
     const metrics::TargetSequence sequence(targets);
     const std::size_t n = sequence.size();
     ByteBatch bytes;
-    if (collect_byte_batch(query, sequence, 1, osa_batch_query_cap, any_length, bytes)) {
+    // Queries past the four-lane classes are scored inside the kernel call too.
+    if (collect_byte_batch(query, sequence, 1, any_length, any_length, bytes)) {
         std::vector<std::int64_t> out(n, 0);
         run_kernel(sequence, bytes.query_length, [&] {
             batch_kernels::osa_x4(bytes.query, bytes.query_length, bytes.data.data(), bytes.lengths.data(), n, nullptr,
@@ -130,7 +132,7 @@ void jaro_past_lane_classes(const ByteBatch& bytes, std::vector<double>& out) {
     std::vector<std::uint64_t> lane_lengths;
     const metrics::ByteTable table(bytes.query, bytes.query_length);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (bytes.query_length <= jaro_batch_length_cap && bytes.lengths[i] <= jaro_batch_length_cap) {
+        if (bytes.query_length <= jaro_span_length_cap && bytes.lengths[i] <= jaro_span_length_cap) {
             lanes.push_back(i);
             lane_data.push_back(bytes.data[i]);
             lane_lengths.push_back(bytes.lengths[i]);

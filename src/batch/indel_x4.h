@@ -1,12 +1,14 @@
 // Four-lane bit-parallel LCS for the Indel distance of a query of at most
-// 512 bytes (1 to 8 words) against byte targets of any length. Templates over the ops
-// policy; each backend instantiates indel_x4_body in one short unit.
+// 2048 bytes (1 to 8 words in registers, up to 32 counted at run time)
+// against byte targets of any length. Templates over the ops policy; each
+// backend instantiates indel_x4_body in one short unit.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_steps.h"
@@ -123,6 +125,95 @@ struct IndelRun {
     }
 };
 
+// Queries past the word classes: the same step over a run-time number of
+// words (at most span_batch_query_cap / 64), the state in arrays.
+constexpr int indel_span_words = static_cast<int>(span_batch_query_cap / 64);
+
+template <class Ops>
+struct IndelSpanRun {
+    using Vec = typename Ops::Vec;
+    const std::uint64_t* table;
+    const IndelLanes& group;
+    const int words;
+    std::uint64_t shortest = 0, longest = 0;
+    const LaneBytes bytes;
+    Vec lens, chunk;
+    Vec v[indel_span_words], x_a[indel_span_words], x_b[indel_span_words];
+    Vec* x_next = x_a;
+    Vec* x_now = x_b;
+
+    IndelSpanRun(const std::uint64_t* pattern, const IndelLanes& g, int word_count)
+        : table(pattern), group(g), words(word_count), bytes(g.data, g.length), lens(Ops::loadu(g.length)),
+          chunk(Ops::zero()) {
+        for (int w = 0; w < words; ++w) v[w] = Ops::all_ones();
+        longest = std::max({g.length[0], g.length[1], g.length[2], g.length[3]});
+        if (g.lanes == 4) shortest = std::min({g.length[0], g.length[1], g.length[2], g.length[3]});
+    }
+    IndelSpanRun(const IndelSpanRun&) = delete;
+    IndelSpanRun& operator=(const IndelSpanRun&) = delete;
+
+    void gather_next(Vec sym) {
+        for (int w = 0; w < words; ++w) x_next[w] = Ops::gather(table + 256 * w, sym);
+    }
+    void load_full(std::uint64_t j) {
+        chunk = bytes.template load_within<Ops>(j);
+        gather_next(Ops::byte_at(chunk, 0));
+    }
+    void load_tail(std::uint64_t j) {
+        chunk = bytes.template load<Ops>(j);
+        gather_next(Ops::byte_at(chunk, 0));
+    }
+
+    // The step of IndelRun::step.
+    template <bool kMasked>
+    void step(const StepClock<Ops>& clock) {
+        std::swap(x_now, x_next);
+        if (clock.slot < 7) gather_next(Ops::byte_at(chunk, clock.slot + 1));
+        const Vec active = kMasked ? Ops::cmpgt(lens, clock.j) : Ops::all_ones();
+        Vec carry = Ops::zero();
+        for (int w = 0; w < words; ++w) {
+            const Vec x = kMasked ? Ops::bit_and(x_now[w], active) : x_now[w];
+            const Vec old = v[w];
+            const Vec u = Ops::bit_and(old, x);
+            const Vec s1 = Ops::add(old, u);
+            const Vec s = Ops::add(s1, carry);
+            carry = Ops::template shr<63>(Ops::bit_or(Ops::bit_or(u, Ops::bit_andnot(s1, old)), Ops::bit_andnot(s, s1)));
+            v[w] = Ops::bit_or(s, Ops::bit_andnot(x, old));
+        }
+    }
+    void step_full(const StepClock<Ops>& clock) { step<false>(clock); }
+    void step_masked(const StepClock<Ops>& clock) { step<true>(clock); }
+
+    void finish(std::uint64_t q_len, std::int64_t* out) const {
+        std::uint64_t ones[4] = {0, 0, 0, 0};
+        for (int w = 0; w < words; ++w) {
+            alignas(32) std::uint64_t lanes_v[4];
+            Ops::storeu(lanes_v, v[w]);
+            for (int l = 0; l < 4; ++l) ones[l] += static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+        }
+        for (std::uint64_t l = 0; l < group.lanes; ++l) {
+            const std::uint64_t lcs = 64 * static_cast<std::uint64_t>(words) - ones[l];
+            out[l] = static_cast<std::int64_t>(q_len + group.length[l] - 2 * lcs);
+        }
+    }
+};
+
+// Every group of four targets on a query of 513 to span_batch_query_cap bytes.
+template <class Ops>
+void indel_span_groups(const std::uint8_t* query, std::uint64_t q_len, const std::uint8_t* const* targets,
+                       const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
+    const std::uint64_t words = (q_len + 63) / 64;
+    alignas(32) std::uint64_t table[indel_span_words * 256];
+    std::memset(table, 0, words * 256 * sizeof(std::uint64_t));
+    for (std::uint64_t i = 0; i < q_len; ++i) table[(i / 64) * 256 + query[i]] |= 1ull << (i % 64);
+    for (std::uint64_t g = 0; g < count; g += 4) {
+        const IndelLanes group(targets, lengths, g, count);
+        IndelSpanRun<Ops> a(table, group, static_cast<int>(words));
+        run_group<Ops, false>(a);
+        a.finish(q_len, out + g);
+    }
+}
+
 // Every group of four targets; with kTwo, two side by side.
 template <class Ops, int W, bool kTwo>
 void indel_groups(const std::uint64_t* table, std::uint64_t q_len, const std::uint8_t* const* targets,
@@ -151,9 +242,13 @@ template <class Ops>
 void indel_x4_body(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* const* targets,
                    const std::uint64_t* lengths, std::uint64_t count, std::int64_t* out) {
     if (count == 0) return;
-    if (query_length > indel_batch_query_cap) {
+    if (query_length > span_batch_query_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
             out[i] = static_cast<std::int64_t>(metrics::indel_distance_bytes(query, query_length, targets[i], lengths[i]));
+        return;
+    }
+    if (query_length > word_batch_query_cap) {
+        indel_span_groups<Ops>(query, query_length, targets, lengths, count, out);
         return;
     }
     const std::uint64_t words = query_length == 0 ? 1 : (query_length + 63) / 64;

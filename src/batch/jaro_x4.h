@@ -216,6 +216,80 @@ void jaro_batch_kernel(const std::uint64_t* table, const std::uint8_t* query, st
     jaro_from_flags<Ops, W, TW>(query, q_len, lane_data, lane_length, lanes, qf_lanes, tf_lanes, scratch, out);
 }
 
+// Inputs past the 256-byte classes (query and targets up to
+// jaro_span_length_cap): the kernel above with run-time word counts, the
+// flags in arrays. A step visits only the query words that some lane's
+// window reaches.
+constexpr int jaro_span_words = static_cast<int>(jaro_span_length_cap / 64);
+
+template <class Ops>
+void jaro_span_kernel(const std::uint64_t* table, const std::uint8_t* query, std::uint64_t q_len,
+                      const std::uint8_t* const* lane_data, const std::uint64_t* lane_length, std::uint64_t lanes,
+                      MatchedBytes<jaro_span_words, jaro_span_words>& scratch, double* out) {
+    using Vec = typename Ops::Vec;
+    alignas(32) std::uint64_t radius[4];
+    std::uint64_t longest = 0, widest = 0;
+    for (int l = 0; l < 4; ++l) {
+        radius[l] = metrics::jaro_match_radius(q_len, lane_length[l]);
+        longest = std::max(longest, lane_length[l]);
+        widest = std::max(widest, radius[l]);
+    }
+    const Vec r = Ops::loadu(radius);
+    const Vec qlen_v = Ops::splat(q_len);
+    const Vec r_plus_one = Ops::add(r, Ops::splat(1));
+    const Vec sixty_four = Ops::splat(64);
+    Vec qf[jaro_span_words], tf[jaro_span_words];
+    for (int w = 0; w < jaro_span_words; ++w) qf[w] = tf[w] = Ops::zero();
+
+    if (q_len > 0 && longest > 0) {
+        std::uint64_t shortest = lanes == 4 ? lane_length[0] : 0;
+        for (std::uint64_t l = 1; l < lanes; ++l) shortest = std::min(shortest, lane_length[l]);
+        const auto symbols = [&](std::uint64_t i) {
+            if (i < shortest) return Ops::set4(lane_data[0][i], lane_data[1][i], lane_data[2][i], lane_data[3][i]);
+            return Ops::set4(i < lane_length[0] ? lane_data[0][i] : no_symbol,
+                             i < lane_length[1] ? lane_data[1][i] : no_symbol,
+                             i < lane_length[2] ? lane_data[2][i] : no_symbol,
+                             i < lane_length[3] ? lane_data[3][i] : no_symbol);
+        };
+        // Past q_len + widest no lane's window holds a query position.
+        const std::uint64_t end = std::min(longest, q_len + widest);
+        for (std::uint64_t i = 0; i < end; ++i) {
+            // Query words [first, top] hold every lane's window of position i.
+            const int first = static_cast<int>((i > widest ? i - widest : 0) / 64);
+            const int top = static_cast<int>(std::min(q_len - 1, i + widest) / 64);
+            const Vec sym = symbols(i);
+            const Vec iv = Ops::splat(i);
+            const Vec lo = Ops::bit_and(Ops::cmpgt(iv, r), Ops::sub(iv, r));
+            const Vec hi = Ops::min(qlen_v, Ops::add(iv, r_plus_one));
+            Vec claimed = Ops::zero();
+            for (int w = first; w <= top; ++w) {
+                const Vec base = Ops::splat(64 * static_cast<std::uint64_t>(w));
+                const Vec start = Ops::bit_and(Ops::cmpgt(lo, base), Ops::sub(lo, base));
+                const Vec end_shift = Ops::sub(sixty_four, Ops::min(Ops::sub(hi, base), sixty_four));
+                const Vec window =
+                    Ops::bit_and(Ops::shl_var(Ops::all_ones(), start), Ops::shr_var(Ops::all_ones(), end_shift));
+                const Vec pattern = Ops::gather(table + block_size * static_cast<std::uint64_t>(w), sym);
+                const Vec cand = Ops::bit_andnot(qf[w], Ops::bit_and(pattern, window));
+                const Vec has = Ops::bit_not(Ops::is_zero(cand));
+                const Vec take = Ops::bit_andnot(claimed, has);
+                const Vec lowest = Ops::bit_and(cand, Ops::sub(Ops::zero(), cand));
+                qf[w] = Ops::bit_or(qf[w], Ops::bit_and(take, lowest));
+                claimed = Ops::bit_or(claimed, has);
+            }
+            const std::uint64_t v = i / 64;
+            tf[v] = Ops::bit_or(tf[v], Ops::bit_and(claimed, Ops::splat(1ull << (i % 64))));
+        }
+    }
+    alignas(32) std::uint64_t qf_lanes[jaro_span_words][4];
+    alignas(32) std::uint64_t tf_lanes[jaro_span_words][4];
+    for (int w = 0; w < jaro_span_words; ++w) {
+        Ops::storeu(qf_lanes[w], qf[w]);
+        Ops::storeu(tf_lanes[w], tf[w]);
+    }
+    jaro_from_flags<Ops, jaro_span_words, jaro_span_words>(query, q_len, lane_data, lane_length, lanes, qf_lanes,
+                                                           tf_lanes, scratch, out);
+}
+
 // Per-lane set-up of the single-word kernel: the window radius r and the
 // first window, query positions [0, r]. A target position at or past
 // |q| + r has no query position in its window and stays unmatched, so a
@@ -346,9 +420,23 @@ void jaro_x4_body(const std::uint8_t* query, std::uint64_t query_length, const s
     // The target class bounds the target-flag words: take it from the real
     // lengths so that no target can outgrow it.
     for (std::uint64_t i = 0; i < count; ++i) longest = std::max(longest, lengths[i]);
-    if (query_length > jaro_batch_length_cap || longest > jaro_batch_length_cap) {
+    if (query_length > jaro_span_length_cap || longest > jaro_span_length_cap) {
         for (std::uint64_t i = 0; i < count; ++i)
             out[i] = metrics::jaro_bytes(query, query_length, targets[i], lengths[i]);
+        return;
+    }
+    if (query_length > jaro_batch_length_cap || longest > jaro_batch_length_cap) {
+        const std::uint64_t words = std::max<std::uint64_t>(1, (query_length + 63) / 64);
+        alignas(64) std::uint64_t table[jaro_span_words * block_size];
+        std::memset(table, 0, words * block_size * sizeof(std::uint64_t));
+        for (std::uint64_t i = 0; i < query_length; ++i) table[(i / 64) * block_size + query[i]] |= 1ull << (i % 64);
+        MatchedBytes<jaro_span_words, jaro_span_words> scratch;
+        TargetLanes staging;
+        for (std::uint64_t g = 0; g < count; g += 4) {
+            const std::uint64_t lanes = std::min<std::uint64_t>(4, count - g);
+            load_target_lanes_x4(staging, targets, lengths, g, lanes);
+            jaro_span_kernel<Ops>(table, query, query_length, staging.data, staging.length, lanes, scratch, out + g);
+        }
         return;
     }
     const bool single_word = query_length <= 64 && longest <= 64;

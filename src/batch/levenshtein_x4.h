@@ -1,5 +1,6 @@
 // Four-lane bit-parallel Levenshtein (Myers/Hyyrö) and OSA kernels on 1 to
-// 8 query words: one byte target per unsigned 64-bit lane.
+// 8 query words (state in registers) and, past them, on up to 32 counted at
+// run time: one byte target per unsigned 64-bit lane.
 // Templates over the ops policy; each backend instantiates levenshtein_x4_body
 // and osa_x4_body in short units of their own.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "batch/batch_kernels.h"
 #include "batch/lane_steps.h"
@@ -246,6 +248,119 @@ struct GroupRun {
     }
 };
 
+// Queries past the word classes: the recurrence of LevenshteinWords over a
+// run-time number of words (at most span_words), the state in arrays.
+constexpr int span_words = static_cast<int>(span_batch_query_cap / 64);
+
+template <class Ops, bool kOsa>
+struct SpanRun {
+    using Vec = typename Ops::Vec;
+    const LaneGroup& group;
+    const std::uint64_t shortest, longest;
+    const LaneBytes bytes;
+    const std::uint64_t* table;
+    const int words;
+    Vec high, score, lens, last, limit, done, chunk;
+    Vec vp[span_words], vn[span_words], pm_a[span_words], pm_b[span_words];
+    // OSA: the previous step's pattern words and D0.
+    Vec pm_prev[kOsa ? span_words : 1], d0_prev[kOsa ? span_words : 1];
+    Vec* pm = pm_a;
+    Vec* pm_next = pm_b;
+
+    SpanRun(const LaneGroup& g, const QueryBits& q, int word_count)
+        : group(g),
+          shortest(g.shortest),
+          longest(g.longest),
+          bytes(g.data, g.length),
+          table(q.table),
+          words(word_count),
+          high(Ops::splat(q.high)),
+          score(Ops::splat(q.m)),
+          lens(Ops::loadu(g.length)),
+          last(Ops::loadu(g.last)),
+          limit(Ops::loadu(g.limit)),
+          done(Ops::zero()),
+          chunk(Ops::zero()) {
+        for (int w = 0; w < words; ++w) {
+            vp[w] = w == words - 1 ? Ops::splat(q.last_vp) : Ops::all_ones();
+            vn[w] = Ops::zero();
+            if constexpr (kOsa) pm_prev[w] = d0_prev[w] = Ops::zero();
+        }
+    }
+    SpanRun(const SpanRun&) = delete;
+    SpanRun& operator=(const SpanRun&) = delete;
+
+    void fetch(Vec sym, Vec* out) const {
+        for (int w = 0; w < words; ++w) out[w] = Ops::gather(table + 256 * w, sym);
+    }
+    void load_full(std::uint64_t j) {
+        chunk = bytes.template load_within<Ops>(j);
+        fetch(Ops::byte_at(chunk, 0), pm_next);
+    }
+    void load_tail(std::uint64_t j) {
+        chunk = bytes.template load<Ops>(j);
+        fetch(Ops::byte_at(chunk, 0), pm_next);
+    }
+
+    // One step (see LevenshteinWords::advance); the next step's pattern words
+    // are gathered first.
+    void advance(const StepClock<Ops>& clock, Vec& up, Vec& down) {
+        std::swap(pm, pm_next);
+        if (clock.slot < 7) fetch(Ops::byte_at(chunk, clock.slot + 1), pm_next);
+        Vec carry = Ops::zero(), nhp_in = Ops::zero(), hn_in = Ops::zero(), tr_in = Ops::zero();
+        Vec nhp = Ops::zero(), hn = Ops::zero();
+        for (int w = 0; w < words; ++w) {
+            const Vec v = vp[w], n = vn[w], p = pm[w];
+            const Vec x = Ops::bit_or(p, n);
+            const Vec t = Ops::bit_and(x, v);
+            const Vec s1 = Ops::add(t, v);
+            const Vec s = Ops::add(s1, carry);
+            carry = Ops::template shr<63>(Ops::bit_or(Ops::bit_or(t, Ops::bit_andnot(s1, v)), Ops::bit_andnot(s, s1)));
+            Vec d0 = Ops::bit_or(Ops::bit_xor(s, v), x);
+            if constexpr (kOsa) {
+                const Vec moved = Ops::bit_andnot(d0_prev[w], p);
+                d0 = Ops::bit_or(d0, Ops::bit_and(Ops::bit_or(Ops::shl1(moved), tr_in), pm_prev[w]));
+                tr_in = Ops::template shr<63>(moved);
+                pm_prev[w] = p;
+                d0_prev[w] = d0;
+            }
+            nhp = Ops::bit_andnot(n, Ops::bit_or(d0, v));
+            hn = Ops::bit_and(v, d0);
+            const Vec nhp_shift = Ops::bit_or(Ops::shl1(nhp), nhp_in);
+            const Vec hn_shift = Ops::bit_or(Ops::shl1(hn), hn_in);
+            nhp_in = Ops::template shr<63>(nhp);
+            hn_in = Ops::template shr<63>(hn);
+            vp[w] = Ops::bit_or(hn_shift, Ops::bit_andnot(d0, nhp_shift));
+            vn[w] = Ops::bit_andnot(nhp_shift, d0);
+        }
+        up = Ops::is_zero(Ops::bit_and(nhp, high));
+        down = Ops::cmpeq(Ops::bit_and(hn, high), high);
+    }
+
+    void step_full(const StepClock<Ops>& clock) {
+        Vec up, down;
+        advance(clock, up, down);
+        score = Ops::add(score, Ops::sub(down, up));
+    }
+    void step_masked(const StepClock<Ops>& clock) {
+        Vec up, down;
+        advance(clock, up, down);
+        score = Ops::add(score, Ops::bit_and(Ops::cmpgt(lens, clock.j), Ops::sub(down, up)));
+    }
+    bool mark(Vec jv) {
+        const Vec at = Ops::min(jv, last);
+        done = Ops::bit_or(done, Ops::cmpgt(score, Ops::sub(limit, at)));
+        return !Ops::any(Ops::bit_andnot(done, Ops::cmpgt(last, jv)));
+    }
+    void finish(std::int64_t* out) const {
+        alignas(32) std::uint64_t sc[4];
+        alignas(32) std::uint64_t d[4];
+        Ops::storeu(sc, score);
+        Ops::storeu(d, done);
+        group.write(out, sc, d);
+    }
+};
+
 // Walks the targets in groups of four, in order; with kTwo, two groups at
 // a time.
 template <class Ops, class Recurrence, bool kCutoff, bool kTwo>
@@ -321,19 +436,46 @@ void score_by_words(const std::uint8_t* query, std::uint64_t m, const std::uint8
     }
 }
 
+// Scores every target on a query of 513 to span_batch_query_cap bytes, one
+// group at a time.
+template <class Ops, bool kOsa>
+void score_by_span(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
+                   const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs, std::int64_t* out) {
+    const std::uint64_t words = (m + 63) / 64;
+    alignas(32) std::uint64_t table[span_words * 256];
+    build_pattern_table(query, m, words, table);
+    const std::uint64_t r = m - 64 * (words - 1);
+    const QueryBits q{table, m, 1ull << (r - 1), r == 64 ? ~0ull : (1ull << r) - 1};
+    for (std::uint64_t g = 0; g < n; g += 4) {
+        const LaneGroup group(targets, lengths, cutoffs, g, n);
+        SpanRun<Ops, kOsa> a(group, q, static_cast<int>(words));
+        if (cutoffs != nullptr)
+            run_group<Ops, true>(a);
+        else
+            run_group<Ops, false>(a);
+        a.finish(out + g);
+    }
+}
+
 // The body of levenshtein_x4 on the ops policy `Ops`.
 template <class Ops>
 void levenshtein_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t* const* targets,
                          const std::uint64_t* lengths, std::uint64_t n, const std::int64_t* cutoffs,
                          std::int64_t* out) {
     if (n == 0) return;
-    if (m > levenshtein_batch_query_cap) {
+    // Past the word classes with cutoffs, the pair kernel's band beats the
+    // lanes; so does its band doubling on long similar pairs.
+    if (m > word_batch_query_cap && (cutoffs != nullptr || m > levenshtein_span_query_cap)) {
         for (std::uint64_t i = 0; i < n; ++i) {
             // The pair kernel's cutoff rules are the lane's; a negative entry is no cutoff.
             const std::int64_t cutoff = cutoffs != nullptr && cutoffs[i] >= 0 ? cutoffs[i] : -1;
             out[i] = static_cast<std::int64_t>(
                 levenshtein::levenshtein_distance_bytes(query, m, targets[i], lengths[i], cutoff));
         }
+        return;
+    }
+    if (m > word_batch_query_cap) {
+        score_by_span<Ops, false>(query, m, targets, lengths, n, cutoffs, out);
         return;
     }
     score_by_words<Ops, false>(query, m, targets, lengths, n, cutoffs, out);
@@ -348,10 +490,14 @@ void osa_x4_body(const std::uint8_t* query, std::uint64_t m, const std::uint8_t*
         for (std::uint64_t i = 0; i < n; ++i) out[i] = static_cast<std::int64_t>(lengths[i]);
         return;
     }
-    if (m > osa_batch_query_cap) {
+    if (m > span_batch_query_cap) {
         for (std::uint64_t i = 0; i < n; ++i)
             out[i] = clamp_to_limit(metrics::osa_distance_u8(query, m, targets[i], lengths[i]), m, lengths[i],
                                     limits ? limits[i] : -1);
+        return;
+    }
+    if (m > word_batch_query_cap) {
+        score_by_span<Ops, true>(query, m, targets, lengths, n, limits, out);
         return;
     }
     score_by_words<Ops, true>(query, m, targets, lengths, n, limits, out);

@@ -14,8 +14,16 @@
 #include <nanobind/stl/vector.h>
 
 #include "batch/batch_kernels.h"
-#include "backend_avx2/avx2_backend.h"
 #include "bindings/backend.h"
+// Built twice: on the AVX2 backend and, with QUENDRIL_PROBE_SWAR, on the
+// portable one, whose four-lane kernels no registered function reaches.
+#ifdef QUENDRIL_PROBE_SWAR
+#include "backend_swar/swar_backend.h"
+#define QUENDRIL_PROBE_MODULE _batch_probe_swar
+#else
+#include "backend_avx2/avx2_backend.h"
+#define QUENDRIL_PROBE_MODULE _batch_probe
+#endif
 
 namespace nb = nanobind;
 using namespace quendril;
@@ -61,9 +69,14 @@ IntResult run_edit(decltype(&batch_kernels::levenshtein_x4) kernel, const nb::by
 
 }  // namespace
 
-NB_MODULE(_batch_probe, m) {
+NB_MODULE(QUENDRIL_PROBE_MODULE, m) {
+#ifdef QUENDRIL_PROBE_SWAR
+    install_backend(backend_swar::descriptor);
+    m.def("has_avx2", [] { return true; });  // needs none
+#else
     install_backend(backend_avx2::descriptor);
     m.def("has_avx2", &backend_avx2::cpu_has_avx2);
+#endif
     m.def(
         "levenshtein",
         [](const nb::bytes& query, const std::vector<nb::bytes>& targets,
