@@ -13,48 +13,16 @@ symbols mostly measure the call. Each figure is the best of several timed rounds
 """
 import argparse
 import os
-import time
 
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import numpy as np  # noqa: E402
 
 from quendril import _avx2, _swar  # noqa: E402
+from timing import best_rate, mutate, random_text  # noqa: E402
 
 DNA = b"ACGT"
 PROTEIN = b"ACDEFGHIKLMNPQRSTVWY"
-
-
-def random_text(rng, alphabet, length):
-    return bytes(rng.choice(list(alphabet), length).astype(np.uint8))
-
-
-def mutate(rng, text, alphabet, rate=0.15):
-    out = bytearray()
-    for c in text:
-        r = rng.random()
-        if r < rate / 3:
-            continue
-        out.append(alphabet[rng.integers(len(alphabet))] if r < 2 * rate / 3 else c)
-        if r > 1 - rate / 3:
-            out.append(alphabet[rng.integers(len(alphabet))])
-    return bytes(out)
-
-
-def best_rate(call, units, min_time, rounds=5):
-    """Best of several rounds of `units` per call per second."""
-    call()
-    best = 0.0
-    for _ in range(rounds):
-        calls, start = 0, time.perf_counter()
-        while True:
-            call()
-            calls += 1
-            elapsed = time.perf_counter() - start
-            if elapsed >= min_time / rounds:
-                break
-        best = max(best, units * calls / elapsed)
-    return best
 
 
 def row(label, unit, make_call, units, min_time, scale):

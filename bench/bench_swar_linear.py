@@ -9,46 +9,15 @@ Each figure is the best of several timed rounds.
 """
 import argparse
 import os
-import time
 
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import numpy as np  # noqa: E402
 
 from quendril import _avx2, _swar  # noqa: E402
+from timing import best_rate, mutate, random_text  # noqa: E402
 
 DNA = "ACGT"
-
-
-def random_text(rng, alphabet, length):
-    return "".join(alphabet[i] for i in rng.integers(0, len(alphabet), length))
-
-
-def mutate(rng, text, alphabet, rate=0.15):
-    out = []
-    for c in text:
-        r = rng.random()
-        if r < rate / 3:
-            continue
-        out.append(alphabet[rng.integers(len(alphabet))] if r < 2 * rate / 3 else c)
-        if r > 1 - rate / 3:
-            out.append(alphabet[rng.integers(len(alphabet))])
-    return "".join(out)
-
-
-def best_rate(call, units, min_time, rounds=5):
-    call()
-    best = 0.0
-    for _ in range(rounds):
-        calls, start = 0, time.perf_counter()
-        while True:
-            call()
-            calls += 1
-            elapsed = time.perf_counter() - start
-            if elapsed >= min_time / rounds:
-                break
-        best = max(best, units * calls / elapsed)
-    return best
 
 
 def row(label, make_call, cells, min_time):
@@ -63,7 +32,7 @@ def main():
     args = parser.parse_args()
     min_time = 0.05 if args.quick else 0.3
     rng = np.random.default_rng(1)
-    wide = [chr(0x400 + i) for i in range(300)]
+    wide = "".join(chr(0x400 + i) for i in range(300))
 
     print(f"{'case (GCUPS)':60} {'avx2':>9} {'swar':>9} {'ratio':>7}")
     cases = [

@@ -48,6 +48,6 @@ case "${1:-test}" in
     demo)  setup; .venv/bin/python examples/demo.py ;;
     test)  install_emulator; setup; build_probes; shift || true
            PYTHONPATH="$PWD/build/probes/python" .venv/bin/python -m pytest -q tests "$@" ;;
-    bench) setup; for b in bench/*.py; do .venv/bin/python "$b"; done ;;
+    bench) setup; for b in bench/bench_*.py; do .venv/bin/python "$b"; done ;;
     *) echo "usage: $0 demo|test|bench" >&2; exit 2 ;;
 esac

@@ -1,0 +1,39 @@
+"""Shared helpers of the benchmarks: random and mutated texts, best-of-rounds rates."""
+import time
+
+
+def random_text(rng, alphabet, length):
+    """`length` random symbols of `alphabet` (bytes or str), of the same kind."""
+    symbols = [alphabet[i:i + 1] for i in rng.integers(0, len(alphabet), length)]
+    return alphabet[:0].join(symbols)
+
+
+def mutate(rng, text, alphabet, rate=0.15):
+    """`text` with deletions, substitutions and insertions at `rate` in all."""
+    out = []
+    for i in range(len(text)):
+        r = rng.random()
+        if r < rate / 3:
+            continue
+        j = int(rng.integers(len(alphabet)))
+        out.append(alphabet[j:j + 1] if r < 2 * rate / 3 else text[i:i + 1])
+        if r > 1 - rate / 3:
+            j = int(rng.integers(len(alphabet)))
+            out.append(alphabet[j:j + 1])
+    return text[:0].join(out)
+
+
+def best_rate(call, units, min_time, rounds=5):
+    """Best of several rounds of `units` per call per second."""
+    call()
+    best = 0.0
+    for _ in range(rounds):
+        calls, start = 0, time.perf_counter()
+        while True:
+            call()
+            calls += 1
+            elapsed = time.perf_counter() - start
+            if elapsed >= min_time / rounds:
+                break
+        best = max(best, units * calls / elapsed)
+    return best
