@@ -320,47 +320,42 @@ void define_module(nb::module_ m, const BackendDescriptor& backend) {
     def_alignment_pair(m, "smith_waterman_farrar_score", kInt, &smith_waterman_farrar_score);
     def_alignment_batch(m, "smith_waterman_farrar_scores", &smith_waterman_farrar_scores);
 
+    // `_swar` binds its own prepared pair objects under the same names.
+    const bool portable = backend_portable_alignment();
+    const auto def_farrar_prepared = [&](auto prepare, auto score) {
+        def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore", prepare);
+        def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt, score);
+    };
+    const auto def_affine_prepared = [&](auto prepare_local, auto score_local, auto prepare_farrar,
+                                         auto score_farrar, auto prepare_global, auto score_global) {
+        def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore", prepare_local);
+        def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt, score_local);
+        def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore", prepare_farrar);
+        def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt, score_farrar);
+        def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore", prepare_global);
+        def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt, score_global);
+    };
     prepared::register_prepared_score_class(m);
-    if (backend_portable_alignment()) {
-        def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
-                           &prepared::swar_prepare_smith_waterman_farrar_score);
-        def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
-                     &prepared::swar_smith_waterman_farrar_score_prepared);
+    if (portable) {
+        def_farrar_prepared(&prepared::swar_prepare_smith_waterman_farrar_score,
+                            &prepared::swar_smith_waterman_farrar_score_prepared);
     } else {
-        def_alignment_pair(m, "_prepare_smith_waterman_farrar_score", "_PreparedSmithWatermanFarrarScore",
-                           &prepared::prepare_smith_waterman_farrar_score);
-        def_prepared(m, "_smith_waterman_farrar_score_prepared", "_PreparedSmithWatermanFarrarScore", kInt,
-                     &prepared::smith_waterman_farrar_score_prepared);
+        def_farrar_prepared(&prepared::prepare_smith_waterman_farrar_score,
+                            &prepared::smith_waterman_farrar_score_prepared);
     }
     prepared::register_prepared_affine_score_class(m);
-    if (backend_portable_alignment()) {
-        // The portable module's class of the same name and its functions.
+    if (portable) {
         namespace swar = backend_swar::detail;
-        def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
-                           &swar::swar_prepare_affine_score);
-        def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
-                     &swar::swar_prepared_affine_local_score);
-        def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
-                           &swar::swar_prepare_affine_score);
-        def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
-                     &swar::swar_prepared_affine_local_score);
-        def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
-                           &swar::swar_prepare_affine_score);
-        def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
-                     &swar::swar_prepared_affine_global_score);
+        def_affine_prepared(&swar::swar_prepare_affine_score, &swar::swar_prepared_affine_local_score,
+                            &swar::swar_prepare_affine_score, &swar::swar_prepared_affine_local_score,
+                            &swar::swar_prepare_affine_score, &swar::swar_prepared_affine_global_score);
     } else {
-        def_alignment_pair(m, "_prepare_smith_waterman_affine_score", "_PreparedAffineScore",
-                           &prepared::prepare_smith_waterman_affine_score);
-        def_prepared(m, "_smith_waterman_affine_score_prepared", "_PreparedAffineScore", kInt,
-                     &prepared::smith_waterman_affine_score_prepared);
-        def_alignment_pair(m, "_prepare_smith_waterman_affine_farrar_score", "_PreparedAffineScore",
-                           &prepared::prepare_smith_waterman_affine_score);
-        def_prepared(m, "_smith_waterman_affine_farrar_score_prepared", "_PreparedAffineScore", kInt,
-                     &prepared::smith_waterman_affine_farrar_score_prepared);
-        def_alignment_pair(m, "_prepare_needleman_wunsch_affine_score", "_PreparedAffineScore",
-                           &prepared::prepare_needleman_wunsch_affine_score);
-        def_prepared(m, "_needleman_wunsch_affine_score_prepared", "_PreparedAffineScore", kInt,
-                     &prepared::needleman_wunsch_affine_score_prepared);
+        def_affine_prepared(&prepared::prepare_smith_waterman_affine_score,
+                            &prepared::smith_waterman_affine_score_prepared,
+                            &prepared::prepare_smith_waterman_affine_score,
+                            &prepared::smith_waterman_affine_farrar_score_prepared,
+                            &prepared::prepare_needleman_wunsch_affine_score,
+                            &prepared::needleman_wunsch_affine_score_prepared);
     }
     constexpr Entry kBatchPrepared = Entry::batch_prepared;
     prepared::register_prepared_score_batch_class(m);
