@@ -304,13 +304,18 @@ AlignmentPath sw_linear_path_info(nb::handle query, nb::handle target, std::int6
                                                        info.cigar.size());
 }
 
+std::string sw_linear_cigar_cells(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                  std::int64_t gap) {
+    return by_lane_width(pair, kProfileWidth, [&](auto cell) {
+        return sw_cigar<typename decltype(cell)::type>(pair, match, mismatch, gap);
+    });
+}
+
 std::string sw_linear_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                             std::int64_t gap, std::int32_t width) {
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap, gap, width)};
     if (gap <= 0) return sw_linear_cigar_string(held.pair, match, mismatch, gap);
-    return by_lane_width(held.pair, kProfileWidth, [&](auto cell) {
-        return sw_cigar<typename decltype(cell)::type>(held.pair, match, mismatch, gap);
-    });
+    return sw_linear_cigar_cells(held.pair, match, mismatch, gap);
 }
 
 AlignmentResult sw_linear_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,

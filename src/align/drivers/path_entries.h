@@ -26,6 +26,9 @@ AlignmentResult sw_linear_path(nb::handle query, nb::handle target, std::int64_t
                                std::int64_t gap, std::int32_t width);
 AlignmentPath sw_linear_path_info(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                                   std::int64_t gap, std::int32_t width);
+// The local linear CIGAR of a prepared pair from the full score matrix.
+std::string sw_linear_cigar_cells(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                  std::int64_t gap);
 std::string sw_linear_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                             std::int64_t gap, std::int32_t width);
 

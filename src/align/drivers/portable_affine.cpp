@@ -53,20 +53,6 @@ bool striped_local_exact(std::int64_t mismatch) { return mismatch <= 0; }
 
 bool is_linear(std::int64_t gap_open, std::int64_t gap_extend) { return gap_open == gap_extend; }
 
-template <class T>
-std::string sw_linear_cigar_cells(const AlignmentPair& p, std::int64_t match, std::int64_t mismatch,
-                                  std::int64_t gap) {
-    using namespace profile_traceback;
-    const std::uint8_t* q = p.query_tokens.data();
-    const std::uint8_t* t = p.target_tokens.data();
-    const std::uint64_t m = p.query_tokens.size();
-    const std::uint64_t n = p.target_tokens.size();
-    if constexpr (sizeof(T) == 1) return profile_traceback_sw_cigar_i8(q, m, t, n, T(match), T(mismatch), T(gap));
-    if constexpr (sizeof(T) == 2) return profile_traceback_sw_cigar_i16(q, m, t, n, T(match), T(mismatch), T(gap));
-    if constexpr (sizeof(T) == 4) return profile_traceback_sw_cigar_i32(q, m, t, n, T(match), T(mismatch), T(gap));
-    if constexpr (sizeof(T) == 8) return profile_traceback_sw_cigar_i64(q, m, t, n, T(match), T(mismatch), T(gap));
-}
-
 }  // namespace
 
 std::int64_t swar_sw_affine_pair_score_i8(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
@@ -168,13 +154,7 @@ std::string swar_smith_waterman_cigar_core(nb::handle query, nb::handle target, 
     const HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
     const AlignmentPair& pair = held.pair;
     if (is_linear(gap_open, gap_extend)) {
-        switch (pair.width) {
-            case 8: return sw_linear_cigar_cells<std::int8_t>(pair, match, mismatch, gap_open);
-            case 16: return sw_linear_cigar_cells<std::int16_t>(pair, match, mismatch, gap_open);
-            case 32: return sw_linear_cigar_cells<std::int32_t>(pair, match, mismatch, gap_open);
-            case 64: return sw_linear_cigar_cells<std::int64_t>(pair, match, mismatch, gap_open);
-            default: throw_runtime_error("unsupported profile traceback width");
-        }
+        return sw_linear_cigar_cells(pair, match, mismatch, gap_open);
     }
     return std::move(sw_affine_traceback_by_width(pair, match, mismatch, gap_open, gap_extend, std::nullopt).cigar);
 }
