@@ -17,12 +17,6 @@ namespace quendril::matrix {
 
 namespace {
 
-constexpr const char* kPairMessage =
-    "matrix-mode alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
-    "SubstitutionMatrix.encode to map sequences to alphabet indices.";
-constexpr const char* kAffinePairMessage =
-    "matrix-mode affine alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
-    "SubstitutionMatrix.encode to map sequences to alphabet indices.";
 constexpr const char* kBatchMessage =
     "matrix-mode batch alignment expects byte-compatible query and matrix buffer; use SubstitutionMatrix.encode "
     "to map sequences to alphabet indices.";

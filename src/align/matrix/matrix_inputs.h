@@ -9,6 +9,14 @@
 
 namespace quendril::matrix {
 
+// The TypeErrors of pair inputs that are not byte-compatible.
+inline constexpr const char* kPairMessage =
+    "matrix-mode alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
+    "SubstitutionMatrix.encode to map sequences to alphabet indices.";
+inline constexpr const char* kAffinePairMessage =
+    "matrix-mode affine alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
+    "SubstitutionMatrix.encode to map sequences to alphabet indices.";
+
 // A stride x stride matrix of signed bytes, row = query index, column =
 // target index, with its smallest entry (the fill value of padding slots).
 struct MatrixScores {

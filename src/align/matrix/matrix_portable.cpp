@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "align/kernels/scalar_gotoh_i64.h"
+#include "align/matrix/matrix_inputs.h"
 #include "bindings/errors.h"
 #include "input/input_views.h"
 
@@ -13,12 +14,6 @@ namespace quendril::matrix {
 
 namespace {
 
-constexpr const char* kPairMessage =
-    "matrix-mode alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
-    "SubstitutionMatrix.encode to map sequences to alphabet indices.";
-constexpr const char* kAffinePairMessage =
-    "matrix-mode affine alignment expects byte-compatible inputs (bytes or 1-byte unicode); use "
-    "SubstitutionMatrix.encode to map sequences to alphabet indices.";
 
 // Each row takes three passes: the substitution scores of the query symbol
 // against the target, then the diagonal and the cell above (no chain from
