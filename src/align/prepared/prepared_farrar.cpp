@@ -5,6 +5,7 @@
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/scalar_affine.h"
 #include "align/kernels/sw_kernels.h"
+#include "align/prepared/context_kernels.h"
 #include "align/prepared/nw_affine_prepared_context.h"
 #include "bindings/errors.h"
 #include "input/alignment_pair.h"
@@ -13,56 +14,12 @@ namespace quendril::farrar_fixed_kernel::detail {
 
 namespace {
 
+using namespace context_kernels;
+
 // Repeated scoring: the automatic profile, blocks of 64, no lazy-F variant.
 constexpr std::int32_t kProfileMode = 0;
 constexpr std::uint64_t kBlockLength = 64;
 constexpr std::int32_t kLazyFMode = 0;
-
-std::int64_t sw_linear_kernel(SwLinearContext<std::int8_t>& c) { return sw_linear_striped_score_i8(c); }
-std::int64_t sw_linear_kernel(SwLinearContext<std::int16_t>& c) { return sw_linear_striped_score_i16(c); }
-std::int64_t sw_linear_kernel(SwLinearContext<std::int32_t>& c) { return sw_linear_striped_score_i32(c); }
-std::int64_t sw_linear_kernel(SwLinearContext<std::int64_t>& c) { return sw_linear_striped_score_i64(c); }
-
-std::int64_t sw_affine_kernel(AffinePairContext<std::int8_t>& c, const std::uint64_t* o, std::uint64_t n) {
-    return sw_affine_striped_score_i8(c, o, n);
-}
-std::int64_t sw_affine_kernel(AffinePairContext<std::int16_t>& c, const std::uint64_t* o, std::uint64_t n) {
-    return sw_affine_striped_score_i16(c, o, n);
-}
-std::int64_t sw_affine_kernel(AffinePairContext<std::int32_t>& c, const std::uint64_t* o, std::uint64_t n) {
-    return sw_affine_striped_score_i32(c, o, n);
-}
-std::int64_t sw_affine_kernel(AffinePairContext<std::int64_t>& c, const std::uint64_t* o, std::uint64_t n) {
-    return sw_affine_striped_score_i64(c, o, n);
-}
-
-// The three global forms of one width, picked as every global caller does.
-template <class T>
-std::int64_t nw_affine_pick(AffinePairContext<T>& c, std::int64_t (*square)(AffinePairContext<T>&),
-                            std::int64_t (*filled)(AffinePairContext<T>&),
-                            std::int64_t (*padded)(AffinePairContext<T>&)) {
-    switch (nw_affine_form_for(c.query_length, c.target_length, c.segment_count, kStripedLanes<T>)) {
-        case 0: return square(c);
-        case 1: return filled(c);
-        default: return padded(c);
-    }
-}
-std::int64_t nw_affine_kernel(AffinePairContext<std::int8_t>& c) {
-    return nw_affine_pick(c, nw_affine_striped_score_i8_filled_square, nw_affine_striped_score_i8_filled,
-                          nw_affine_striped_score_i8_padded);
-}
-std::int64_t nw_affine_kernel(AffinePairContext<std::int16_t>& c) {
-    return nw_affine_pick(c, nw_affine_striped_score_i16_filled_square, nw_affine_striped_score_i16_filled,
-                          nw_affine_striped_score_i16_padded);
-}
-std::int64_t nw_affine_kernel(AffinePairContext<std::int32_t>& c) {
-    return nw_affine_pick(c, nw_affine_striped_score_i32_filled_square, nw_affine_striped_score_i32_filled,
-                          nw_affine_striped_score_i32_padded);
-}
-std::int64_t nw_affine_kernel(AffinePairContext<std::int64_t>& c) {
-    return nw_affine_pick(c, nw_affine_striped_score_i64_filled_square, nw_affine_striped_score_i64_filled,
-                          nw_affine_striped_score_i64_padded);
-}
 
 // Both affine builders: the context of the pair's width from `make_*`, and
 // the tokens of a positive-gap pair for the scalar local road.

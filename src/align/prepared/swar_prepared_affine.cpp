@@ -8,6 +8,7 @@
 #include "align/kernels/scalar_affine_i64.h"
 #include "align/context/striped_profile.h"
 #include "align/kernels/sw_kernels.h"
+#include "align/prepared/context_kernels.h"
 #include "bindings/errors.h"
 #include "input/farrar_preprocess.h"
 
@@ -15,43 +16,14 @@ namespace quendril::backend_swar::detail {
 
 namespace {
 
+using namespace context_kernels;
+
 template <class T>
 AffinePairContext<T> context_of(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
                                  std::int64_t gap_open, std::int64_t gap_extend) {
     AffinePairContext<T> context;
     affine_pair_context<T>(context, pair, match, mismatch, gap_open, gap_extend);
     return context;
-}
-
-std::int64_t local_striped(AffinePairContext<std::int8_t>& c) {
-    return sw_affine_striped_score_i8(c, c.column_offsets.data(), c.column_offsets.size());
-}
-std::int64_t local_striped(AffinePairContext<std::int16_t>& c) {
-    return sw_affine_striped_score_i16(c, c.column_offsets.data(), c.column_offsets.size());
-}
-std::int64_t local_striped(AffinePairContext<std::int32_t>& c) {
-    return sw_affine_striped_score_i32(c, c.column_offsets.data(), c.column_offsets.size());
-}
-
-template <class T, class Square, class Filled, class Padded>
-std::int64_t global_striped(AffinePairContext<T>& c, Square square, Filled filled, Padded padded) {
-    switch (nw_affine_form_for(c.query_length, c.target_length, c.segment_count, kStripedLanes<T>)) {
-        case 0: return square(c);
-        case 1: return filled(c);
-        default: return padded(c);
-    }
-}
-std::int64_t global_striped(AffinePairContext<std::int8_t>& c) {
-    return global_striped(c, nw_affine_striped_score_i8_filled_square, nw_affine_striped_score_i8_filled,
-                          nw_affine_striped_score_i8_padded);
-}
-std::int64_t global_striped(AffinePairContext<std::int16_t>& c) {
-    return global_striped(c, nw_affine_striped_score_i16_filled_square, nw_affine_striped_score_i16_filled,
-                          nw_affine_striped_score_i16_padded);
-}
-std::int64_t global_striped(AffinePairContext<std::int32_t>& c) {
-    return global_striped(c, nw_affine_striped_score_i32_filled_square, nw_affine_striped_score_i32_filled,
-                          nw_affine_striped_score_i32_padded);
 }
 
 template <class Fn>
@@ -115,7 +87,7 @@ std::int64_t swar_prepared_affine_local_score(PreparedAffineScore& prepared) {
             if constexpr (std::is_same_v<std::decay_t<decltype(held)>, ScalarAffinePair>) {
                 return scalar(held, swar_sw_affine_pair_score_i64);
             } else {
-                return local_striped(held);
+                return sw_affine_kernel(held, held.column_offsets.data(), held.column_offsets.size());
             }
         },
         prepared.context);
@@ -127,7 +99,7 @@ std::int64_t swar_prepared_affine_global_score(PreparedAffineScore& prepared) {
             if constexpr (std::is_same_v<std::decay_t<decltype(held)>, ScalarAffinePair>) {
                 return scalar(held, swar_nw_affine_pair_score_i64);
             } else {
-                return global_striped(held);
+                return nw_affine_kernel(held);
             }
         },
         prepared.context);
