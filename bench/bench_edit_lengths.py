@@ -54,18 +54,25 @@ def mutate(rng, s, rate, alphabet):
 
 
 def rate(fn, budget):
-    """Calls per second of fn(), repeated until `budget` seconds have passed
-    (at least one call), after one untimed call (the first array result
-    imports numpy)."""
+    """Calls per second of fn(): the best of timed rounds of calls (each
+    round about a millisecond, at least one call) run until `budget` seconds
+    have passed, after one untimed call (the first array result imports
+    numpy). The best round, not the mean: on a shared machine the mean
+    mostly measures the neighbours."""
+    start = time.perf_counter()
     fn()
-    calls = 0
+    once = max(time.perf_counter() - start, 1e-7)
+    per_round = max(1, int(1e-3 / once))
+    best = float("inf")
     start = time.perf_counter()
     while True:
-        fn()
-        calls += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= budget:
-            return calls / elapsed
+        t0 = time.perf_counter()
+        for _ in range(per_round):
+            fn()
+        t1 = time.perf_counter()
+        best = min(best, (t1 - t0) / per_round)
+        if t1 - start >= budget:
+            return 1 / best
 
 
 def cells(x):

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "batch/batch_kernels.h"
 #include "batch/lane_steps.h"
 #include "metrics/indel.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::batch_kernels {
 
@@ -116,7 +116,7 @@ struct IndelRun {
         for (int w = 0; w < W; ++w) {
             alignas(32) std::uint64_t lanes_v[4];
             Ops::storeu(lanes_v, v[w]);
-            for (int l = 0; l < 4; ++l) ones[l] += static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+            for (int l = 0; l < 4; ++l) ones[l] += static_cast<std::uint64_t>(metrics::popcount64(lanes_v[l]));
         }
         for (std::uint64_t l = 0; l < group.lanes; ++l) {
             const std::uint64_t lcs = 64 * W - ones[l];
@@ -189,7 +189,7 @@ struct IndelSpanRun {
         for (int w = 0; w < words; ++w) {
             alignas(32) std::uint64_t lanes_v[4];
             Ops::storeu(lanes_v, v[w]);
-            for (int l = 0; l < 4; ++l) ones[l] += static_cast<std::uint64_t>(std::popcount(lanes_v[l]));
+            for (int l = 0; l < 4; ++l) ones[l] += static_cast<std::uint64_t>(metrics::popcount64(lanes_v[l]));
         }
         for (std::uint64_t l = 0; l < group.lanes; ++l) {
             const std::uint64_t lcs = 64 * static_cast<std::uint64_t>(words) - ones[l];

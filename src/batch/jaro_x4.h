@@ -13,6 +13,7 @@
 #include "batch/batch_kernels.h"
 #include "batch/lane_steps.h"
 #include "metrics/jaro.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::batch_kernels {
 
@@ -79,7 +80,7 @@ std::uint64_t flagged_bytes(const std::uint8_t* data, std::uint64_t length, cons
         }
         const std::uint64_t packed = Ops::extract_bits(word, byte_masks[f]);
         std::memcpy(out + n, &packed, 8);
-        n += static_cast<std::uint64_t>(std::popcount(f));
+        n += static_cast<std::uint64_t>(metrics::popcount64(f));
     }
     std::memset(out + n, 0, 32);
     return n;
@@ -111,7 +112,7 @@ void jaro_from_flags(const std::uint8_t* query, std::uint64_t q_len, const std::
         std::uint64_t q_words[W], t_words[TW];
         for (int w = 0; w < W; ++w) {
             q_words[w] = qf[w][l];
-            matches[l] += static_cast<std::uint64_t>(std::popcount(q_words[w]));
+            matches[l] += static_cast<std::uint64_t>(metrics::popcount64(q_words[w]));
         }
         for (int v = 0; v < TW; ++v) t_words[v] = tf[v][l];
         if (matches[l] == 0) continue;

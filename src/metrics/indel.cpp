@@ -2,10 +2,10 @@
 // queries, the multi-word LCS above; and the LCS length.
 #include "metrics/indel.h"
 
-#include <bit>
 
 #include "metrics/indel_multiword.h"
 #include "metrics/pattern_map.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::metrics {
 
@@ -23,7 +23,7 @@ std::uint64_t indel_word(const WordPatterns<T>& patterns, std::size_t query_leng
         v = all & ((v + x) | (v - x));
     }
     // |q| + |t| - 2 (|q| - popcount(V)), in wrap-around arithmetic.
-    return target_length + 2 * static_cast<std::uint64_t>(std::popcount(v)) - query_length;
+    return target_length + 2 * static_cast<std::uint64_t>(metrics::popcount64(v)) - query_length;
 }
 
 // Above one word: the multi-word LCS; |q| >= 1, |t| >= 1.

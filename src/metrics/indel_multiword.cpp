@@ -4,13 +4,11 @@
 // pattern bit, so they stay ones and need no mask.
 #include "metrics/indel_multiword.h"
 
-#include <bit>
 #include <vector>
-
-#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::metrics {
 
@@ -26,7 +24,7 @@ std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
             v = (v + u) | (v - u);
             patterns.release(j);
         }
-        return static_cast<std::uint64_t>(std::popcount(~v));
+        return static_cast<std::uint64_t>(popcount64(~v));
     }
     std::vector<std::uint64_t> v(words, ~std::uint64_t{0});
     std::uint64_t* __restrict vw = v.data();
@@ -36,14 +34,14 @@ std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
         for (std::size_t w = 0; w < words; ++w) {
             const std::uint64_t old = vw[w];
             const std::uint64_t u = old & p[w];
-            unsigned long long sum = 0;
-            carry = _addcarry_u64(carry, old, u, &sum);
+            std::uint64_t sum;
+            carry = add_with_carry(carry, old, u, sum);
             vw[w] = sum | (old - u);
         }
         patterns.release(j);
     }
     std::uint64_t lcs = 0;
-    for (std::uint64_t word : v) lcs += static_cast<std::uint64_t>(std::popcount(~word));
+    for (std::uint64_t word : v) lcs += static_cast<std::uint64_t>(popcount64(~word));
     return lcs;
 }
 
@@ -70,15 +68,15 @@ bool lcs_banded(Patterns& patterns, std::size_t query_length, std::size_t target
         const std::size_t last = block_of_row(std::min(m, col + band.hi));
         if (col + band.lo > 1) {
             for (const std::size_t top = std::min(block_of_row(col + band.lo), last); first < top; ++first)
-                frozen += std::popcount(~vw[first]);
+                frozen += popcount64(~vw[first]);
         }
         const std::uint64_t* __restrict p = patterns.acquire(j - 1);
         unsigned char carry = 0;
         for (std::size_t w = first; w <= last; ++w) {
             const std::uint64_t old = vw[w];
             const std::uint64_t u = old & p[w];
-            unsigned long long sum = 0;
-            carry = _addcarry_u64(carry, old, u, &sum);
+            std::uint64_t sum;
+            carry = add_with_carry(carry, old, u, sum);
             vw[w] = sum | (old - u);
         }
         patterns.release(j - 1);
@@ -89,7 +87,7 @@ bool lcs_banded(Patterns& patterns, std::size_t query_length, std::size_t target
             std::int64_t best = INT64_MAX;
             std::int64_t below = frozen;
             for (std::size_t b = first; b <= last; ++b) {
-                below += std::popcount(~vw[b]);
+                below += popcount64(~vw[b]);
                 const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
                 best = std::min(best, col - 2 * below + least_detour(top, c));
             }
@@ -97,7 +95,7 @@ bool lcs_banded(Patterns& patterns, std::size_t query_length, std::size_t target
         }
     }
     std::uint64_t total = 0;
-    for (std::uint64_t word : v) total += static_cast<std::uint64_t>(std::popcount(~word));
+    for (std::uint64_t word : v) total += static_cast<std::uint64_t>(popcount64(~word));
     if (query_length + target_length - 2 * total > k) return false;
     lcs = total;
     return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "metrics/jaro_multiword.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::metrics {
 
@@ -110,7 +111,7 @@ double jaro_bitparallel_word(const std::uint8_t* a, std::size_t a_length, const 
         }
     }
     if (claimed == 0) return 0.0;
-    const auto matches = static_cast<std::size_t>(std::popcount(claimed));
+    const auto matches = static_cast<std::size_t>(metrics::popcount64(claimed));
     std::size_t differing = 0;
     std::uint64_t q = claimed;
     std::uint64_t t = matched;

@@ -12,6 +12,7 @@
 
 #include "metrics/block_patterns.h"
 #include "metrics/jaro.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::metrics {
 
@@ -51,7 +52,7 @@ double jaro_blocks(Patterns& patterns, const T* a, std::size_t a_length, const T
         patterns.release(k);
     }
     std::size_t matches = 0;
-    for (std::uint64_t word : claimed) matches += static_cast<std::size_t>(std::popcount(word));
+    for (std::uint64_t word : claimed) matches += static_cast<std::size_t>(metrics::popcount64(word));
     if (matches == 0) return 0.0;
     // The n-th claimed query position pairs with the n-th matched target position.
     std::size_t differing = 0;

@@ -12,13 +12,13 @@
 #include "metrics/levenshtein_banded.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
 #include "metrics/levenshtein.h"
 #include "metrics/myers_step.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::levenshtein {
 
@@ -144,7 +144,7 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
                 const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
                 best = std::min(best, cell - bottom(b) + metrics::least_detour(top, c));
                 const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
-                cell -= std::popcount(vp[b] & mask) - std::popcount(vn[b] & mask);
+                cell -= metrics::popcount64(vp[b] & mask) - metrics::popcount64(vn[b] & mask);
             }
             if (best > static_cast<std::int64_t>(k)) return k + 1;
         }

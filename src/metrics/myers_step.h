@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
+#include "metrics/word_ops.h"
 
 namespace quendril::levenshtein::detail {
 
@@ -26,8 +26,8 @@ inline int word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_
                      std::uint64_t& hp_in, std::uint64_t& hn_in, std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
-    unsigned long long sum = 0;
-    carry = _addcarry_u64(carry, vp & x, vp, &sum);
+    std::uint64_t sum;
+    carry = metrics::add_with_carry(carry, vp & x, vp, sum);
     const std::uint64_t d0 = (sum ^ vp) | x;
     const std::uint64_t hp = vn | ~(d0 | vp);
     const std::uint64_t hn = vp & d0;

@@ -3,15 +3,13 @@
 #include "metrics/osa.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <vector>
-
-#include <x86intrin.h>  // _addcarry_u64: the baseline ADC instruction
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
 #include "metrics/pattern_map.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::metrics {
 
@@ -65,8 +63,8 @@ inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t&
                          std::uint64_t& p_word, Ripple& in, std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
-    unsigned long long sum = 0;
-    in.carry = _addcarry_u64(in.carry, vp & x, vp, &sum);
+    std::uint64_t sum;
+    in.carry = add_with_carry(in.carry, vp & x, vp, sum);
     // TR = ((~D0prev & P) << 1) & Pprev, the shift carried across words.
     const std::uint64_t moved = ~d0_word & p;
     const std::uint64_t tr = ((moved << 1) | in.tr) & p_word;
@@ -213,7 +211,7 @@ std::uint64_t osa_banded(Patterns& patterns, std::size_t query_length, std::size
                 const std::int64_t bottom = std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m);
                 best = std::min(best, cell - bottom + least_detour(64 * static_cast<std::int64_t>(b) + 1, c));
                 const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
-                cell -= std::popcount(s[4 * b] & mask) - std::popcount(s[4 * b + 1] & mask);
+                cell -= popcount64(s[4 * b] & mask) - popcount64(s[4 * b + 1] & mask);
             }
             if (best > static_cast<std::int64_t>(k)) return k + 1;
         }
