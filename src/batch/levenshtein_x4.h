@@ -172,27 +172,70 @@ struct LevenshteinWords {
 // step of the lane, and at its last step it says exactly that the distance
 // exceeds the cutoff. So marking after every eighth step and at each lane's
 // last step abandons the same lanes as marking after every step.
+// The lane scores of a group run (Run derives from this): each step adds the
+// run's change of the last row cell, lanes that ended keep their scores,
+// marks abandon lanes past their cutoff, and the results are written out.
+template <class Ops, class Run>
+struct LaneScores {
+    using Vec = typename Ops::Vec;
+    Vec score, lens, last, limit, done;
+
+    LaneScores(const LaneGroup& g, const QueryBits& q)
+        : score(Ops::splat(q.m)),
+          lens(Ops::loadu(g.length)),
+          last(Ops::loadu(g.last)),
+          limit(Ops::loadu(g.limit)),
+          done(Ops::zero()) {}
+
+    // A step at which every lane holds a byte.
+    void step_full(const StepClock<Ops>& clock) {
+        Vec up, down;
+        static_cast<Run*>(this)->advance(clock, up, down);
+        score = Ops::add(score, Ops::sub(down, up));
+    }
+
+    // A step when lanes may have ended: their scores stay.
+    void step_masked(const StepClock<Ops>& clock) {
+        Vec up, down;
+        static_cast<Run*>(this)->advance(clock, up, down);
+        score = Ops::add(score, Ops::bit_and(Ops::cmpgt(lens, clock.j), Ops::sub(down, up)));
+    }
+
+    // Marks after step j (in jv), or after the last step of a lane that ended
+    // before it. Returns true when no lane can change any more: each has
+    // ended or is abandoned.
+    bool mark(Vec jv) {
+        const Vec at = Ops::min(jv, last);
+        done = Ops::bit_or(done, Ops::cmpgt(score, Ops::sub(limit, at)));
+        return !Ops::any(Ops::bit_andnot(done, Ops::cmpgt(last, jv)));
+    }
+
+    void finish(std::int64_t* out) const {
+        alignas(32) std::uint64_t s[4];
+        alignas(32) std::uint64_t d[4];
+        Ops::storeu(s, score);
+        Ops::storeu(d, done);
+        static_cast<const Run*>(this)->group.write(out, s, d);
+    }
+};
+
 template <class Ops, class Recurrence, bool kCutoff>
-struct GroupRun {
+struct GroupRun : LaneScores<Ops, GroupRun<Ops, Recurrence, kCutoff>> {
     using Vec = typename Ops::Vec;
     const LaneGroup& group;
     const std::uint64_t shortest, longest;
     const LaneBytes bytes;
     Recurrence rec;
-    Vec score, lens, last, limit, done, chunk;
+    Vec chunk;
     Vec pm_next[Recurrence::words];
 
     GroupRun(const LaneGroup& g, const QueryBits& q)
-        : group(g),
+        : LaneScores<Ops, GroupRun>(g, q),
+          group(g),
           shortest(g.shortest),
           longest(g.longest),
           bytes(g.data, g.length),
           rec(q),
-          score(Ops::splat(q.m)),
-          lens(Ops::loadu(g.length)),
-          last(Ops::loadu(g.last)),
-          limit(Ops::loadu(g.limit)),
-          done(Ops::zero()),
           chunk(Ops::zero()) {}
 
     // Steps j .. j + 7 when every lane holds them all.
@@ -215,37 +258,6 @@ struct GroupRun {
         if (clock.slot < 7) rec.fetch(Ops::byte_at(chunk, clock.slot + 1), pm_next);
         rec.advance(pm, up, down);
     }
-
-    // A step at which every lane holds a byte.
-    void step_full(const StepClock<Ops>& clock) {
-        Vec up, down;
-        advance(clock, up, down);
-        score = Ops::add(score, Ops::sub(down, up));
-    }
-
-    // A step when lanes may have ended: their scores stay.
-    void step_masked(const StepClock<Ops>& clock) {
-        Vec up, down;
-        advance(clock, up, down);
-        score = Ops::add(score, Ops::bit_and(Ops::cmpgt(lens, clock.j), Ops::sub(down, up)));
-    }
-
-    // Marks after step j (in jv), or after the last step of a lane that ended
-    // before it. Returns true when no lane can change any more: each has
-    // ended or is abandoned.
-    bool mark(Vec jv) {
-        const Vec at = Ops::min(jv, last);
-        done = Ops::bit_or(done, Ops::cmpgt(score, Ops::sub(limit, at)));
-        return !Ops::any(Ops::bit_andnot(done, Ops::cmpgt(last, jv)));
-    }
-
-    void finish(std::int64_t* out) const {
-        alignas(32) std::uint64_t s[4];
-        alignas(32) std::uint64_t d[4];
-        Ops::storeu(s, score);
-        Ops::storeu(d, done);
-        group.write(out, s, d);
-    }
 };
 
 // Queries past the word classes: the recurrence of LevenshteinWords over a
@@ -253,14 +265,14 @@ struct GroupRun {
 constexpr int span_words = static_cast<int>(span_batch_query_cap / 64);
 
 template <class Ops, bool kOsa>
-struct SpanRun {
+struct SpanRun : LaneScores<Ops, SpanRun<Ops, kOsa>> {
     using Vec = typename Ops::Vec;
     const LaneGroup& group;
     const std::uint64_t shortest, longest;
     const LaneBytes bytes;
     const std::uint64_t* table;
     const int words;
-    Vec high, score, lens, last, limit, done, chunk;
+    Vec high, chunk;
     Vec vp[span_words], vn[span_words], pm_a[span_words], pm_b[span_words];
     // OSA: the previous step's pattern words and D0.
     Vec pm_prev[kOsa ? span_words : 1], d0_prev[kOsa ? span_words : 1];
@@ -268,18 +280,14 @@ struct SpanRun {
     Vec* pm_next = pm_b;
 
     SpanRun(const LaneGroup& g, const QueryBits& q, int word_count)
-        : group(g),
+        : LaneScores<Ops, SpanRun>(g, q),
+          group(g),
           shortest(g.shortest),
           longest(g.longest),
           bytes(g.data, g.length),
           table(q.table),
           words(word_count),
           high(Ops::splat(q.high)),
-          score(Ops::splat(q.m)),
-          lens(Ops::loadu(g.length)),
-          last(Ops::loadu(g.last)),
-          limit(Ops::loadu(g.limit)),
-          done(Ops::zero()),
           chunk(Ops::zero()) {
         for (int w = 0; w < words; ++w) {
             vp[w] = w == words - 1 ? Ops::splat(q.last_vp) : Ops::all_ones();
@@ -335,29 +343,6 @@ struct SpanRun {
         }
         up = Ops::is_zero(Ops::bit_and(nhp, high));
         down = Ops::cmpeq(Ops::bit_and(hn, high), high);
-    }
-
-    void step_full(const StepClock<Ops>& clock) {
-        Vec up, down;
-        advance(clock, up, down);
-        score = Ops::add(score, Ops::sub(down, up));
-    }
-    void step_masked(const StepClock<Ops>& clock) {
-        Vec up, down;
-        advance(clock, up, down);
-        score = Ops::add(score, Ops::bit_and(Ops::cmpgt(lens, clock.j), Ops::sub(down, up)));
-    }
-    bool mark(Vec jv) {
-        const Vec at = Ops::min(jv, last);
-        done = Ops::bit_or(done, Ops::cmpgt(score, Ops::sub(limit, at)));
-        return !Ops::any(Ops::bit_andnot(done, Ops::cmpgt(last, jv)));
-    }
-    void finish(std::int64_t* out) const {
-        alignas(32) std::uint64_t sc[4];
-        alignas(32) std::uint64_t d[4];
-        Ops::storeu(sc, score);
-        Ops::storeu(d, done);
-        group.write(out, sc, d);
     }
 };
 
