@@ -2,6 +2,7 @@
 #include "align/drivers/nw_pair_scores.h"
 
 #include "align/context/striped_profile.h"
+#include "align/kernels/context_kernels.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/closed_form.h"
 #include "bindings/errors.h"
@@ -47,26 +48,20 @@ void nw_linear_pair_context(SwLinearContext<T>& context, const AlignmentPair& pa
     context.h_cur.assign(static_cast<std::size_t>(row_length), T{0});
 }
 
-template <class T, class Kernel>
+template <class T>
 std::int64_t nw_linear_one_shot(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
-                                std::int64_t gap, Kernel kernel) {
+                                std::int64_t gap) {
     SwLinearContext<T> context;
     nw_linear_pair_context<T>(context, pair, match, mismatch, gap);
-    return kernel(context);
+    return nw_striped_score(context);
 }
 
-template <class T, class Square, class Filled, class Padded>
+template <class T>
 std::int64_t nw_affine_one_shot(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
-                                std::int64_t gap_open, std::int64_t gap_extend, Square square, Filled filled,
-                                Padded padded) {
+                                std::int64_t gap_open, std::int64_t gap_extend) {
     AffinePairContext<T> context;
     affine_pair_context<T>(context, pair, match, mismatch, gap_open, gap_extend);
-    switch (nw_affine_form_for(context.query_length, context.target_length, context.segment_count,
-                               kStripedLanes<T>)) {
-        case 0: return square(context);
-        case 1: return filled(context);
-        default: return padded(context);
-    }
+    return nw_striped_score(context);
 }
 
 }  // namespace
@@ -79,47 +74,36 @@ int nw_affine_form_for(std::uint64_t query_length, std::uint64_t target_length, 
 
 std::int64_t nw_linear_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
                                      std::int64_t mismatch_score, std::int64_t gap_score) {
-    return nw_linear_one_shot<std::int8_t>(pair, match_score, mismatch_score, gap_score, nw_linear_striped_score_i8);
+    return nw_linear_one_shot<std::int8_t>(pair, match_score, mismatch_score, gap_score);
 }
 std::int64_t nw_linear_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
                                       std::int64_t mismatch_score, std::int64_t gap_score) {
-    return nw_linear_one_shot<std::int16_t>(pair, match_score, mismatch_score, gap_score,
-                                            nw_linear_striped_score_i16);
+    return nw_linear_one_shot<std::int16_t>(pair, match_score, mismatch_score, gap_score);
 }
 std::int64_t nw_linear_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
                                       std::int64_t mismatch_score, std::int64_t gap_score) {
-    return nw_linear_one_shot<std::int32_t>(pair, match_score, mismatch_score, gap_score,
-                                            nw_linear_striped_score_i32);
+    return nw_linear_one_shot<std::int32_t>(pair, match_score, mismatch_score, gap_score);
 }
 std::int64_t nw_linear_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
                                       std::int64_t mismatch_score, std::int64_t gap_score) {
-    return nw_linear_one_shot<std::int64_t>(pair, match_score, mismatch_score, gap_score,
-                                            nw_linear_striped_score_i64);
+    return nw_linear_one_shot<std::int64_t>(pair, match_score, mismatch_score, gap_score);
 }
 
 std::int64_t nw_affine_pair_score_i8(const AlignmentPair& pair, std::int64_t match_score,
                                      std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend) {
-    return nw_affine_one_shot<std::int8_t>(pair, match_score, mismatch_score, gap_open, gap_extend,
-                                           nw_affine_striped_score_i8_filled_square,
-                                           nw_affine_striped_score_i8_filled, nw_affine_striped_score_i8_padded);
+    return nw_affine_one_shot<std::int8_t>(pair, match_score, mismatch_score, gap_open, gap_extend);
 }
 std::int64_t nw_affine_pair_score_i16(const AlignmentPair& pair, std::int64_t match_score,
                                       std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend) {
-    return nw_affine_one_shot<std::int16_t>(pair, match_score, mismatch_score, gap_open, gap_extend,
-                                            nw_affine_striped_score_i16_filled_square,
-                                            nw_affine_striped_score_i16_filled, nw_affine_striped_score_i16_padded);
+    return nw_affine_one_shot<std::int16_t>(pair, match_score, mismatch_score, gap_open, gap_extend);
 }
 std::int64_t nw_affine_pair_score_i32(const AlignmentPair& pair, std::int64_t match_score,
                                       std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend) {
-    return nw_affine_one_shot<std::int32_t>(pair, match_score, mismatch_score, gap_open, gap_extend,
-                                            nw_affine_striped_score_i32_filled_square,
-                                            nw_affine_striped_score_i32_filled, nw_affine_striped_score_i32_padded);
+    return nw_affine_one_shot<std::int32_t>(pair, match_score, mismatch_score, gap_open, gap_extend);
 }
 std::int64_t nw_affine_pair_score_i64(const AlignmentPair& pair, std::int64_t match_score,
                                       std::int64_t mismatch_score, std::int64_t gap_open, std::int64_t gap_extend) {
-    return nw_affine_one_shot<std::int64_t>(pair, match_score, mismatch_score, gap_open, gap_extend,
-                                            nw_affine_striped_score_i64_filled_square,
-                                            nw_affine_striped_score_i64_filled, nw_affine_striped_score_i64_padded);
+    return nw_affine_one_shot<std::int64_t>(pair, match_score, mismatch_score, gap_open, gap_extend);
 }
 
 std::int64_t nw_linear_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,

@@ -8,6 +8,7 @@
 #include "align/context/wide_context.h"
 #include "align/kernels/antidiagonal.h"
 #include "align/kernels/closed_form.h"
+#include "align/kernels/context_kernels.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/sw_kernels.h"
 #include "align/kernels/wide_scalar.h"
@@ -25,12 +26,6 @@ struct LaneKernels;
 template <>
 struct LaneKernels<std::int16_t> {
     using Token = std::uint16_t;
-    static constexpr auto sw_linear = sw_linear_striped_score_i16;
-    static constexpr auto nw_linear = nw_linear_striped_score_i16;
-    static constexpr auto sw_affine = sw_affine_striped_score_i16;
-    static constexpr auto nw_square = nw_affine_striped_score_i16_filled_square;
-    static constexpr auto nw_filled = nw_affine_striped_score_i16_filled;
-    static constexpr auto nw_padded = nw_affine_striped_score_i16_padded;
     static constexpr auto sw_closed = sw_closed_form_u16;
     static constexpr auto nw_closed = nw_closed_form_u16;
     static constexpr auto sw_diagonal = sw_antidiagonal_score_i16;
@@ -39,12 +34,6 @@ struct LaneKernels<std::int16_t> {
 template <>
 struct LaneKernels<std::int32_t> {
     using Token = std::uint32_t;
-    static constexpr auto sw_linear = sw_linear_striped_score_i32;
-    static constexpr auto nw_linear = nw_linear_striped_score_i32;
-    static constexpr auto sw_affine = sw_affine_striped_score_i32;
-    static constexpr auto nw_square = nw_affine_striped_score_i32_filled_square;
-    static constexpr auto nw_filled = nw_affine_striped_score_i32_filled;
-    static constexpr auto nw_padded = nw_affine_striped_score_i32_padded;
     static constexpr auto sw_closed = sw_closed_form_u32;
     static constexpr auto nw_closed = nw_closed_form_u32;
     static constexpr auto sw_diagonal = sw_antidiagonal_score_i32;
@@ -53,12 +42,6 @@ struct LaneKernels<std::int32_t> {
 template <>
 struct LaneKernels<std::int64_t> {
     using Token = std::uint64_t;
-    static constexpr auto sw_linear = sw_linear_striped_score_i64;
-    static constexpr auto nw_linear = nw_linear_striped_score_i64;
-    static constexpr auto sw_affine = sw_affine_striped_score_i64;
-    static constexpr auto nw_square = nw_affine_striped_score_i64_filled_square;
-    static constexpr auto nw_filled = nw_affine_striped_score_i64_filled;
-    static constexpr auto nw_padded = nw_affine_striped_score_i64_padded;
     static constexpr auto sw_closed = sw_closed_form_u64;
     static constexpr auto nw_closed = nw_closed_form_u64;
     static constexpr auto sw_diagonal = sw_antidiagonal_score_i64;
@@ -112,22 +95,9 @@ std::int64_t scalar_score(bool global, const std::vector<Token>& query, const st
 }
 
 // Striped kernel on one context whose profile and column offsets are set.
-template <class Lane>
-std::int64_t run_linear(bool global, SwLinearContext<Lane>& context) {
-    using K = LaneKernels<Lane>;
-    return global ? K::nw_linear(context) : K::sw_linear(context);
-}
-
-template <class Lane>
-std::int64_t run_affine(bool global, AffinePairContext<Lane>& context) {
-    using K = LaneKernels<Lane>;
-    if (!global) return K::sw_affine(context, context.column_offsets.data(), context.column_offsets.size());
-    switch (nw_affine_form_for(context.query_length, context.target_length, context.segment_count,
-                               kStripedLanes<Lane>)) {
-        case 0: return K::nw_square(context);
-        case 1: return K::nw_filled(context);
-        default: return K::nw_padded(context);
-    }
+template <class Context>
+std::int64_t run_striped(bool global, Context& context) {
+    return global ? nw_striped_score(context) : sw_striped_score(context);
 }
 
 // Striped scores of one query against targets, on one profile for all of them.
@@ -170,7 +140,7 @@ std::vector<std::int64_t> striped_scores(bool global, const std::vector<Token>& 
             }
             context.target_length = target.size();
             fill_offsets(target, context.column_offsets);
-            scores.push_back(run_linear(global, context));
+            scores.push_back(run_striped(global, context));
         }
     } else {
         AffinePairContext<Lane> context;
@@ -187,7 +157,7 @@ std::vector<std::int64_t> striped_scores(bool global, const std::vector<Token>& 
             }
             context.target_length = target.size();
             fill_offsets(target, context.column_offsets);
-            scores.push_back(run_affine(global, context));
+            scores.push_back(run_striped(global, context));
         }
     }
     return scores;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "align/context/striped_profile.h"
+#include "align/kernels/context_kernels.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/sw_kernels.h"
 #include "bindings/errors.h"
@@ -62,14 +63,10 @@ std::vector<std::int64_t> sw_affine_loop(AffineBatchContext<T>& context,
     return scores;
 }
 
-template <class T>
-using NwAffineKernel = std::int64_t (*)(AffinePairContext<T>&);
-
 // The global affine kernels read column_offsets, so each target's list is
 // copied in; the form follows from the lengths as for one pair.
 template <class T>
-std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<T>& context, NwAffineKernel<T> square,
-                                         NwAffineKernel<T> filled, NwAffineKernel<T> padded) {
+std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<T>& context) {
     std::vector<std::int64_t> scores;
     scores.reserve(context.target_lengths.size());
     for (std::size_t i = 0; i < context.target_lengths.size(); ++i) {
@@ -80,12 +77,7 @@ std::vector<std::int64_t> nw_affine_loop(AffineBatchContext<T>& context, NwAffin
         } else {
             context.column_offsets.clear();
         }
-        switch (nw_affine_form_for(context.query_length, context.target_length, context.segment_count,
-                                   kStripedLanes<T>)) {
-            case 0: scores.push_back(square(context)); break;
-            case 1: scores.push_back(filled(context)); break;
-            default: scores.push_back(padded(context)); break;
-        }
+        scores.push_back(nw_striped_score(context));
     }
     return scores;
 }
@@ -143,20 +135,16 @@ std::vector<std::int64_t> sw_affine_batch_scores_i64(AffineBatchContext<std::int
     return sw_affine_loop(context, sw_affine_striped_score_i64);
 }
 std::vector<std::int64_t> nw_affine_batch_scores_i8(AffineBatchContext<std::int8_t>& context) {
-    return nw_affine_loop(context, nw_affine_striped_score_i8_filled_square, nw_affine_striped_score_i8_filled,
-                          nw_affine_striped_score_i8_padded);
+    return nw_affine_loop(context);
 }
 std::vector<std::int64_t> nw_affine_batch_scores_i16(AffineBatchContext<std::int16_t>& context) {
-    return nw_affine_loop(context, nw_affine_striped_score_i16_filled_square, nw_affine_striped_score_i16_filled,
-                          nw_affine_striped_score_i16_padded);
+    return nw_affine_loop(context);
 }
 std::vector<std::int64_t> nw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context) {
-    return nw_affine_loop(context, nw_affine_striped_score_i32_filled_square, nw_affine_striped_score_i32_filled,
-                          nw_affine_striped_score_i32_padded);
+    return nw_affine_loop(context);
 }
 std::vector<std::int64_t> nw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context) {
-    return nw_affine_loop(context, nw_affine_striped_score_i64_filled_square, nw_affine_striped_score_i64_filled,
-                          nw_affine_striped_score_i64_padded);
+    return nw_affine_loop(context);
 }
 
 // Every caller passes profile mode 0, blocks of 64 and lazy_f_mode 0.

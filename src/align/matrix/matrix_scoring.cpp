@@ -1,72 +1,21 @@
 // Striped scores of substitution-matrix mode: the per-thread kernel states,
 // their filling and the width dispatch. The kernels themselves are the
-// striped ones of the match/mismatch scores, run on matrix profiles.
+// striped ones of the match/mismatch scores, run on matrix profiles. Every
+// local kernel leaves padding slots out of its maximum and every global one
+// reads the last real query position, so the smallest-entry fill of the
+// padding never reaches a score.
 #include "align/matrix/matrix_scoring.h"
 
 #include <stdexcept>
 #include <type_traits>
 
-#include "align/kernels/nw_kernels.h"
-#include "align/kernels/sw_kernels.h"
+#include "align/kernels/context_kernels.h"
 #include "align/matrix/matrix_scalar.h"
 #include "align/matrix/matrix_state.h"
 
 namespace quendril::matrix {
 
 namespace {
-
-// The kernels of one lane type. Every local kernel leaves padding slots out
-// of its maximum and every global one reads the last real query position,
-// so the smallest-entry fill of the padding never reaches a score.
-template <class T>
-std::int64_t local_kernel(SwLinearContext<T>& context) {
-    if constexpr (std::is_same_v<T, std::int8_t>) return sw_linear_striped_score_i8(context);
-    else if constexpr (std::is_same_v<T, std::int16_t>) return sw_linear_striped_score_i16(context);
-    else if constexpr (std::is_same_v<T, std::int32_t>) return sw_linear_striped_score_i32(context);
-    else return sw_linear_striped_score_i64(context);
-}
-
-template <class T>
-std::int64_t global_kernel(SwLinearContext<T>& context) {
-    if constexpr (std::is_same_v<T, std::int8_t>) return nw_linear_striped_score_i8(context);
-    else if constexpr (std::is_same_v<T, std::int16_t>) return nw_linear_striped_score_i16(context);
-    else if constexpr (std::is_same_v<T, std::int32_t>) return nw_linear_striped_score_i32(context);
-    else return nw_linear_striped_score_i64(context);
-}
-
-template <class T>
-std::int64_t local_kernel(AffinePairContext<T>& context) {
-    const std::uint64_t* offsets = context.column_offsets.data();
-    const std::uint64_t count = context.column_offsets.size();
-    if constexpr (std::is_same_v<T, std::int8_t>) return sw_affine_striped_score_i8(context, offsets, count);
-    else if constexpr (std::is_same_v<T, std::int16_t>) return sw_affine_striped_score_i16(context, offsets, count);
-    else if constexpr (std::is_same_v<T, std::int32_t>) return sw_affine_striped_score_i32(context, offsets, count);
-    else return sw_affine_striped_score_i64(context, offsets, count);
-}
-
-// The three forms give one score; the form follows the query layout.
-template <class T>
-std::int64_t global_kernel(AffinePairContext<T>& context) {
-    constexpr std::uint64_t lanes = kStripedLanes<T>;
-    const int form = nw_affine_form_for(context.query_length, context.target_length, context.segment_count, lanes);
-    if constexpr (std::is_same_v<T, std::int8_t>) {
-        return form == 0 ? nw_affine_striped_score_i8_filled_square(context)
-               : form == 1 ? nw_affine_striped_score_i8_filled(context)
-                           : nw_affine_striped_score_i8_padded(context);
-    } else if constexpr (std::is_same_v<T, std::int16_t>) {
-        return form == 0 ? nw_affine_striped_score_i16_filled_square(context)
-               : form == 1 ? nw_affine_striped_score_i16_filled(context)
-                           : nw_affine_striped_score_i16_padded(context);
-    } else if constexpr (std::is_same_v<T, std::int32_t>) {
-        return form == 0 ? nw_affine_striped_score_i32_filled_square(context)
-               : form == 1 ? nw_affine_striped_score_i32_filled(context)
-                           : nw_affine_striped_score_i32_padded(context);
-    } else {
-        return form == 0 ? nw_affine_striped_score_i64_filled_square(context)
-               : form == 1 ? nw_affine_striped_score_i64_filled(context)
-                           : nw_affine_striped_score_i64_padded(context);
-    }
-}
 
 template <class T>
 void destroy_context(SwLinearContext<T>& context) noexcept {
@@ -130,7 +79,7 @@ std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, c
         }
         auto& state = thread_state<F, Context<decltype(lane)>>();
         matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
-        return Local ? local_kernel(state) : global_kernel(state);
+        return Local ? sw_striped_score(state) : nw_striped_score(state);
     });
 }
 
@@ -152,7 +101,7 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
         matrix_batch_state_init(state, query, query_length, matrix, gaps);
         for (const std::vector<std::uint8_t>& target : targets) {
             matrix_batch_target(state, target);
-            scores.push_back(Local ? local_kernel(state) : global_kernel(state));
+            scores.push_back(Local ? sw_striped_score(state) : nw_striped_score(state));
         }
         return scores;
     });

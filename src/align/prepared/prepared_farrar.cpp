@@ -2,10 +2,10 @@
 #include "align/prepared/prepared_farrar.h"
 
 #include "align/context/striped_profile.h"
+#include "align/kernels/context_kernels.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/scalar_affine.h"
 #include "align/kernels/sw_kernels.h"
-#include "align/prepared/context_kernels.h"
 #include "align/prepared/nw_affine_prepared_context.h"
 #include "bindings/errors.h"
 #include "input/alignment_pair.h"
@@ -13,8 +13,6 @@
 namespace quendril::farrar_fixed_kernel::detail {
 
 namespace {
-
-using namespace context_kernels;
 
 // Repeated scoring: the automatic profile, blocks of 64, no lazy-F variant.
 constexpr std::int32_t kProfileMode = 0;
@@ -91,19 +89,19 @@ PreparedAffineScoreAvx2 build_prepared_affine_score_nw(const AlignmentPair& pair
 }
 
 std::int64_t visit_prepared_score_sw(PreparedScoreAvx2& prepared) {
-    return std::visit([](auto& context) { return sw_linear_kernel(context); }, prepared.context);
+    return std::visit([](auto& context) { return sw_striped_score(context); }, prepared.context);
 }
 
 std::int64_t visit_prepared_affine_score_sw(PreparedAffineScoreAvx2& prepared) {
     return std::visit(
         [](auto& context) {
-            return sw_affine_kernel(context, context.column_offsets.data(), context.column_offsets.size());
+            return sw_striped_score(context);
         },
         prepared.context);
 }
 
 std::int64_t visit_prepared_affine_score_nw(PreparedAffineScoreAvx2& prepared) {
-    return std::visit([](auto& context) { return nw_affine_kernel(context); }, prepared.context);
+    return std::visit([](auto& context) { return nw_striped_score(context); }, prepared.context);
 }
 
 std::int64_t prepared_affine_local_score(PreparedAffineScoreAvx2& prepared) {

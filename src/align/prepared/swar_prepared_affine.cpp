@@ -4,19 +4,17 @@
 #include <utility>
 
 #include "align/drivers/nw_pair_scores.h"
+#include "align/kernels/context_kernels.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/scalar_affine_i64.h"
 #include "align/context/striped_profile.h"
 #include "align/kernels/sw_kernels.h"
-#include "align/prepared/context_kernels.h"
 #include "bindings/errors.h"
 #include "input/farrar_preprocess.h"
 
 namespace quendril::backend_swar::detail {
 
 namespace {
-
-using namespace context_kernels;
 
 template <class T>
 AffinePairContext<T> context_of(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
@@ -87,7 +85,7 @@ std::int64_t swar_prepared_affine_local_score(PreparedAffineScore& prepared) {
             if constexpr (std::is_same_v<std::decay_t<decltype(held)>, ScalarAffinePair>) {
                 return scalar(held, swar_sw_affine_pair_score_i64);
             } else {
-                return sw_affine_kernel(held, held.column_offsets.data(), held.column_offsets.size());
+                return sw_striped_score(held);
             }
         },
         prepared.context);
@@ -99,7 +97,7 @@ std::int64_t swar_prepared_affine_global_score(PreparedAffineScore& prepared) {
             if constexpr (std::is_same_v<std::decay_t<decltype(held)>, ScalarAffinePair>) {
                 return scalar(held, swar_nw_affine_pair_score_i64);
             } else {
-                return nw_affine_kernel(held);
+                return nw_striped_score(held);
             }
         },
         prepared.context);
