@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Fast developer loop: incremental CMake build into $BUILD_DIR, then pytest
-# against that build. PYTHON defaults to the project's .venv.
+# against that build. PYTHON defaults to the project's .venv. Arguments go to
+# pytest as they are: given test files or node ids, only those run; without
+# any, pytest runs its configured test path, the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # CMake needs the interpreter's absolute path: a relative one would be looked
@@ -18,4 +20,4 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         -DPython_EXECUTABLE="$PYTHON" >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j "${JOBS:-4}"
-PYTHONPATH="$PWD/$BUILD_DIR/python" "$PYTHON" -m pytest -q tests "$@"
+PYTHONPATH="$PWD/$BUILD_DIR/python" "$PYTHON" -m pytest -q "$@"

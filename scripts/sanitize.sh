@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the module and the test probes with AddressSanitizer and
 # UndefinedBehaviorSanitizer into $BUILD_DIR, then runs pytest against that
-# build; extra arguments go to pytest. PYTHON defaults to the project's .venv.
+# build; arguments go to pytest (without any it runs the whole suite).
+# PYTHON defaults to the project's .venv.
 # Every sanitizer report is collected in $BUILD_DIR/sanitizer-logs/reports and
 # shown at the end; any report fails the run.
 set -euo pipefail
@@ -45,7 +46,7 @@ set +e
     UBSAN_OPTIONS="print_stacktrace=1" \
     PYTHONMALLOC=malloc \
     PYTHONPATH="$PWD/$BUILD_DIR/python" \
-        "$PYTHON" -m pytest -q --capture=sys tests "$@" 2>&1 1>&3 3>&- | tee "$LOG_DIR/stderr" >&2
+        "$PYTHON" -m pytest -q --capture=sys "$@" 2>&1 1>&3 3>&- | tee "$LOG_DIR/stderr" >&2
 } 3>&1
 status=${PIPESTATUS[0]}
 set -e
