@@ -14,6 +14,9 @@ case "$PYTHON" in
     */*) PYTHON="$(cd "$(dirname "$PYTHON")" && pwd)/$(basename "$PYTHON")" ;;
     *) PYTHON="$(command -v "$PYTHON")" ;;
 esac
+# CMake and Ninja come with the test extras into the interpreter's venv, so
+# they are found there first; a system install serves otherwise.
+PATH="$(dirname "$PYTHON"):$PATH"
 BUILD_DIR=${BUILD_DIR:-build/dev}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} \
