@@ -1,7 +1,15 @@
 """A short tour of what the native modules compute."""
 import numpy as np
 
-import quendril._avx2 as q
+import quendril._avx2
+
+# The AVX2 module imports anywhere but computes only where the processor has
+# AVX2; the portable module serves everywhere else.
+try:
+    quendril._avx2.smith_waterman_score("a", "a")
+    import quendril._avx2 as q
+except RuntimeError:
+    import quendril._swar as q
 
 print(q.__doc__)
 
