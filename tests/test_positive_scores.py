@@ -93,6 +93,28 @@ def test_global_scores_below_minus_two_to_the_61(module, query, target, scores):
         assert module._needleman_wunsch_affine_scores_prepared(prepared).tolist() == [expected]
 
 
+def test_scores_up_to_the_64_bit_bound(module):
+    # Random gap scores as large as the score bound allows: local and global
+    # scores of every 64-bit road against plain Python integers.
+    rng = np.random.default_rng(61)
+    for _ in range(60):
+        len_q, len_t = (int(x) for x in rng.integers(0, 7, 2))
+        query, target = random_pair("str1", rng, len_q, len_t, 3)
+        magnitude = (2**63 - 1) // max(1, len_q + len_t)
+        gap_open, gap_extend = (int(rng.integers(-magnitude, magnitude, endpoint=True)) for _ in range(2))
+        scores = (int(rng.integers(-100, 101)), int(rng.integers(-100, 101)), gap_open, gap_extend)
+        q, t = (x.tolist() for x in _codes(query, target))
+        matrix = bytes([(scores[0] if a == b else scores[1]) & 0xFF for a in range(3) for b in range(3)])
+        local, glob = (matrix_ref.score(q, t, matrix, 3, gap_open, gap_extend, local=flag) for flag in (True, False))
+        args = kw(scores)
+        prepared = module._prepare_smith_waterman_affine_score(query, target, **args)
+        assert [module.smith_waterman_score(query, target, **args),
+                module.smith_waterman_farrar_score(query, target, **args),
+                module._smith_waterman_affine_score_prepared(prepared)] == [local] * 3, (query, target, scores)
+        assert [module.needleman_wunsch_score(query, target, **args),
+                module._needleman_wunsch_affine_score_prepared(prepared)] == [glob] * 2, (query, target, scores)
+
+
 def test_a_bound_beyond_64_bits_is_refused(module):
     args = kw((2, -1, -BIG - 5, -3))
     for call in (lambda: module.needleman_wunsch_score("AAA", "C", **args),
