@@ -2,9 +2,7 @@
 `needleman_wunsch_score` and their batch forms build a token pair for every
 linear gap score in `_swar` (only for positive ones in `_avx2`): they refuse
 buffer objects (numpy arrays, bytearray, memoryview, array.array) and accept
-any number of distinct symbols. `smith_waterman_farrar_score` scores positive
-gap or mismatch scores by the textbook recurrence in `_swar`, where `_avx2`'s
-striped kernel lets padding lanes and free border gaps count."""
+any number of distinct symbols."""
 
 SCORE_ONLY = ("ndarray inputs are only supported on the score-only path (smith_waterman_score / "
               "needleman_wunsch_score); traceback / path / cigar variants do not yet support ndarray inputs")
@@ -37,9 +35,3 @@ def takes_token_pair(module, gap_open, gap_extend=None):
 def refuses_kind(module, kind, gap_open, gap_extend=None):
     """True where the score road refuses inputs of this random_pair kind."""
     return kind not in TEXT_AND_SEQUENCE_KINDS and takes_token_pair(module, gap_open, gap_extend)
-
-
-def exact_farrar(module, mismatch, gap):
-    """True where `smith_waterman_farrar_score`'s linear road gives the
-    textbook local score (`sw_score` with scalar borders)."""
-    return is_swar(module) or (mismatch <= 0 and gap <= 0)

@@ -313,10 +313,7 @@ def test_farrar_score_is_pinned_to_the_striped_kernels(avx2):
         for _ in range(10):
             query, targets = random_batch("str1", rng, int(rng.integers(1, 40)), [int(rng.integers(0, 40))], 4)
             for t in targets:
-                # `_swar`'s linear road scores positive gaps by the textbook recurrence.
-                exact = is_swar(avx2) and scores[2] == scores[3]
-                assert avx2.smith_waterman_farrar_score(query, t, **kwargs(scores)) == sw_score(
-                    query, t, *scores, border="scalar" if exact else "striped")
+                assert avx2.smith_waterman_farrar_score(query, t, **kwargs(scores)) == sw_score(query, t, *scores)
     # No wide-token route: 257 distinct symbols are refused.
     text = "".join(chr(0x100 + i) for i in range(257))
     with pytest.raises(ValueError, match="Farrar token channel supports at most 256 distinct symbols"):

@@ -253,9 +253,9 @@ def striped_widths(len_q, len_t, scores):
 @pytest.mark.parametrize(
     "query, target, scores, expected",
     [
-        ([0], [1], (2, -1, 1, 1), 0),  # the passes raise padding lanes, which never count
+        ([0], [1], (2, -1, 1, 1), 1),  # one gap symbol; the padding lanes the passes raise never count
         ([0], [0, 1], (2, 1, -1, -1), 2),
-        ([0, 1, 2, 3], [9], (2, -1, -5, 1), 3),  # F grows from the border without paying the open
+        ([0, 1, 2, 3], [9], (2, -1, -5, 1), 0),  # a gap from the border pays its open: -5 + 3 x 1
         ([0], [1, 2], (2, 1, -3, -1), 1),
         ([0, 1], [0], (2, -1, -10, -9), 2),
     ],
@@ -268,8 +268,8 @@ def test_striped_kernel_examples(query, target, scores, expected):
 @pytest.mark.parametrize("scores", [(2, -1, 1, 1), (3, 1, 2, 2), (2, 3, -1, -1), (2, 1, -2, -1), (2, -1, -3, 1),
                                     (2, 1, 1, -1), (4, 2, 2, 3), (3, -2, -1, -3)], ids=str)
 def test_striped_kernels_with_positive_scores(scores):
-    # Positive mismatch or gap scores: the striped borders, and padding
-    # lanes that outgrow every real cell but never count.
+    # Positive mismatch or gap scores: the best local score, although the
+    # padding lanes outgrow every real cell (they never count).
     from reference.align import sw_score
 
     rng = np.random.default_rng(sum(scores) + 17)
@@ -277,6 +277,6 @@ def test_striped_kernels_with_positive_scores(scores):
         len_q, len_t = int(rng.integers(1, 70)), int(rng.integers(1, 70))
         query = [int(x) for x in rng.integers(0, 4, len_q)]
         target = [int(x) for x in rng.integers(0, 4, len_t)]
-        expected = sw_score(query, target, *scores, border="striped")
+        expected = sw_score(query, target, *scores)
         for width in striped_widths(len_q, len_t, scores):
             assert probe.striped_local(width, query, target, *scores) == (expected, expected), (query, target, width)

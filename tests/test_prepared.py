@@ -50,18 +50,10 @@ def one_shot(fn, query, target, scores, width, reference):
 
 
 def farrar_one_shot(avx2, query, target, scores, width):
-    """smith_waterman_farrar_score, or its definition (the striped borders)."""
-    fn = getattr(avx2, "smith_waterman_farrar_score", None)
-    if fn is not None:
-        return fn(query, target, **kw(scores, width))
-    return sw_score(query, target, *scores, border="striped")
-
-
-def local_prepared_is_one_shot(module, scores):
-    """Whether _smith_waterman_affine_score_prepared scores as
-    smith_waterman_score: in the portable module both local functions of the
-    class run the striped kernels, whose borders differ for positive gaps."""
-    return module_name(module) != "_swar" or (scores[2] <= 0 and scores[3] <= 0)
+    """smith_waterman_farrar_score: the best local score, as the reference has it."""
+    result = avx2.smith_waterman_farrar_score(query, target, **kw(scores, width))
+    assert result == sw_score(query, target, *scores)
+    return result
 
 
 def twice(fn, prepared):
@@ -97,16 +89,8 @@ def test_affine_score_objects_equal_their_one_shot_twins(avx2, kind, scores):
         striped = farrar_one_shot(avx2, query, target, scores, width)
         # Either builder serves both modes.
         for obj in (local, local2, glob):
-            local_score = twice(avx2._smith_waterman_affine_score_prepared, obj)
-            farrar_score = twice(avx2._smith_waterman_affine_farrar_score_prepared, obj)
-            if local_prepared_is_one_shot(avx2, scores):
-                assert local_score == sw
-            else:
-                assert local_score == farrar_score
-            # Equal positive gaps take the linear one-shot road, whose borders
-            # the portable class does not share.
-            if scores[2] != scores[3] or scores[2] <= 0 or module_name(avx2) != "_swar":
-                assert farrar_score == striped
+            assert twice(avx2._smith_waterman_affine_score_prepared, obj) == sw
+            assert twice(avx2._smith_waterman_affine_farrar_score_prepared, obj) == striped == sw
             assert twice(avx2._needleman_wunsch_affine_score_prepared, obj) == nw
 
 
@@ -118,8 +102,7 @@ def test_linear_farrar_object_equals_its_one_shot_twin(avx2, kind, scores):
         prepared = avx2._prepare_smith_waterman_farrar_score(query, target, **kw(scores, width))
         expected = farrar_one_shot(avx2, query, target, scores, width)
         assert twice(avx2._smith_waterman_farrar_score_prepared, prepared) == expected
-        if scores[2] <= 0:
-            assert expected == one_shot(avx2.smith_waterman_score, query, target, scores, width, sw_score)
+        assert expected == one_shot(avx2.smith_waterman_score, query, target, scores, width, sw_score)
 
 
 @pytest.mark.parametrize("len_q, len_t", [(1024, 300), (300, 1024), (255, 257), (33, 1), (16, 16), (17, 40)])
@@ -132,9 +115,8 @@ def test_long_and_lane_boundary_pairs(avx2, len_q, len_t):
             glob = avx2._prepare_needleman_wunsch_affine_score(query, target, **args)
             assert avx2._needleman_wunsch_affine_score_prepared(glob) == avx2.needleman_wunsch_score(
                 query, target, **args)
-            if local_prepared_is_one_shot(avx2, scores):
-                assert avx2._smith_waterman_affine_score_prepared(glob) == avx2.smith_waterman_score(
-                    query, target, **args)
+            assert avx2._smith_waterman_affine_score_prepared(glob) == avx2.smith_waterman_score(
+                query, target, **args)
             if scores[2] == scores[3]:
                 linear = avx2._prepare_smith_waterman_farrar_score(query, target, **args)
                 assert avx2._smith_waterman_farrar_score_prepared(linear) == farrar_one_shot(
@@ -156,15 +138,13 @@ def test_large_alphabets_take_the_per_position_profile(avx2, width, len_t):
 
 def test_positive_gaps_score_as_the_one_shot_local_function(avx2):
     # Four query symbols against one unrelated target symbol: a gap that
-    # starts at a border pays its opening score in smith_waterman_score
-    # (-5 + 3 x 1 = -2, so 0), while the striped kernel lets it start free (3).
+    # starts at a border pays its opening score (-5 + 3 x 1 = -2, so 0) on
+    # every road; counting it as already open would give 3.
     args = dict(match_score=2, mismatch_score=-1, gap_open_score=-5, gap_extend_score=1)
     prepared = avx2._prepare_smith_waterman_affine_score("ACGT", "x", **args)
     assert avx2.smith_waterman_score("ACGT", "x", **args) == 0
-    # The portable class scores both local functions on the striped kernel.
-    expected = 3 if module_name(avx2) == "_swar" else 0
-    assert avx2._smith_waterman_affine_score_prepared(prepared) == expected
-    assert avx2._smith_waterman_affine_farrar_score_prepared(prepared) == 3
+    assert avx2._smith_waterman_affine_score_prepared(prepared) == 0
+    assert avx2._smith_waterman_affine_farrar_score_prepared(prepared) == 0
 
 
 # ------------------------------------------------------------ edge cases

@@ -88,9 +88,7 @@ def one_shot(m, twin, query, targets, scores, width):
         return list(getattr(m, twin)(query, targets, **kw(scores, width)))
     except TypeError:
         ref = nw_score if twin.startswith("needleman") else sw_score
-        border = "striped" if "farrar" in twin else None
-        extra = {} if border is None else dict(border=border)
-        return [ref(query, t, *scores, **extra) for t in targets]
+        return [ref(query, t, *scores) for t in targets]
 
 
 def scored_twice(fn, prepared):

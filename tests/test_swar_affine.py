@@ -112,14 +112,15 @@ def test_positive_mismatch_scores_are_not_inflated():
             assert swar._needleman_wunsch_affine_score_prepared(prepared) == nw_score(query, target, *scores)
 
 
-def test_farrar_roads_keep_the_striped_kernels_for_positive_gaps():
-    # Below 64 bits a gap may open free at the border on the striped road,
-    # as in _avx2; smith_waterman_score pays the opening there.
+def test_farrar_roads_pay_the_gap_open_at_the_border():
+    # A gap from the border pays its opening score on the striped road too,
+    # at every width, as smith_waterman_score does.
     args = kw((2, -1, -5, 1))
     assert swar.smith_waterman_score("ACGT", "x", **args) == 0
-    assert swar.smith_waterman_farrar_score("ACGT", "x", **args) == 3
+    for width in (None, 16, 64):
+        assert swar.smith_waterman_farrar_score("ACGT", "x", **kw((2, -1, -5, 1), width)) == 0
     assert swar.smith_waterman_farrar_scores("ACGT", ["x", "ACGT"], **args).tolist() == [
-        3, swar.smith_waterman_farrar_score("ACGT", "ACGT", **args)]
+        0, swar.smith_waterman_score("ACGT", "ACGT", **args)]
 
 
 @pytest.mark.parametrize("call, error, message", [

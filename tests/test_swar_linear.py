@@ -167,14 +167,6 @@ def test_worked_examples(fn, query, target, scores, expected, width):
     assert getattr(swar, fn)(query, target, **kw(scores, width)) == expected
 
 
-def test_farrar_positive_gaps_are_exact_where_avx2_is_striped():
-    args = dict(match_score=1, mismatch_score=-1, gap_score=2)
-    assert swar.smith_waterman_farrar_score("AB", "BA", **args) == 6
-    assert swar._smith_waterman_farrar_score_prepared(swar._prepare_smith_waterman_farrar_score("AB", "BA", **args)) == 6
-    avx2 = pytest.importorskip("quendril._avx2")
-    assert avx2.smith_waterman_farrar_score("AB", "BA", **args) == 4
-
-
 @pytest.mark.parametrize("call", [
     lambda q, t: swar.smith_waterman_score(q, t),
     lambda q, t: swar.smith_waterman_score(q, t, gap_score=2),

@@ -2,10 +2,8 @@
 row at a time) and random alignment inputs of every kind.
 
 A gap of k symbols scores gap_open + (k - 1) * gap_extend; scores are
-maximised. The local reference takes the borders as the scalar and
-anti-diagonal kernels do: H is 0 on the empty prefixes and a gap that starts
-at a border pays gap_open there. With gap scores of 0 or less that is also the
-striped kernels' definition (their borders only differ for positive gaps).
+maximised. The local reference: H is 0 on the empty prefixes and a gap that
+starts at a border pays gap_open there, like any other gap.
 """
 import numpy as np
 
@@ -28,12 +26,8 @@ def _codes(query, target):
     return np.array(q, dtype=np.int64), np.array(t, dtype=np.int64)
 
 
-def sw_score(query, target, match=2, mismatch=-1, gap_open=-1, gap_extend=None, border="scalar"):
-    """Best local alignment score (Smith-Waterman / Gotoh), never negative.
-
-    border="striped" takes the striped kernels' borders instead: a gap that
-    starts at the first query or target position is already open there
-    (its first symbol scores 0, the later ones gap_extend each)."""
+def sw_score(query, target, match=2, mismatch=-1, gap_open=-1, gap_extend=None):
+    """Best local alignment score (Smith-Waterman / Gotoh), never negative."""
     if gap_extend is None:
         gap_extend = gap_open
     q, t = _codes(query, target)
@@ -48,18 +42,13 @@ def sw_score(query, target, match=2, mismatch=-1, gap_open=-1, gap_extend=None, 
     h_prev = np.zeros(m + 1, dtype=np.int64)
     v_prev = np.full(m, NEG, dtype=np.int64)
     best = 0
-    # The border column's contribution to the horizontal gap, as a b value.
-    border_b = -gap_open if border == "striped" else 0
     for i in range(n):
         s = np.where(t == q[i], match, mismatch)
-        if i == 0 and border == "striped":
-            v = np.zeros(m, dtype=np.int64)
-        else:
-            v = np.maximum(np.maximum(v_prev + gap_extend, h_prev[1:] + gap_open), NEG)
+        v = np.maximum(np.maximum(v_prev + gap_extend, h_prev[1:] + gap_open), NEG)
         b = np.maximum(np.maximum(h_prev[:-1] + s, v), 0)
         # w[j] = max over k < j of (b_full[k] + gap_open + (j - 1 - k) * step),
-        # b_full[0] standing for the border column.
-        b_full = np.concatenate(([border_b], b[:-1]))
+        # b_full[0] standing for the border column (H = 0).
+        b_full = np.concatenate(([0], b[:-1]))
         w = np.maximum.accumulate(b_full + gap_open - k * step) + k * step
         h = np.maximum(b, w)
         best = max(best, int(h.max()))

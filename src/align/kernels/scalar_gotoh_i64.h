@@ -1,20 +1,23 @@
 // The scalar 64-bit Gotoh recurrence of the portable module, once for every
 // substitution source: token pairs (match or mismatch) and substitution
-// matrices. Minus infinity is -2^61 and any value of -2^60 or below counts as
-// it, so adding gap scores to it never wraps.
+// matrices. Minus infinity is the int64 minimum: the input checks keep the
+// score bound below 2^63, and every value the recurrence adds to is the score
+// of some alignment of two prefixes, so no real value reaches it and no sum
+// of a real value and a gap score wraps. Additions to minus infinity keep it.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
 namespace quendril {
 
-inline constexpr std::int64_t kScalarNegInf = -(std::int64_t{1} << 61);
+inline constexpr std::int64_t kScalarNegInf = std::numeric_limits<std::int64_t>::min();
 
-// True for every value that stands for minus infinity.
-inline bool scalar_is_neg_inf(std::int64_t x) noexcept { return x < -((std::int64_t{1} << 60) - 1); }
+// True for the value that stands for minus infinity.
+inline bool scalar_is_neg_inf(std::int64_t x) noexcept { return x == kScalarNegInf; }
 
 // x + g, or minus infinity again when x is minus infinity.
 inline std::int64_t scalar_gap_add(std::int64_t x, std::int64_t g) noexcept {

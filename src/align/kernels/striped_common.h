@@ -65,6 +65,36 @@ void zero_entries(typename Ops::Lane* data, std::size_t count) {
     if (count != 0) std::memset(data, 0, count * sizeof(typename Ops::Lane));
 }
 
+// Sets `count` entries of a work vector to `value`.
+template <class Ops>
+void fill_entries(typename Ops::Lane* data, std::size_t count, typename Ops::Lane value) {
+    for (std::size_t i = 0; i < count; ++i) data[i] = value;
+}
+
+// Borders of a local alignment with positive gap scores. H is 0 before the
+// first query and target positions, so a gap that starts there pays
+// gap_open like any other: E and F enter at gap_open (0 + gap_open), not at
+// 0, which would count the gap as already open. Since H is never negative,
+// gap_open is also a lower bound of every E and F, so it may seed all lanes.
+// With gap scores of 0 or less the borders make no difference (H is floored
+// at 0), and the kernels keep their zero start there.
+template <class Ops>
+struct PositiveGapBorder {
+    typename Ops::Vec open;        // gap_open in every lane
+    typename Ops::Vec lane0_fill;  // what a lane shift feeds lane 0 of segment 0
+
+    explicit PositiveGapBorder(typename Ops::Lane gap_open) : open(Ops::splat(gap_open)) {
+        // The shift feeds lane 0 a 0; below a negative gap_open that would be
+        // a gap from the border at no opening cost, so lane 0 gets gap_open.
+        alignas(64) typename Ops::Lane first[Ops::lanes] = {};
+        first[0] = gap_open < 0 ? gap_open : 0;
+        lane0_fill = Ops::load(first);
+    }
+
+    // F carried up by one lane, lane 0 taking the border's value.
+    typename Ops::Vec shift(typename Ops::Vec f) const { return Ops::bit_or(Ops::shift_up_1(f), lane0_fill); }
+};
+
 // Value of a prefix-scan step, d whole lanes of `segment_count` positions at
 // `gap_extend` each, clamped at the lane minimum instead of wrapping: the
 // scanned values are never negative, so adding the step stays in range.

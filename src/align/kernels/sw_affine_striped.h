@@ -25,12 +25,19 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     const std::uint64_t segments = context.segment_count;
     if (segments == 0 || count == 0) return 0;
 
-    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
-    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
-    zero_entries<Ops>(context.e.data(), context.e.size());
-
     const Lane open_score = context.gap_open;
     const Lane extend_score = context.gap_extend;
+    const bool positive_gaps = open_score > 0 || extend_score > 0;
+    const PositiveGapBorder<Ops> border(open_score);
+
+    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
+    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+    if (positive_gaps) {
+        fill_entries<Ops>(context.e.data(), context.e.size(), open_score);
+    } else {
+        zero_entries<Ops>(context.e.data(), context.e.size());
+    }
+
     const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
     const Vec zero = Ops::zero();
     const Vec open = Ops::splat(open_score);
@@ -118,7 +125,7 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
     for (std::uint64_t j = 0; j < count; ++j) {
         const Lane* row = profile + offsets[j];
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
-        Vec f = zero;
+        Vec f = positive_gaps ? border.open : zero;
         // H = max(D + P, E, F, 0) = max(Y, F); E(next column) and F(next
         // position) extend their own gap or open one from H. With
         // H + open = max(Y + open, F + open), F's step is
@@ -154,7 +161,7 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         } else {
             // Lazy-F: one lane boundary per pass, at most `lanes` passes.
             for (std::uint64_t pass = 0; pass < lanes; ++pass) {
-                f = Ops::shift_up_1(f);
+                f = positive_gaps ? border.shift(f) : Ops::shift_up_1(f);
                 if (correct(f)) break;
             }
         }

@@ -108,10 +108,18 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
 
     zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
     zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
-    zero_entries<Ops>(context.e.data(), context.e.size());
+    // A positive gap from the border scores gap like any other gap step
+    // (E and F enter at 0 + gap); it is also a lower bound of every E and F.
+    const bool positive_gap = context.gap > 0;
+    if (positive_gap) {
+        fill_entries<Ops>(context.e.data(), context.e.size(), context.gap);
+    } else {
+        zero_entries<Ops>(context.e.data(), context.e.size());
+    }
 
     const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
     const Vec gap = Ops::splat(context.gap);
+    const Vec f_start = positive_gap ? gap : Ops::zero();
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
@@ -121,7 +129,7 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
     for (const std::uint64_t offset : context.column_offsets) {
         const Lane* row = profile + offset;
         Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
-        Vec f = Ops::zero();
+        Vec f = f_start;
         // H = max(D + P, E, F, 0). H is at least E and F, so extending them
         // (E + gap, F + gap) never beats H + gap: both become H + gap, and
         // the chain from one segment to the next is one max and one add.
@@ -172,7 +180,9 @@ std::int64_t sw_linear_striped_score(SwLinearContext<typename Ops::Lane>& contex
                 if (!pass_over(real.split, segments, best.tail)) break;
             }
         };
-        if (context.gap > 0) {
+        // The shift feeds lane 0 a 0, below the gap that enters from the
+        // border: a lower bound, which is all a correction needs.
+        if (positive_gap) {
             passes(std::true_type{});
         } else {
             passes(std::false_type{});
