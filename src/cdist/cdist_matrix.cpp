@@ -203,11 +203,10 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     context.prefix_cap = prefix_cap;
 
     // Short queries against many targets: pack several per lane word.
-    std::unique_ptr<PackedTargets> packed;
-    if (worth_packing(scorer, query_snapshot.lens, nt)) {
-        packed = std::make_unique<PackedTargets>(target_side.data.data(), target_side.lens.data(), nt);
-        context.packed = packed.get();
-    }
+    const std::unique_ptr<PackedTargets> packed =
+        pack_targets(scorer, query_snapshot.lens, target_side.data.data(), target_side.lens.data(), nt,
+                     prefix_weight, prefix_threshold, prefix_cap);
+    context.packed = packed.get();
 
     const auto run = [&](auto& matrix, auto diagonal) -> nb::object {
         Progress progress(tqdm, tqdm.is_none() ? 0 : progress_total(query_snapshot, target_side, symmetric));

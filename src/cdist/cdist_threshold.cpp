@@ -64,7 +64,7 @@ struct State {
     InputSnapshot queries;
     InputSnapshot targets;  // a copy of `queries` when symmetric
     std::vector<std::uint64_t> weights;  // suffix_weights of the targets
-    std::unique_ptr<PackedTargets> packed;  // short Levenshtein queries share lane words
+    std::unique_ptr<PackedTargets> packed;  // short queries share lane words
     std::uint64_t n_queries = 0;
     std::uint64_t n_targets = 0;
     bool symmetric = false;
@@ -128,7 +128,7 @@ void score_rows(State& s) {
     double bounds[bound_table_size];
     ThresholdQueue& q = *s.queue;
     const double threshold = s.threshold;
-    const std::uint64_t block = s.packed ? packed_block_rows : 1;
+    const std::uint64_t block = s.packed ? packed_block_rows(*s.packed) : 1;
     std::vector<std::uint64_t> block_rows;
     std::vector<const double*> full_rows(static_cast<std::size_t>(block), nullptr);
     std::uint64_t block_first = 0;
@@ -317,8 +317,8 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     s.n_queries = s.queries.size();
     s.n_targets = s.targets.size();
     s.weights = suffix_weights(s.targets.lens.data(), s.targets.lens.size(), nullptr);
-    if (worth_packing(scorer, s.queries.lens, s.n_targets))
-        s.packed = std::make_unique<PackedTargets>(s.targets.data.data(), s.targets.lens.data(), s.n_targets);
+    s.packed = pack_targets(scorer, s.queries.lens, s.targets.data.data(), s.targets.lens.data(), s.n_targets,
+                            prefix_weight, prefix_threshold, prefix_cap);
     if (!tqdm.is_none()) {
         s.bar = tqdm(nb::arg("total") = progress_total(s.queries, s.targets, s.symmetric));
         s.has_progress = !s.bar.is_none();

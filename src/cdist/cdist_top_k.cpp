@@ -136,12 +136,12 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     const std::uint8_t* const* query_data = query_snapshot.data.data();
     const std::uint8_t* const* target_data = target_side.data.data();
     const std::uint64_t* target_lens = target_side.lens.data();
-    // Short Levenshtein queries are scored a block at a time, several per lane
+    // Short queries of the packed metrics are scored a block at a time, several per lane
     // word, against every target; the rows still go out in row order.
-    std::unique_ptr<PackedTargets> packed;
-    if (worth_packing(scorer, query_snapshot.lens, nt))
-        packed = std::make_unique<PackedTargets>(target_data, target_lens, nt);
-    const std::uint64_t block = packed ? packed_block_rows : 1;
+    const std::unique_ptr<PackedTargets> packed =
+        pack_targets(scorer, query_snapshot.lens, target_data, target_lens, nt, prefix_weight, prefix_threshold,
+                     prefix_cap);
+    const std::uint64_t block = packed ? packed_block_rows(*packed) : 1;
 
     const auto worker = [&] {
         try {

@@ -183,7 +183,39 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
     }
 }
 
-PackedTargets::PackedTargets(const std::uint8_t* const* data, const std::uint64_t* target_lens, std::uint64_t count) {
+namespace {
+
+// The packed kernels' scorer ids: the edit metrics and Jaro.
+bool packed_scorer(std::int32_t scorer) noexcept {
+    switch (scorer) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 6:
+        case 7:
+        case 8:
+        case 9: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+PackedTargets::PackedTargets(std::int32_t scorer, const std::uint8_t* const* data_, const std::uint64_t* target_lens_,
+                             std::uint64_t count_)
+    : jaro(scorer == 6 || scorer == 7),
+      metric(scorer <= 1   ? cdist_simd::PackedMetric::levenshtein
+             : scorer <= 3 ? cdist_simd::PackedMetric::osa
+                           : cdist_simd::PackedMetric::indel),
+      data(data_),
+      target_lens(target_lens_),
+      count(count_),
+      winkler(scorer == 7) {
+    // The Jaro kernel reads the targets as they are.
+    if (jaro) return;
+    const std::uint8_t* const* data = data_;
+    const std::uint64_t* target_lens = target_lens_;
     using cdist_simd::packed_group_size;
     // Sorted by length, each group of eight steps about as far as its longest.
     slot_target.resize(static_cast<std::size_t>(count));
@@ -259,10 +291,65 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
 }  // namespace
 
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept {
-    if ((scorer != 0 && scorer != 1) || nt < cdist_simd::packed_group_size) return false;
+    if (!packed_scorer(scorer) || nt < cdist_simd::packed_group_size) return false;
     return std::any_of(query_lens.begin(), query_lens.end(),
                        [](std::uint64_t n) { return n >= 1 && n <= cdist_simd::packed_query_cap; });
 }
+
+std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens,
+                                            const std::uint8_t* const* data, const std::uint64_t* lens,
+                                            std::uint64_t count, double prefix_weight, double prefix_threshold,
+                                            std::uint64_t prefix_cap) {
+    if (!worth_packing(scorer, query_lens, count)) return nullptr;
+    auto packed = std::make_unique<PackedTargets>(scorer, data, lens, count);
+    packed->prefix_weight = prefix_weight;
+    packed->prefix_threshold = prefix_threshold;
+    packed->prefix_cap = prefix_cap;
+    return packed;
+}
+
+std::uint64_t packed_block_rows(const PackedTargets& packed) noexcept { return packed.jaro ? 32 : 8; }
+
+namespace {
+
+// Scores `n` short queries (1 to 64 bytes, longest first, of one segment
+// width) against the packed targets from `first` on: out[q][t] for target
+// t >= first, or for every target when `first` is 0. The edit kernels write
+// into exactly one of `rows` (distances) and `normalized` (similarities);
+// Jaro into `normalized`, with the Winkler boost when the call asks for it.
+void score_packed_group(const PackedTargets& packed, unsigned width, const std::uint8_t* const* queries,
+                        const std::uint64_t* lens, unsigned n, std::uint64_t first, std::int64_t* const* rows,
+                        double* const* normalized) {
+    if (!packed.jaro) {
+        cdist_simd::edit_packed(packed.metric, width, queries, lens, n, packed.view(first), rows, normalized);
+        return;
+    }
+    if (first >= packed.count) return;
+    double* shifted[64];
+    for (unsigned q = 0; q < n; ++q) shifted[q] = normalized[q] + first;
+    const std::uint64_t count = packed.count - first;
+    const std::uint8_t* const* data = packed.data + first;
+    const std::uint64_t* target_lens = packed.target_lens + first;
+    cdist_simd::jaro_packed(width, queries, lens, n, data, target_lens, count, shifted);
+    if (!packed.winkler) return;
+    for (unsigned q = 0; q < n; ++q) {
+        double* out = shifted[q];
+        for (std::uint64_t j = 0; j < count; ++j) {
+            // Ordered comparison: a NaN on either side gives the boost.
+            if (out[j] < packed.prefix_threshold) continue;
+            const std::uint64_t prefix =
+                metrics::common_prefix_length_u8(queries[q], lens[q], data[j], target_lens[j], packed.prefix_cap);
+            out[j] = metrics::jaro_winkler_boost(out[j], prefix, packed.prefix_weight);
+        }
+    }
+}
+
+// Queries of one call of the packed kernel, given the width of its longest.
+unsigned packed_group_capacity(const PackedTargets& packed, unsigned width) noexcept {
+    return packed.jaro ? cdist_simd::jaro_packed_capacity(width) : 64 / width;
+}
+
+}  // namespace
 
 void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
                             const std::uint64_t* query_lens, const std::uint64_t* rows, std::size_t n_rows,
@@ -278,13 +365,13 @@ void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* con
     });
     const std::size_t need = shorts.size() * static_cast<std::size_t>(nt);
     if (scratch.packed_f64.size() < need) scratch.packed_f64.resize(need);
-    const cdist_simd::PackedTargetsView view = packed.view();
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(query_lens[rows[shorts[i]]]);
-        const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
-        const std::uint8_t* queries[8];
-        std::uint64_t lens[8];
-        double* out[8];
+        const auto n =
+            static_cast<unsigned>(std::min<std::size_t>(packed_group_capacity(packed, width), shorts.size() - i));
+        const std::uint8_t* queries[64];
+        std::uint64_t lens[64];
+        double* out[64];
         for (unsigned q = 0; q < n; ++q) {
             const std::uint64_t row = rows[shorts[i + q]];
             queries[q] = query_data[row];
@@ -292,13 +379,13 @@ void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* con
             out[q] = scratch.packed_f64.data() + (i + q) * nt;
             similarities[shorts[i + q]] = out[q];
         }
-        cdist_simd::levenshtein_packed(width, queries, lens, n, view, nullptr, out);
+        score_packed_group(packed, width, queries, lens, n, 0, nullptr, out);
         i += n;
     }
 }
 
 std::uint64_t cdist_block_rows(const RowContext& context, std::uint64_t nq, std::uint64_t workers) noexcept {
-    if (context.packed != nullptr) return 16;
+    if (context.packed != nullptr) return context.packed->jaro ? 64 : 16;
     // A band of rows shares its mirroring; a few bands per worker keep the
     // load balanced.
     if (context.symmetric) return std::max<std::uint64_t>(1, std::min<std::uint64_t>(16, nq / (4 * workers)));
@@ -336,14 +423,15 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
     // The matrix of a plain call takes the results in place.
     const bool in_place = !c.symmetric;
     // A symmetric band needs the targets after its first row only.
-    const cdist_simd::PackedTargetsView view = c.packed->view(c.symmetric ? first + 1 : 0);
+    const std::uint64_t from = c.symmetric ? first + 1 : 0;
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(c.query_lens[shorts[i]]);
-        const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
-        const std::uint8_t* queries[8];
-        std::uint64_t lens[8];
-        std::int64_t* rows[8] = {};
-        double* normalized[8] = {};
+        const auto n =
+            static_cast<unsigned>(std::min<std::size_t>(packed_group_capacity(*c.packed, width), shorts.size() - i));
+        const std::uint8_t* queries[64];
+        std::uint64_t lens[64];
+        std::int64_t* rows[64] = {};
+        double* normalized[64] = {};
         const std::size_t need = static_cast<std::size_t>(n * c.nt);
         if (!in_place && c.is_float && scratch.packed_f64.size() < need) scratch.packed_f64.resize(need);
         if (!in_place && !c.is_float && scratch.packed.size() < need) scratch.packed.resize(need);
@@ -356,7 +444,7 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
             else
                 rows[q] = in_place ? c.matrix_i64 + row * c.nt : scratch.packed.data() + q * c.nt;
         }
-        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows, c.is_float ? normalized : nullptr);
+        score_packed_group(*c.packed, width, queries, lens, n, from, rows, c.is_float ? normalized : nullptr);
         for (unsigned q = 0; q < n && !in_place; ++q) {
             if (c.is_float)
                 finish_packed_row(c.matrix_f64, c.nt, shorts[i + q], normalized[q]);

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "cdist/packed_levenshtein.h"
+#include "cdist/packed_kernels.h"
 
 namespace quendril::cdist {
 
@@ -19,7 +20,8 @@ struct RowScratch {
     std::vector<std::uint64_t> rows;
 };
 
-// Every target of a call in the layout of the packed Levenshtein kernel.
+// Every target of a call for the packed kernels: for the edit metrics in the
+// column layout of their kernel, for Jaro as the targets themselves.
 struct PackedTargets {
     std::vector<std::uint8_t> columns;
     std::vector<std::uint64_t> offsets;
@@ -31,8 +33,19 @@ struct PackedTargets {
     // the kernel's writes into a result row stay within a few cache lines.
     static constexpr std::uint64_t window = 512;
 
-    PackedTargets(const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
-    // The targets from the window that holds target `first` on.
+    bool jaro = false;                   // else the edit kernel of `metric`
+    cdist_simd::PackedMetric metric{};
+    const std::uint8_t* const* data = nullptr;
+    const std::uint64_t* target_lens = nullptr;
+    std::uint64_t count = 0;
+    // Jaro-Winkler: the boost applied to the Jaro rows.
+    bool winkler = false;
+    double prefix_weight = 0.1;
+    double prefix_threshold = 0.7;
+    std::uint64_t prefix_cap = 4;
+
+    PackedTargets(std::int32_t scorer, const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
+    // The targets from the window that holds target `first` on (edit layout).
     cdist_simd::PackedTargetsView view(std::uint64_t first = 0) const noexcept;
 };
 
@@ -60,20 +73,27 @@ struct RowContext {
     double prefix_weight = 0.1;
     double prefix_threshold = 0.7;
     std::uint64_t prefix_cap = 4;
-    // Set for the Levenshtein ids when short queries can share lane words.
+    // Set for the packed scorer ids when short queries can share lane words.
     const PackedTargets* packed = nullptr;
 };
 
-// Whether packing pays for a Levenshtein call (scorer 0 or 1): enough targets
-// and at least one query of 1 to 32 bytes.
+// Whether packing pays for a call of a scorer id with a packed kernel
+// (Levenshtein, OSA, Indel, Jaro, Jaro-Winkler and the normalised ids):
+// enough targets and at least one query of 1 to 64 bytes.
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept;
 
-// Rows a top-k or threshold worker claims at once when the targets are packed:
-// enough to fill the 8-bit segments of a lane word, and each of them holds a
-// full row of similarities (8 x 8 bytes per target and worker).
-inline constexpr std::uint64_t packed_block_rows = 8;
+// The packed targets of a call when packing pays for it, else null.
+std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens,
+                                            const std::uint8_t* const* data, const std::uint64_t* lens,
+                                            std::uint64_t count, double prefix_weight, double prefix_threshold,
+                                            std::uint64_t prefix_cap);
 
-// Normalised Levenshtein similarities of the short queries (1 to 32 bytes)
+// Rows a top-k or threshold worker claims at once when the targets are packed:
+// enough to fill the segments of the packed kernel's words, and each of them
+// holds a full row of similarities (8 bytes per target, row and worker).
+std::uint64_t packed_block_rows(const PackedTargets& packed) noexcept;
+
+// Normalised similarities of the short queries (1 to 64 bytes)
 // among `rows` against every packed target: similarities[i] is then a full
 // row indexed by target, kept in `scratch`, for rows[i] short, else null.
 void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
