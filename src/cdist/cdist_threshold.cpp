@@ -128,7 +128,7 @@ void score_rows(State& s) {
     double bounds[bound_table_size];
     ThresholdQueue& q = *s.queue;
     const double threshold = s.threshold;
-    const std::uint64_t block = s.packed ? packed_block_rows(*s.packed) : 1;
+    const std::uint64_t block = s.packed ? packed_block_rows : 1;
     std::vector<std::uint64_t> block_rows;
     std::vector<const double*> full_rows(static_cast<std::size_t>(block), nullptr);
     std::uint64_t block_first = 0;

@@ -141,7 +141,7 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     const std::unique_ptr<PackedTargets> packed =
         pack_targets(scorer, query_snapshot.lens, target_data, target_lens, nt, prefix_weight, prefix_threshold,
                      prefix_cap);
-    const std::uint64_t block = packed ? packed_block_rows(*packed) : 1;
+    const std::uint64_t block = packed ? packed_block_rows : 1;
 
     const auto worker = [&] {
         try {

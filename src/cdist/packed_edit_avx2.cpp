@@ -1,5 +1,6 @@
-// Packed-segment bit-parallel edit distances: 64 / W short queries per 64-bit
-// lane, one target per lane, eight targets per step in two vectors. Myers /
+// Packed-segment bit-parallel edit distances: up to 512 / W queries of at
+// most W bytes share two vectors, one W-bit segment each, and step through
+// one target at a time, so every step loads the byte's pattern entry. Myers /
 // Hyyro for Levenshtein, the same with the transposition term for OSA, and
 // the LCS word step for Indel.
 #include <immintrin.h>
@@ -63,11 +64,6 @@ struct LcsLanes {
     __m256i value() const { return v; }
 };
 
-inline __m256i gather4(const std::uint64_t* table, std::uint32_t bytes) {
-    const __m128i index = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bytes)));
-    return _mm256_i32gather_epi64(reinterpret_cast<const long long*>(table), index, 8);
-}
-
 // 1 - d / max(m, n) of four pairs: 1.0 when both are empty, 0.0 once d
 // reaches the longer length; the same divisions as the scalar rule.
 inline __m256d edit_normalized(__m256d d, __m256d n, __m256d m) {
@@ -87,132 +83,132 @@ inline __m256d indel_normalized(__m256d d, __m256d n, __m256d m) {
     return _mm256_blendv_pd(v, one, _mm256_cmp_pd(total, _mm256_setzero_pd(), _CMP_EQ_OQ));
 }
 
+// Queries in the segments of two vectors, one target per step: the step
+// loads the byte's pattern entry, and every segment ends with the target.
 template <unsigned W, PackedMetric M>
-void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, unsigned n_queries,
-         const PackedTargetsView& t, std::int64_t* const* out_rows, double* const* normalized_rows) {
+void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* query_lens, unsigned n_queries,
+                     const std::uint8_t* const* targets, const std::uint64_t* target_lens, std::uint64_t count,
+                     std::int64_t* const* out_rows, double* const* normalized_rows) {
     constexpr bool lcs = M == PackedMetric::indel;
     using Lanes = std::conditional_t<lcs, LcsLanes<W>, EditLanes<W, M>>;
+    constexpr unsigned per_vector = 256 / W;
     constexpr std::uint64_t segment_mask = low_bits(W);
-    alignas(32) std::uint64_t peq[256];
-    std::memset(peq, 0, sizeof peq);
-    std::uint64_t vp0 = 0;
-    std::uint64_t score0 = 0;
+    const auto lane_of = [](unsigned q) { return q / per_vector * 4 + q % per_vector * W / 64; };
+    const auto shift_of = [](unsigned q) { return q % per_vector * W % 64; };
+    alignas(32) std::uint64_t table[256][8];
+    std::memset(table, 0, sizeof table);
+    alignas(32) std::uint64_t vp0[8] = {};
+    alignas(32) std::uint64_t score0[8] = {};
     for (unsigned q = 0; q < n_queries; ++q) {
         const std::uint64_t m = query_lens[q];
-        const std::uint64_t base = q * W + (W - m);
-        for (std::uint64_t i = 0; i < m; ++i) peq[queries[q][i]] |= std::uint64_t{1} << (base + i);
-        vp0 |= low_bits(m) << base;
-        score0 |= m << (q * W);
+        const unsigned lane = lane_of(q);
+        const std::uint64_t base = shift_of(q) + (W - m);
+        for (std::uint64_t i = 0; i < m; ++i) table[queries[q][i]][lane] |= std::uint64_t{1} << (base + i);
+        vp0[lane] |= low_bits(m) << base;
+        score0[lane] |= m << shift_of(q);
     }
     const __m256i ones = _mm256_set1_epi64x(-1);
-    const __m256i one64 = _mm256_set1_epi64x(1);
-    const auto start = [&] {
+    const auto load = [](const std::uint64_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); };
+    const auto start = [&](unsigned half) {
         if constexpr (lcs)
             return Lanes(ones);
         else
-            return Lanes(_mm256_set1_epi64x(static_cast<long long>(vp0)),
-                         _mm256_set1_epi64x(static_cast<long long>(score0)));
+            return Lanes(load(vp0 + 4 * half), load(score0 + 4 * half));
     };
+    const Lanes start_a = start(0), start_b = start(1);
     alignas(32) std::uint64_t result[8];
-
-    for (std::uint64_t g = 0; g < t.groups; ++g) {
-        const std::uint8_t* column = t.columns + t.offsets[g];
-        const std::uint64_t* lens = t.lens + g * packed_group_size;
-        const __m256i len_a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lens));
-        const __m256i len_b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lens + 4));
-        Lanes a = start();
-        Lanes b = a;
-        __m256i result_a = a.value();
-        __m256i result_b = b.value();
-        __m256i step_count = _mm256_setzero_si256();
-        const std::uint64_t rows = t.rows[g];
-        for (std::uint64_t r = 0; r < rows; ++r) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, column + r * 8, 8);
-            a.step(gather4(peq, static_cast<std::uint32_t>(bytes)), ones);
-            b.step(gather4(peq, static_cast<std::uint32_t>(bytes >> 32)), ones);
-            // A lane's result is its state after its last byte.
-            step_count = _mm256_add_epi64(step_count, one64);
-            result_a = _mm256_blendv_epi8(result_a, a.value(), _mm256_cmpeq_epi64(step_count, len_a));
-            result_b = _mm256_blendv_epi8(result_b, b.value(), _mm256_cmpeq_epi64(step_count, len_b));
+    // Query lengths as doubles, padded to whole vectors.
+    alignas(32) double lengths[64 + 4] = {};
+    alignas(32) double distances[64 + 4] = {};
+    alignas(32) double values[64 + 4];
+    for (unsigned q = 0; q < n_queries; ++q) lengths[q] = static_cast<double>(static_cast<std::int32_t>(query_lens[q]));
+    for (std::uint64_t t = 0; t < count; ++t) {
+        const std::uint8_t* bytes = targets[t];
+        const std::uint64_t n = target_lens[t];
+        Lanes a = start_a, b = start_b;
+        for (std::uint64_t j = 0; j < n; ++j) {
+            const std::uint64_t* entry = table[bytes[j]];
+            a.step(load(entry), ones);
+            b.step(load(entry + 4), ones);
         }
-        _mm256_store_si256(reinterpret_cast<__m256i*>(result), result_a);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(result + 4), result_b);
-        const std::uint64_t first_slot = g * packed_group_size;
-        const std::uint64_t lanes = t.count - first_slot < packed_group_size ? t.count - first_slot : packed_group_size;
-        alignas(32) double lengths[8];
-        if (normalized_rows != nullptr)
-            for (std::uint64_t l = 0; l < packed_group_size; ++l)
-                lengths[l] = static_cast<double>(static_cast<std::int32_t>(lens[l]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(result), a.value());
+        _mm256_store_si256(reinterpret_cast<__m256i*>(result + 4), b.value());
         for (unsigned q = 0; q < n_queries; ++q) {
             const std::uint64_t m = query_lens[q];
-            alignas(32) double distances[8];
-            for (std::uint64_t l = 0; l < packed_group_size; ++l) {
-                const std::uint64_t n = lens[l];
-                const std::uint64_t segment = (result[l] >> (q * W)) & segment_mask;
-                std::uint64_t d;
-                if constexpr (lcs) {
-                    const auto common = static_cast<std::uint64_t>(W - __builtin_popcountll(segment));
-                    d = m + n - 2 * common;
-                } else {
-                    d = segment;
-                    if constexpr (W == 8) {
-                        // The 8-bit counter keeps the distance modulo 256; the
-                        // distance lies in [|n - m|, max(n, m)], a range
-                        // narrower than 256, so the low end fixes it.
-                        const std::uint64_t low = n > m ? n - m : m - n;
-                        d = low + ((d - low) & 0xFF);
-                    }
+            const std::uint64_t segment = (result[lane_of(q)] >> shift_of(q)) & segment_mask;
+            std::uint64_t d;
+            if constexpr (lcs) {
+                d = m + n - 2 * static_cast<std::uint64_t>(W - __builtin_popcountll(segment));
+            } else {
+                d = segment;
+                if constexpr (W == 8) {
+                    // The 8-bit counter keeps the distance modulo 256; the
+                    // distance lies in [|n - m|, max(n, m)], a range
+                    // narrower than 256, so the low end fixes it.
+                    const std::uint64_t low = n > m ? n - m : m - n;
+                    d = low + ((d - low) & 0xFF);
                 }
-                distances[l] = static_cast<double>(static_cast<std::int32_t>(d));
-                if (normalized_rows == nullptr && l < lanes)
-                    out_rows[q][t.slot_target[first_slot + l]] = static_cast<std::int64_t>(d);
             }
-            if (normalized_rows == nullptr) continue;
-            const __m256d query_length = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(m)));
-            const auto normalized = [](__m256d d, __m256d n, __m256d m) {
-                if constexpr (lcs)
-                    return indel_normalized(d, n, m);
-                else
-                    return edit_normalized(d, n, m);
-            };
-            alignas(32) double values[8];
-            _mm256_store_pd(values, normalized(_mm256_load_pd(distances), _mm256_load_pd(lengths), query_length));
-            _mm256_store_pd(values + 4,
-                            normalized(_mm256_load_pd(distances + 4), _mm256_load_pd(lengths + 4), query_length));
-            for (std::uint64_t l = 0; l < lanes; ++l) normalized_rows[q][t.slot_target[first_slot + l]] = values[l];
+            if (normalized_rows == nullptr)
+                out_rows[q][t] = static_cast<std::int64_t>(d);
+            else
+                distances[q] = static_cast<double>(static_cast<std::int32_t>(d));
         }
+        if (normalized_rows == nullptr) continue;
+        // Four pairs per division, without a branch on the value.
+        const __m256d target_length = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(n)));
+        for (unsigned q = 0; q < n_queries; q += 4) {
+            const __m256d d = _mm256_load_pd(distances + q);
+            const __m256d m = _mm256_load_pd(lengths + q);
+            _mm256_store_pd(values + q,
+                            lcs ? indel_normalized(d, target_length, m) : edit_normalized(d, target_length, m));
+        }
+        for (unsigned q = 0; q < n_queries; ++q) normalized_rows[q][t] = values[q];
     }
 }
 
 template <PackedMetric M>
-void run_width(unsigned width, const std::uint8_t* const* queries, const std::uint64_t* query_lens,
-               unsigned n_queries, const PackedTargetsView& targets, std::int64_t* const* out_rows,
-               double* const* normalized_rows) {
+void query_lanes_width(unsigned width, const std::uint8_t* const* queries, const std::uint64_t* query_lens,
+                       unsigned n_queries, const std::uint8_t* const* targets, const std::uint64_t* target_lens,
+                       std::uint64_t count, std::int64_t* const* out_rows, double* const* normalized_rows) {
     switch (width) {
-        case 8: run<8, M>(queries, query_lens, n_queries, targets, out_rows, normalized_rows); return;
-        case 16: run<16, M>(queries, query_lens, n_queries, targets, out_rows, normalized_rows); return;
-        case 32: run<32, M>(queries, query_lens, n_queries, targets, out_rows, normalized_rows); return;
-        default: run<64, M>(queries, query_lens, n_queries, targets, out_rows, normalized_rows); return;
+        case 8:
+            run_query_lanes<8, M>(queries, query_lens, n_queries, targets, target_lens, count, out_rows,
+                                  normalized_rows);
+            return;
+        case 16:
+            run_query_lanes<16, M>(queries, query_lens, n_queries, targets, target_lens, count, out_rows,
+                                   normalized_rows);
+            return;
+        case 32:
+            run_query_lanes<32, M>(queries, query_lens, n_queries, targets, target_lens, count, out_rows,
+                                   normalized_rows);
+            return;
+        default:
+            run_query_lanes<64, M>(queries, query_lens, n_queries, targets, target_lens, count, out_rows,
+                                   normalized_rows);
+            return;
     }
 }
 
 }  // namespace
 
 void edit_packed(PackedMetric metric, unsigned width, const std::uint8_t* const* queries,
-                 const std::uint64_t* query_lens, unsigned n_queries, const PackedTargetsView& targets,
-                 std::int64_t* const* out_rows, double* const* normalized_rows) {
+                 const std::uint64_t* query_lens, unsigned n_queries, const std::uint8_t* const* targets,
+                 const std::uint64_t* target_lens, std::uint64_t count, std::int64_t* const* out_rows,
+                 double* const* normalized_rows) {
     switch (metric) {
         case PackedMetric::levenshtein:
-            run_width<PackedMetric::levenshtein>(width, queries, query_lens, n_queries, targets, out_rows,
-                                                 normalized_rows);
+            query_lanes_width<PackedMetric::levenshtein>(width, queries, query_lens, n_queries, targets,
+                                                         target_lens, count, out_rows, normalized_rows);
             return;
         case PackedMetric::osa:
-            run_width<PackedMetric::osa>(width, queries, query_lens, n_queries, targets, out_rows, normalized_rows);
+            query_lanes_width<PackedMetric::osa>(width, queries, query_lens, n_queries, targets, target_lens,
+                                                 count, out_rows, normalized_rows);
             return;
         case PackedMetric::indel:
-            run_width<PackedMetric::indel>(width, queries, query_lens, n_queries, targets, out_rows,
-                                           normalized_rows);
+            query_lanes_width<PackedMetric::indel>(width, queries, query_lens, n_queries, targets, target_lens,
+                                                   count, out_rows, normalized_rows);
             return;
     }
 }

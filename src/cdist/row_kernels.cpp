@@ -211,61 +211,7 @@ PackedTargets::PackedTargets(std::int32_t scorer, const std::uint8_t* const* dat
       data(data_),
       target_lens(target_lens_),
       count(count_),
-      winkler(scorer == 7) {
-    // The Jaro kernel reads the targets as they are.
-    if (jaro) return;
-    const std::uint8_t* const* data = data_;
-    const std::uint64_t* target_lens = target_lens_;
-    using cdist_simd::packed_group_size;
-    // Sorted by length, each group of eight steps about as far as its longest.
-    slot_target.resize(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) slot_target[i] = i;
-    for (std::uint64_t begin = 0; begin < count; begin += window)
-        std::stable_sort(slot_target.begin() + static_cast<std::ptrdiff_t>(begin),
-                         slot_target.begin() + static_cast<std::ptrdiff_t>(std::min(count, begin + window)),
-                         [target_lens](std::uint64_t a, std::uint64_t b) { return target_lens[a] < target_lens[b]; });
-    const std::uint64_t groups = (count + packed_group_size - 1) / packed_group_size;
-    lens.assign(static_cast<std::size_t>(groups * packed_group_size), 0);
-    offsets.resize(static_cast<std::size_t>(groups));
-    rows.resize(static_cast<std::size_t>(groups));
-    std::uint64_t total = 0;
-    for (std::uint64_t g = 0; g < groups; ++g) {
-        std::uint64_t longest = 0;
-        for (std::uint64_t l = 0; l < packed_group_size; ++l) {
-            const std::uint64_t slot = g * packed_group_size + l;
-            if (slot >= count) break;
-            lens[slot] = target_lens[slot_target[slot]];
-            longest = std::max(longest, lens[slot]);
-        }
-        offsets[g] = total;
-        rows[g] = longest;
-        total += longest * packed_group_size;
-    }
-    columns.assign(static_cast<std::size_t>(total), 0);
-    for (std::uint64_t slot = 0; slot < count; ++slot) {
-        const std::uint64_t g = slot / packed_group_size;
-        const std::uint64_t l = slot % packed_group_size;
-        const std::uint8_t* bytes = data[slot_target[slot]];
-        std::uint8_t* column = columns.data() + offsets[g] + l;
-        for (std::uint64_t t = 0; t < lens[slot]; ++t) column[t * packed_group_size] = bytes[t];
-    }
-}
-
-cdist_simd::PackedTargetsView PackedTargets::view(std::uint64_t first) const noexcept {
-    using cdist_simd::packed_group_size;
-    static_assert(window % packed_group_size == 0, "a window holds whole groups");
-    const std::uint64_t group = std::min<std::uint64_t>(first / window * (window / packed_group_size), offsets.size());
-    const std::uint64_t skipped = std::min<std::uint64_t>(group * packed_group_size, slot_target.size());
-    cdist_simd::PackedTargetsView v;
-    v.columns = columns.data();
-    v.offsets = offsets.data() + group;
-    v.rows = rows.data() + group;
-    v.lens = lens.data() + skipped;
-    v.slot_target = slot_target.data() + skipped;
-    v.groups = offsets.size() - group;
-    v.count = slot_target.size() - skipped;
-    return v;
-}
+      winkler(scorer == 7) {}
 
 namespace {
 
@@ -291,7 +237,8 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
 }  // namespace
 
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept {
-    if (!packed_scorer(scorer) || nt < cdist_simd::packed_group_size) return false;
+    // A handful of targets does not repay the pattern tables.
+    if (!packed_scorer(scorer) || nt < 8) return false;
     return std::any_of(query_lens.begin(), query_lens.end(),
                        [](std::uint64_t n) { return n >= 1 && n <= cdist_simd::packed_query_cap; });
 }
@@ -308,8 +255,6 @@ std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vect
     return packed;
 }
 
-std::uint64_t packed_block_rows(const PackedTargets& packed) noexcept { return packed.jaro ? 32 : 8; }
-
 namespace {
 
 // Scores `n` short queries (1 to 64 bytes, longest first, of one segment
@@ -320,16 +265,21 @@ namespace {
 void score_packed_group(const PackedTargets& packed, unsigned width, const std::uint8_t* const* queries,
                         const std::uint64_t* lens, unsigned n, std::uint64_t first, std::int64_t* const* rows,
                         double* const* normalized) {
-    if (!packed.jaro) {
-        cdist_simd::edit_packed(packed.metric, width, queries, lens, n, packed.view(first), rows, normalized);
-        return;
-    }
     if (first >= packed.count) return;
     double* shifted[64];
-    for (unsigned q = 0; q < n; ++q) shifted[q] = normalized[q] + first;
+    std::int64_t* shifted_rows[64];
+    for (unsigned q = 0; q < n; ++q) {
+        shifted[q] = normalized == nullptr ? nullptr : normalized[q] + first;
+        shifted_rows[q] = rows == nullptr ? nullptr : rows[q] + first;
+    }
     const std::uint64_t count = packed.count - first;
     const std::uint8_t* const* data = packed.data + first;
     const std::uint64_t* target_lens = packed.target_lens + first;
+    if (!packed.jaro) {
+        cdist_simd::edit_packed(packed.metric, width, queries, lens, n, data, target_lens, count, shifted_rows,
+                                normalized == nullptr ? nullptr : shifted);
+        return;
+    }
     cdist_simd::jaro_packed(width, queries, lens, n, data, target_lens, count, shifted);
     if (!packed.winkler) return;
     for (unsigned q = 0; q < n; ++q) {
@@ -344,10 +294,6 @@ void score_packed_group(const PackedTargets& packed, unsigned width, const std::
     }
 }
 
-// Queries of one call of the packed kernel, given the width of its longest.
-unsigned packed_group_capacity(const PackedTargets& packed, unsigned width) noexcept {
-    return packed.jaro ? cdist_simd::jaro_packed_capacity(width) : 64 / width;
-}
 
 }  // namespace
 
@@ -368,7 +314,7 @@ void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* con
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(query_lens[rows[shorts[i]]]);
         const auto n =
-            static_cast<unsigned>(std::min<std::size_t>(packed_group_capacity(packed, width), shorts.size() - i));
+            static_cast<unsigned>(std::min<std::size_t>(cdist_simd::packed_capacity(width), shorts.size() - i));
         const std::uint8_t* queries[64];
         std::uint64_t lens[64];
         double* out[64];
@@ -385,7 +331,10 @@ void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* con
 }
 
 std::uint64_t cdist_block_rows(const RowContext& context, std::uint64_t nq, std::uint64_t workers) noexcept {
-    if (context.packed != nullptr) return context.packed->jaro ? 64 : 16;
+    // Packed rows fill the segments of the kernels' words, while a few blocks
+    // per worker keep the load balanced.
+    if (context.packed != nullptr)
+        return std::max<std::uint64_t>(8, std::min<std::uint64_t>(64, nq / (4 * workers)));
     // A band of rows shares its mirroring; a few bands per worker keep the
     // load balanced.
     if (context.symmetric) return std::max<std::uint64_t>(1, std::min<std::uint64_t>(16, nq / (4 * workers)));
@@ -427,7 +376,7 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(c.query_lens[shorts[i]]);
         const auto n =
-            static_cast<unsigned>(std::min<std::size_t>(packed_group_capacity(*c.packed, width), shorts.size() - i));
+            static_cast<unsigned>(std::min<std::size_t>(cdist_simd::packed_capacity(width), shorts.size() - i));
         const std::uint8_t* queries[64];
         std::uint64_t lens[64];
         std::int64_t* rows[64] = {};

@@ -20,20 +20,10 @@ struct RowScratch {
     std::vector<std::uint64_t> rows;
 };
 
-// Every target of a call for the packed kernels: for the edit metrics in the
-// column layout of their kernel, for Jaro as the targets themselves.
+// Every target of a call for the packed kernels, which read them as they are,
+// and which kernel scores them.
 struct PackedTargets {
-    std::vector<std::uint8_t> columns;
-    std::vector<std::uint64_t> offsets;
-    std::vector<std::uint64_t> rows;
-    std::vector<std::uint64_t> lens;
-    std::vector<std::uint64_t> slot_target;
-
-    // Targets are sorted by length only within windows of this many, so that
-    // the kernel's writes into a result row stay within a few cache lines.
-    static constexpr std::uint64_t window = 512;
-
-    bool jaro = false;                   // else the edit kernel of `metric`
+    bool jaro = false;  // else the edit kernel of `metric`
     cdist_simd::PackedMetric metric{};
     const std::uint8_t* const* data = nullptr;
     const std::uint64_t* target_lens = nullptr;
@@ -45,8 +35,6 @@ struct PackedTargets {
     std::uint64_t prefix_cap = 4;
 
     PackedTargets(std::int32_t scorer, const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
-    // The targets from the window that holds target `first` on (edit layout).
-    cdist_simd::PackedTargetsView view(std::uint64_t first = 0) const noexcept;
 };
 
 // out[j] = the similarity (scorer ids 1, 3, 5, 6, 7, 9, 11) of the query and
@@ -91,7 +79,7 @@ std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vect
 // Rows a top-k or threshold worker claims at once when the targets are packed:
 // enough to fill the segments of the packed kernel's words, and each of them
 // holds a full row of similarities (8 bytes per target, row and worker).
-std::uint64_t packed_block_rows(const PackedTargets& packed) noexcept;
+inline constexpr std::uint64_t packed_block_rows = 32;
 
 // Normalised similarities of the short queries (1 to 64 bytes)
 // among `rows` against every packed target: similarities[i] is then a full
