@@ -1,8 +1,8 @@
 // Packed-segment bit-parallel edit distances: up to 512 / W queries of at
 // most W bytes share two vectors, one W-bit segment each, and step through
 // one target at a time, so every step loads the byte's pattern entry. Myers /
-// Hyyro for Levenshtein, the same with the transposition term for OSA, and
-// the LCS word step for Indel.
+// Hyyro for Levenshtein, the same with the transposition term for OSA, the
+// LCS word step for Indel and a position match for Hamming.
 #include <immintrin.h>
 
 #include <cstring>
@@ -64,6 +64,27 @@ struct LcsLanes {
     __m256i value() const { return v; }
 };
 
+// Hamming over inputs of one length: position j of a query is bit j of its
+// segment, and step j keeps that bit of the byte's entry.
+template <unsigned W>
+struct MatchLanes {
+    using S = Segments<W>;
+    __m256i matched, position;
+
+    explicit MatchLanes(__m256i first) : matched(_mm256_setzero_si256()), position(first) {}
+    void step(__m256i eq, __m256i) {
+        matched = _mm256_or_si256(matched, _mm256_and_si256(eq, position));
+        position = S::add(position, position);
+    }
+    __m256i value() const { return matched; }
+};
+
+// 1 - d / n of four pairs of one length n (at least 1): the scalar rule's
+// division.
+inline __m256d hamming_normalized(__m256d d, __m256d n) {
+    return _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_div_pd(d, n));
+}
+
 // 1 - d / max(m, n) of four pairs: 1.0 when both are empty, 0.0 once d
 // reaches the longer length; the same divisions as the scalar rule.
 inline __m256d edit_normalized(__m256d d, __m256d n, __m256d m) {
@@ -90,7 +111,8 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
                      const std::uint8_t* const* targets, const std::uint64_t* target_lens, std::uint64_t count,
                      std::int64_t* const* out_rows, double* const* normalized_rows) {
     constexpr bool lcs = M == PackedMetric::indel;
-    using Lanes = std::conditional_t<lcs, LcsLanes<W>, EditLanes<W, M>>;
+    constexpr bool hamming = M == PackedMetric::hamming;
+    using Lanes = std::conditional_t<lcs, LcsLanes<W>, std::conditional_t<hamming, MatchLanes<W>, EditLanes<W, M>>>;
     constexpr unsigned per_vector = 256 / W;
     constexpr std::uint64_t segment_mask = low_bits(W);
     const auto lane_of = [](unsigned q) { return q / per_vector * 4 + q % per_vector * W / 64; };
@@ -99,6 +121,7 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
     std::memset(table, 0, sizeof table);
     alignas(32) std::uint64_t vp0[8] = {};
     alignas(32) std::uint64_t score0[8] = {};
+    alignas(32) std::uint64_t first_bit[8] = {};
     for (unsigned q = 0; q < n_queries; ++q) {
         const std::uint64_t m = query_lens[q];
         const unsigned lane = lane_of(q);
@@ -106,12 +129,15 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
         for (std::uint64_t i = 0; i < m; ++i) table[queries[q][i]][lane] |= std::uint64_t{1} << (base + i);
         vp0[lane] |= low_bits(m) << base;
         score0[lane] |= m << shift_of(q);
+        first_bit[lane] |= std::uint64_t{1} << base;
     }
     const __m256i ones = _mm256_set1_epi64x(-1);
     const auto load = [](const std::uint64_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); };
     const auto start = [&](unsigned half) {
         if constexpr (lcs)
             return Lanes(ones);
+        else if constexpr (hamming)
+            return Lanes(load(first_bit + 4 * half));
         else
             return Lanes(load(vp0 + 4 * half), load(score0 + 4 * half));
     };
@@ -139,6 +165,8 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
             std::uint64_t d;
             if constexpr (lcs) {
                 d = m + n - 2 * static_cast<std::uint64_t>(W - __builtin_popcountll(segment));
+            } else if constexpr (hamming) {
+                d = m - static_cast<std::uint64_t>(__builtin_popcountll(segment));
             } else {
                 d = segment;
                 if constexpr (W == 8) {
@@ -160,8 +188,12 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
         for (unsigned q = 0; q < n_queries; q += 4) {
             const __m256d d = _mm256_load_pd(distances + q);
             const __m256d m = _mm256_load_pd(lengths + q);
-            _mm256_store_pd(values + q,
-                            lcs ? indel_normalized(d, target_length, m) : edit_normalized(d, target_length, m));
+            if constexpr (lcs)
+                _mm256_store_pd(values + q, indel_normalized(d, target_length, m));
+            else if constexpr (hamming)
+                _mm256_store_pd(values + q, hamming_normalized(d, target_length));
+            else
+                _mm256_store_pd(values + q, edit_normalized(d, target_length, m));
         }
         for (unsigned q = 0; q < n_queries; ++q) normalized_rows[q][t] = values[q];
     }
@@ -205,6 +237,10 @@ void edit_packed(PackedMetric metric, unsigned width, const std::uint8_t* const*
         case PackedMetric::osa:
             query_lanes_width<PackedMetric::osa>(width, queries, query_lens, n_queries, targets, target_lens,
                                                  count, out_rows, normalized_rows);
+            return;
+        case PackedMetric::hamming:
+            query_lanes_width<PackedMetric::hamming>(width, queries, query_lens, n_queries, targets, target_lens,
+                                                     count, out_rows, normalized_rows);
             return;
         case PackedMetric::indel:
             query_lanes_width<PackedMetric::indel>(width, queries, query_lens, n_queries, targets, target_lens,

@@ -11,7 +11,7 @@ namespace quendril::cdist_simd {
 inline constexpr std::uint64_t packed_query_cap = 64;
 
 // The metrics with a bit-parallel word step that fits a segment.
-enum class PackedMetric : std::uint8_t { levenshtein, osa, indel };
+enum class PackedMetric : std::uint8_t { levenshtein, osa, indel, hamming };
 
 // Segment width for queries of at most `longest` bytes (1 to 64): 8, 16, 32
 // or 64.
@@ -27,7 +27,8 @@ inline unsigned packed_capacity(unsigned width) noexcept { return 512 / width; }
 // queries; with `normalized_rows` instead, normalized_rows[q][j] = its
 // normalised similarity and out_rows is not used: 1 - d / max(m, n) for
 // Levenshtein and OSA (0.0 once d reaches the longer length), 1 - d / (m + n)
-// for Indel. The queries share the vectors' segments and step through one
+// for Indel, 1 - d / m for Hamming (whose targets have the queries' length,
+// m). The queries share the vectors' segments and step through one
 // target at a time. Requires AVX2.
 void edit_packed(PackedMetric metric, unsigned width, const std::uint8_t* const* queries,
                  const std::uint64_t* query_lens, unsigned n_queries, const std::uint8_t* const* targets,

@@ -185,13 +185,15 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
 
 namespace {
 
-// The packed kernels' scorer ids: the edit metrics and Jaro.
+// The packed kernels' scorer ids: the edit metrics, Hamming and Jaro.
 bool packed_scorer(std::int32_t scorer) noexcept {
     switch (scorer) {
         case 0:
         case 1:
         case 2:
         case 3:
+        case 4:
+        case 5:
         case 6:
         case 7:
         case 8:
@@ -207,6 +209,7 @@ PackedTargets::PackedTargets(std::int32_t scorer, const std::uint8_t* const* dat
     : jaro(scorer == 6 || scorer == 7),
       metric(scorer <= 1   ? cdist_simd::PackedMetric::levenshtein
              : scorer <= 3 ? cdist_simd::PackedMetric::osa
+             : scorer <= 5 ? cdist_simd::PackedMetric::hamming
                            : cdist_simd::PackedMetric::indel),
       data(data_),
       target_lens(target_lens_),

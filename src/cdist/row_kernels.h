@@ -66,7 +66,8 @@ struct RowContext {
 };
 
 // Whether packing pays for a call of a scorer id with a packed kernel
-// (Levenshtein, OSA, Indel, Jaro, Jaro-Winkler and the normalised ids):
+// (Levenshtein, OSA, Hamming, Indel, Jaro, Jaro-Winkler and the normalised
+// ids):
 // enough targets and at least one query of 1 to 64 bytes.
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept;
 
