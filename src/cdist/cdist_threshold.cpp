@@ -128,7 +128,7 @@ void score_rows(State& s) {
     double bounds[bound_table_size];
     ThresholdQueue& q = *s.queue;
     const double threshold = s.threshold;
-    const std::uint64_t block = s.packed ? packed_block_rows : 1;
+    const std::uint64_t block = s.packed ? packed_block_rows(nt) : 1;
     std::vector<std::uint64_t> block_rows;
     std::vector<const double*> full_rows(static_cast<std::size_t>(block), nullptr);
     std::uint64_t block_first = 0;
@@ -152,6 +152,17 @@ void score_rows(State& s) {
         // Every target counts for progress, pruned or not.
         const std::uint64_t cells = start < nt ? (lq == 0 ? 1 : lq) * s.weights[start] : 0;
         pruning_bounds(s.scorer, lq, s.prefix_cap, s.prefix_weight, bounds);
+        if (full != nullptr) {
+            // Scored already: the pairs that pass and that the length bound
+            // keeps, in target order.
+            for (std::uint64_t t = start; t < nt; ++t) {
+                if (!(full[t] >= threshold) || threshold > bounds[s.targets.lens[t]]) continue;
+                if (!push(q, {0, full[t], r, t, 0})) return;
+                if (s.symmetric && !push(q, {0, full[t], t, r, 0})) return;
+            }
+            if (s.has_progress && !push(q, {1, 0.0, 0, 0, cells})) return;
+            continue;
+        }
         std::uint64_t n = 0;
         std::uint64_t longest = 0;
         for (std::uint64_t t = start; t < nt; ++t) {
@@ -160,11 +171,10 @@ void score_rows(State& s) {
             cand_data[n] = s.targets.data[t];
             cand_lens[n] = lt;
             cand_index[n] = t;
-            if (full != nullptr) scores[n] = full[t];
             longest = std::max(longest, lt);
             ++n;
         }
-        if (n > 0 && full == nullptr)
+        if (n > 0)
             compute_double_row(s.scorer, s.queries.data[r], lq, cand_data.data(), cand_lens.data(), n,
                                s.prefix_weight, s.prefix_threshold, threshold, longest, scores.data(), s.prefix_cap,
                                scratch);

@@ -8,7 +8,7 @@
 
 #include "cdist/packed_kernels.h"
 #include "cdist/packed_segments.h"
-#include "metrics/jaro.h"
+#include "metrics/jaro.h"  // jaro_match_radius
 
 namespace quendril::cdist_simd {
 
@@ -56,6 +56,14 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
     alignas(32) __m256i missed[longest_target][2];
     alignas(32) std::uint64_t flags[8];
     alignas(32) std::uint64_t differing[8];
+    // Per query, padded to whole vectors: its length, and per target its
+    // matches and half its differing matched bytes.
+    constexpr unsigned capacity = 512 / W + 4;
+    alignas(32) double lengths[capacity];
+    alignas(32) double matches[capacity] = {};
+    alignas(32) double halves[capacity] = {};
+    alignas(32) double values[capacity];
+    for (unsigned q = 0; q < capacity; ++q) lengths[q] = q < n_queries ? static_cast<double>(query_lens[q]) : 1.0;
     for (std::uint64_t t = 0; t < count; ++t) {
         const std::uint8_t* bytes = targets[t];
         const std::uint64_t n = target_lens[t];
@@ -108,11 +116,23 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
         for (unsigned q = 0; q < n_queries; ++q) {
             const unsigned lane = lane_of(q);
             const unsigned shift = shift_of(q);
-            const auto matches = static_cast<std::uint64_t>(__builtin_popcountll((flags[lane] >> shift) & segment_mask));
-            out_rows[q][t] =
-                matches == 0 ? 0.0
-                             : metrics::jaro_value(matches, (differing[lane] >> shift) & segment_mask, query_lens[q], n);
+            matches[q] = static_cast<double>(__builtin_popcountll((flags[lane] >> shift) & segment_mask));
+            halves[q] = static_cast<double>(((differing[lane] >> shift) & segment_mask) / 2);
         }
+        // ((m / |q| + m / |t|) + (m - t) / m) / 3 in this order, four pairs
+        // at a time; 0 without a match (an empty target included).
+        const __m256d target_length = _mm256_set1_pd(static_cast<double>(n));
+        const __m256d third = _mm256_set1_pd(3.0);
+        for (unsigned q = 0; q < n_queries; q += 4) {
+            const __m256d m = _mm256_load_pd(matches + q);
+            const __m256d sum = _mm256_add_pd(_mm256_div_pd(m, _mm256_load_pd(lengths + q)),
+                                              _mm256_div_pd(m, target_length));
+            const __m256d v = _mm256_div_pd(
+                _mm256_add_pd(sum, _mm256_div_pd(_mm256_sub_pd(m, _mm256_load_pd(halves + q)), m)), third);
+            _mm256_store_pd(values + q,
+                            _mm256_blendv_pd(v, _mm256_setzero_pd(), _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ)));
+        }
+        for (unsigned q = 0; q < n_queries; ++q) out_rows[q][t] = values[q];
     }
 }
 

@@ -78,9 +78,13 @@ std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vect
                                             std::uint64_t prefix_cap);
 
 // Rows a top-k or threshold worker claims at once when the targets are packed:
-// enough to fill the segments of the packed kernel's words, and each of them
-// holds a full row of similarities (8 bytes per target, row and worker).
-inline constexpr std::uint64_t packed_block_rows = 32;
+// enough to fill the segments of the packed kernels' words (up to 64), while
+// the full rows of similarities they need (8 bytes per target and row) stay
+// within about 16 MiB per worker, and at least 8.
+inline std::uint64_t packed_block_rows(std::uint64_t nt) noexcept {
+    const std::uint64_t fit = (std::uint64_t{16} << 20) / 8 / (nt == 0 ? 1 : nt);
+    return fit < 8 ? 8 : fit > 64 ? 64 : fit;
+}
 
 // Normalised similarities of the short queries (1 to 64 bytes)
 // among `rows` against every packed target: similarities[i] is then a full
