@@ -23,6 +23,7 @@ Thread counts are those the process may run on (its CPU affinity, so
 
 Usage: bench_cdist.py [--n 5000] [--mq 2000] [--mt 100000] [--t 125000]
        bench_cdist.py --peer [--pn 4000] [--threads 4] [--rounds 3] [--ids 0,1,...]
+                     [--sets short,long] [--no-forms]
 """
 import argparse
 import os
@@ -156,7 +157,7 @@ def interleaved(fns, rounds):
     return best
 
 
-def peer_comparison(n, max_threads, rounds, ids):
+def peer_comparison(n, max_threads, rounds, ids, sets, forms):
     try:
         import numpy as np
         from rapidfuzz import distance as rf_distance
@@ -168,7 +169,7 @@ def peer_comparison(n, max_threads, rounds, ids):
     print(f"\ncdist {n} x {n} side by side with rapidfuzz.process.cdist ({usable_cpus()} usable CPUs);"
           f" ratio = peer time / our time")
     print(f"{'scorer':<28}{'words':>7}{'threads':>8}{'ours s':>9}{'peer s':>9}{'ratio':>8}")
-    for low, high in ((5, 15), (16, 64)):
+    for low, high in [((5, 15), (16, 64))[i] for i in sets]:
         for scorer in ids:
             if scorer in (4, 5):
                 size = 10 if high == 15 else 40
@@ -185,6 +186,8 @@ def peer_comparison(n, max_threads, rounds, ids):
                 ], rounds)
                 print(f"{metric + '.' + kind:<28}{f'{low}-{high}':>7}{t:>8}{ours:>9.3f}{peer:>9.3f}"
                       f"{peer / ours:>8.2f}")
+    if not forms:
+        return
     queries, targets = make_words(7, n), make_words(8, n)
     k = 10
     print(f"\ncdist_above_threshold / cdist_top_k (k={k}) on {n} x {n} words of 5-15 letters;"
@@ -227,9 +230,13 @@ def main():
     parser.add_argument("--threads", type=int, default=4)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--ids", default=",".join(map(str, range(12))))
+    parser.add_argument("--sets", default="short,long", help="word sets: short (5-15), long (16-64)")
+    parser.add_argument("--no-forms", action="store_true", help="skip the threshold and top-k forms")
     args = parser.parse_args()
     if args.peer:
-        peer_comparison(args.pn, args.threads, args.rounds, [int(i) for i in args.ids.split(",")])
+        sets = [("short", "long").index(x) for x in args.sets.split(",")]
+        peer_comparison(args.pn, args.threads, args.rounds, [int(i) for i in args.ids.split(",")], sets,
+                        not args.no_forms)
         return
     if args.one:
         one_large(args.one, args.scorer, args.mq, args.mt, usable_cpus())

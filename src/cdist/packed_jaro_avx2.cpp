@@ -78,7 +78,8 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
         __m256i qf_a = zero, qf_b = zero;
         for (std::uint64_t j = 0; j < n; ++j) {
             const std::uint64_t* entry = table[bytes[j]];
-            const __m256i cand_a = _mm256_andnot_si256(qf_a, _mm256_and_si256(load(entry), _mm256_and_si256(high_a, low_a)));
+            const __m256i cand_a =
+                _mm256_andnot_si256(qf_a, _mm256_and_si256(load(entry), _mm256_and_si256(high_a, low_a)));
             const __m256i cand_b =
                 _mm256_andnot_si256(qf_b, _mm256_and_si256(load(entry + 4), _mm256_and_si256(high_b, low_b)));
             const __m256i take_a = _mm256_and_si256(cand_a, S::sub(zero, cand_a));
@@ -129,8 +130,8 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
                                               _mm256_div_pd(m, target_length));
             const __m256d v = _mm256_div_pd(
                 _mm256_add_pd(sum, _mm256_div_pd(_mm256_sub_pd(m, _mm256_load_pd(halves + q)), m)), third);
-            _mm256_store_pd(values + q,
-                            _mm256_blendv_pd(v, _mm256_setzero_pd(), _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ)));
+            const __m256d none = _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ);
+            _mm256_store_pd(values + q, _mm256_blendv_pd(v, _mm256_setzero_pd(), none));
         }
         for (unsigned q = 0; q < n_queries; ++q) out_rows[q][t] = values[q];
     }

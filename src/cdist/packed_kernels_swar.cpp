@@ -7,7 +7,8 @@
 namespace quendril::cdist_simd {
 
 void edit_packed(PackedMetric, unsigned, const std::uint8_t* const*, const std::uint64_t*, unsigned,
-                 const std::uint8_t* const*, const std::uint64_t*, std::uint64_t, std::int64_t* const*, double* const*) {
+                 const std::uint8_t* const*, const std::uint64_t*, std::uint64_t, std::int64_t* const*,
+                 double* const*) {
     throw std::logic_error("edit_packed has no portable kernel");
 }
 

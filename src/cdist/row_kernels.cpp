@@ -297,7 +297,6 @@ void score_packed_group(const PackedTargets& packed, unsigned width, const std::
     }
 }
 
-
 }  // namespace
 
 void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
