@@ -545,9 +545,8 @@ def test_worker_count_is_capped(avx2, n_queries, cpu_count):
     before = task_count()
     queries = [f"q{i}" for i in range(n_queries)]
     it = avx2.cdist_above_threshold(queries, ["a"] * 1100, scorer=11, threshold=0.0, cpu_count=cpu_count)
-    # One row each (a scorer that claims rows one at a time), and every worker
-    # blocks on the full queue, so each stays
-    # alive to be counted.
+    # One row each (a scorer whose rows are claimed one at a time), and every
+    # worker blocks on the full queue, so each stays alive to be counted.
     deadline = time.monotonic() + 5
     while task_count() - before < expected and time.monotonic() < deadline:
         time.sleep(0.01)
