@@ -147,30 +147,46 @@ def test_cdist_long_items_and_input_kinds(avx2):
             np.testing.assert_array_equal(m[i], batch_row(avx2, scorer, q, items), err_msg=f"{scorer} {i}")
 
 
+PACKED = (0, 1, 2, 3, 6, 7, 8, 9)  # scorers whose short queries share lane words
+
+
+@pytest.mark.parametrize("scorer", PACKED)
 @pytest.mark.parametrize("alphabet", [b"ab", bytes([0, 1, 128, 255]), bytes(range(256))])
 @pytest.mark.parametrize("symmetric", [False, True])
-def test_cdist_levenshtein_short_queries_share_lanes(avx2, alphabet, symmetric):
-    # Queries at each segment-width edge (8, 16, 32 bytes), mixed in every
-    # block; targets up to 256 bytes, where an 8-bit counter wraps.
+def test_cdist_short_queries_share_lanes(avx2, scorer, alphabet, symmetric):
+    # Queries at each segment-width edge (8, 16, 32, 64 bytes), mixed in every
+    # block; targets up to 256 bytes, where an 8-bit counter wraps and a Jaro
+    # window outgrows an 8-bit segment.
     rng = random.Random(len(alphabet) + symmetric)
-    lengths = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 200, 255, 256]
+    lengths = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200, 255, 256]
     queries = [bytes(rng.choice(alphabet) for _ in range(rng.choice(lengths))) for _ in range(45)]
     targets = queries if symmetric else [bytes(rng.choice(alphabet) for _ in range(rng.choice(lengths)))
                                          for _ in range(37)]
-    distances = avx2.cdist(queries, targets, scorer=0, cpu_count=3)
-    similarities = avx2.cdist(queries, targets, scorer=1)
+    jw = JW if scorer == 7 else {}
+    m = avx2.cdist(queries, targets, scorer=scorer, cpu_count=4, **jw)
+    np.testing.assert_array_equal(m, avx2.cdist(queries, targets, scorer=scorer, cpu_count=1, **jw))
     for i, query in enumerate(queries):
-        expected = np.asarray(avx2.levenshtein_scores(query, targets))
-        normalized = np.asarray(avx2.levenshtein_normalized_scores(query, targets))
+        expected = batch_row(avx2, scorer, query, targets, **jw)
         if symmetric:
-            expected[i], normalized[i] = 0, 1.0
-        np.testing.assert_array_equal(distances[i], expected)
-        np.testing.assert_array_equal(similarities[i], normalized)
+            expected[i] = 0 if scorer in DISTANCES else 1.0
+        np.testing.assert_array_equal(m[i], expected, err_msg=f"query {i} of length {len(query)}")
 
 
-@pytest.mark.parametrize("scorer", [0, 1])
-def test_cdist_symmetric_short_queries_beyond_one_window(avx2, scorer):
-    # Bands far into the items skip the targets before them.
+@pytest.mark.parametrize("length", [1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 65])
+def test_cdist_hamming_queries_share_lanes(avx2, length):
+    rng = random.Random(length)
+    queries = ["".join(rng.choice("abc") for _ in range(length)) for _ in range(70)]
+    targets = ["".join(rng.choice("abc") for _ in range(length)) for _ in range(20)]
+    for scorer in (4, 5):
+        for cpu_count in (1, 4):
+            m = avx2.cdist(queries, targets, scorer=scorer, cpu_count=cpu_count)
+            for i, query in enumerate(queries):
+                np.testing.assert_array_equal(m[i], batch_row(avx2, scorer, query, targets))
+
+
+@pytest.mark.parametrize("scorer", PACKED)
+def test_cdist_symmetric_packed_bands(avx2, scorer):
+    # Bands far into the items score only the targets after their first row.
     items = words(77, 1300, lengths=(0, 3, 8, 9, 16, 17, 32, 40))
     m = avx2.cdist(items, items, scorer=scorer, cpu_count=3)
     full = avx2.cdist(items, list(items), scorer=scorer)
@@ -528,9 +544,9 @@ def test_worker_count_is_capped(avx2, n_queries, cpu_count):
     expected = max(1, min(n_queries, cpu_count, max(256, os.cpu_count())))
     before = task_count()
     queries = [f"q{i}" for i in range(n_queries)]
-    it = avx2.cdist_above_threshold(queries, ["a"] * 1100, scorer=6, threshold=0.0, cpu_count=cpu_count)
-    # One row each, and every worker blocks on the full queue, so each stays
-    # alive to be counted.
+    it = avx2.cdist_above_threshold(queries, ["a"] * 1100, scorer=11, threshold=0.0, cpu_count=cpu_count)
+    # One row each (a scorer whose rows are claimed one at a time), and every
+    # worker blocks on the full queue, so each stays alive to be counted.
     deadline = time.monotonic() + 5
     while task_count() - before < expected and time.monotonic() < deadline:
         time.sleep(0.01)

@@ -7,8 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include <nanobind/ndarray.h>
 
 #include "bindings/backend.h"
@@ -34,15 +32,6 @@ constexpr InputMessages cdist_messages = {
     "Hamming requires equal-length inputs (query 0 has length %zu, target %zu has length %zu)",
 };
 
-// In 2 MiB pages the first touch of a large matrix costs a page fault per
-// 2 MiB instead of one per 4 KiB. Advice only; a refusal changes nothing.
-void prefer_huge_pages(void* data, std::size_t bytes) {
-    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 template <class T>
 void release_matrix(void* cells) noexcept {
     delete[] static_cast<T*>(cells);
@@ -53,7 +42,9 @@ void release_matrix(void* cells) noexcept {
 // presets the diagonal and mirrors the rest), and no matrix leaves a failed
 // call, so it is not zero-filled first: a serial fill would cost as much as
 // the scoring of a fast metric, and this way the workers touch their own
-// pages, in parallel.
+// pages, in parallel. No huge-page advice: measured on 800 MB matrices, the
+// advice saved page faults only on repeated calls and cost up to 1.6 s of
+// system time on a process's first call and after other large frees.
 template <class T>
 struct Matrix {
     T* cells = nullptr;
@@ -61,7 +52,6 @@ struct Matrix {
 
     explicit Matrix(std::size_t count) {
         std::unique_ptr<T[]> block(new T[count]);
-        prefer_huge_pages(block.get(), count * sizeof(T));
         owner = nb::capsule(block.get(), release_matrix<T>);
         cells = block.release();
     }
@@ -203,11 +193,10 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     context.prefix_cap = prefix_cap;
 
     // Short queries against many targets: pack several per lane word.
-    std::unique_ptr<PackedTargets> packed;
-    if (worth_packing(scorer, query_snapshot.lens, nt)) {
-        packed = std::make_unique<PackedTargets>(target_side.data.data(), target_side.lens.data(), nt);
-        context.packed = packed.get();
-    }
+    const std::unique_ptr<PackedTargets> packed =
+        pack_targets(scorer, query_snapshot.lens, target_side.data.data(), target_side.lens.data(), nt,
+                     prefix_weight, prefix_threshold, prefix_cap);
+    context.packed = packed.get();
 
     const auto run = [&](auto& matrix, auto diagonal) -> nb::object {
         Progress progress(tqdm, tqdm.is_none() ? 0 : progress_total(query_snapshot, target_side, symmetric));

@@ -64,7 +64,7 @@ struct State {
     InputSnapshot queries;
     InputSnapshot targets;  // a copy of `queries` when symmetric
     std::vector<std::uint64_t> weights;  // suffix_weights of the targets
-    std::unique_ptr<PackedTargets> packed;  // short Levenshtein queries share lane words
+    std::unique_ptr<PackedTargets> packed;  // short queries share lane words
     std::uint64_t n_queries = 0;
     std::uint64_t n_targets = 0;
     bool symmetric = false;
@@ -128,7 +128,7 @@ void score_rows(State& s) {
     double bounds[bound_table_size];
     ThresholdQueue& q = *s.queue;
     const double threshold = s.threshold;
-    const std::uint64_t block = s.packed ? packed_block_rows : 1;
+    const std::uint64_t block = s.packed ? packed_block_rows(nt) : 1;
     std::vector<std::uint64_t> block_rows;
     std::vector<const double*> full_rows(static_cast<std::size_t>(block), nullptr);
     std::uint64_t block_first = 0;
@@ -152,6 +152,17 @@ void score_rows(State& s) {
         // Every target counts for progress, pruned or not.
         const std::uint64_t cells = start < nt ? (lq == 0 ? 1 : lq) * s.weights[start] : 0;
         pruning_bounds(s.scorer, lq, s.prefix_cap, s.prefix_weight, bounds);
+        if (full != nullptr) {
+            // Scored already: the pairs that pass and that the length bound
+            // keeps, in target order.
+            for (std::uint64_t t = start; t < nt; ++t) {
+                if (!(full[t] >= threshold) || threshold > bounds[s.targets.lens[t]]) continue;
+                if (!push(q, {0, full[t], r, t, 0})) return;
+                if (s.symmetric && !push(q, {0, full[t], t, r, 0})) return;
+            }
+            if (s.has_progress && !push(q, {1, 0.0, 0, 0, cells})) return;
+            continue;
+        }
         std::uint64_t n = 0;
         std::uint64_t longest = 0;
         for (std::uint64_t t = start; t < nt; ++t) {
@@ -160,11 +171,10 @@ void score_rows(State& s) {
             cand_data[n] = s.targets.data[t];
             cand_lens[n] = lt;
             cand_index[n] = t;
-            if (full != nullptr) scores[n] = full[t];
             longest = std::max(longest, lt);
             ++n;
         }
-        if (n > 0 && full == nullptr)
+        if (n > 0)
             compute_double_row(s.scorer, s.queries.data[r], lq, cand_data.data(), cand_lens.data(), n,
                                s.prefix_weight, s.prefix_threshold, threshold, longest, scores.data(), s.prefix_cap,
                                scratch);
@@ -317,8 +327,8 @@ nb::object cdist_above_threshold_entry(nb::handle queries, nb::handle targets, n
     s.n_queries = s.queries.size();
     s.n_targets = s.targets.size();
     s.weights = suffix_weights(s.targets.lens.data(), s.targets.lens.size(), nullptr);
-    if (worth_packing(scorer, s.queries.lens, s.n_targets))
-        s.packed = std::make_unique<PackedTargets>(s.targets.data.data(), s.targets.lens.data(), s.n_targets);
+    s.packed = pack_targets(scorer, s.queries.lens, s.targets.data.data(), s.targets.lens.data(), s.n_targets,
+                            prefix_weight, prefix_threshold, prefix_cap);
     if (!tqdm.is_none()) {
         s.bar = tqdm(nb::arg("total") = progress_total(s.queries, s.targets, s.symmetric));
         s.has_progress = !s.bar.is_none();

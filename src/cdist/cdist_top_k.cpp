@@ -136,12 +136,12 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
     const std::uint8_t* const* query_data = query_snapshot.data.data();
     const std::uint8_t* const* target_data = target_side.data.data();
     const std::uint64_t* target_lens = target_side.lens.data();
-    // Short Levenshtein queries are scored a block at a time, several per lane
+    // Short queries of the packed metrics are scored a block at a time, several per lane
     // word, against every target; the rows still go out in row order.
-    std::unique_ptr<PackedTargets> packed;
-    if (worth_packing(scorer, query_snapshot.lens, nt))
-        packed = std::make_unique<PackedTargets>(target_data, target_lens, nt);
-    const std::uint64_t block = packed ? packed_block_rows : 1;
+    const std::unique_ptr<PackedTargets> packed =
+        pack_targets(scorer, query_snapshot.lens, target_data, target_lens, nt, prefix_weight, prefix_threshold,
+                     prefix_cap);
+    const std::uint64_t block = packed ? packed_block_rows(nt) : 1;
 
     const auto worker = [&] {
         try {
@@ -177,32 +177,39 @@ nb::object cdist_top_k_entry(nb::handle queries, nb::handle targets, nb::handle 
                 // Every target counts for progress, pruned or not.
                 const std::uint64_t cells = start < nt ? (lq == 0 ? 1 : lq) * weights[start] : 0;
                 pruning_bounds(scorer, lq, prefix_cap, prefix_weight, bounds);
-                std::uint64_t n = 0;
-                std::uint64_t longest = 0;
-                for (std::uint64_t p = start; p < nt; ++p) {
-                    const std::uint64_t t = target_list[p];
-                    const std::uint64_t lt = target_lens[t];
-                    if (row_bound >= bounds[lt]) continue;
-                    cand_data[n] = target_data[t];
-                    cand_lens[n] = lt;
-                    cand_index[n] = t;
-                    if (full != nullptr) scores[n] = full[t];
-                    longest = std::max(longest, lt);
-                    ++n;
-                }
-                if (n > 0 && full == nullptr) {
-                    const double cutoff = row_bound > 0.0 ? row_bound : 0.0;
-                    compute_double_row(scorer, query_data[q], lq, cand_data.data(), cand_lens.data(), n,
-                                       prefix_weight, prefix_threshold, cutoff, longest, scores.data(), prefix_cap,
-                                       scratch);
-                }
-                for (std::uint64_t j = 0; j < n; ++j) {
-                    const double s = scores[j];
-                    const std::uint64_t t = cand_index[j];
-                    if (reject_duplicates && s == 1.0 && equal_bytes(query_data[q], lq, cand_data[j], cand_lens[j]))
-                        continue;
+                const auto take = [&](double s, std::uint64_t t) {
+                    if (reject_duplicates && s == 1.0 && equal_bytes(query_data[q], lq, target_data[t], target_lens[t]))
+                        return;
                     offer(heap, k, {s, static_cast<std::uint32_t>(q), static_cast<std::uint32_t>(t)});
                     if (symmetric) offer(heap, k, {s, static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(q)});
+                };
+                if (full != nullptr) {
+                    // Scored already: offer the pairs the length bound keeps.
+                    for (std::uint64_t p = start; p < nt; ++p) {
+                        const std::uint64_t t = target_list[p];
+                        if (row_bound >= bounds[target_lens[t]]) continue;
+                        take(full[t], t);
+                    }
+                } else {
+                    std::uint64_t n = 0;
+                    std::uint64_t longest = 0;
+                    for (std::uint64_t p = start; p < nt; ++p) {
+                        const std::uint64_t t = target_list[p];
+                        const std::uint64_t lt = target_lens[t];
+                        if (row_bound >= bounds[lt]) continue;
+                        cand_data[n] = target_data[t];
+                        cand_lens[n] = lt;
+                        cand_index[n] = t;
+                        longest = std::max(longest, lt);
+                        ++n;
+                    }
+                    if (n > 0) {
+                        const double cutoff = row_bound > 0.0 ? row_bound : 0.0;
+                        compute_double_row(scorer, query_data[q], lq, cand_data.data(), cand_lens.data(), n,
+                                           prefix_weight, prefix_threshold, cutoff, longest, scores.data(),
+                                           prefix_cap, scratch);
+                    }
+                    for (std::uint64_t j = 0; j < n; ++j) take(scores[j], cand_index[j]);
                 }
                 if (k >= 1 && heap.size() == k) raise_bound(shared_bound, heap.front().score);
                 if (has_progress) channel.push(cells);

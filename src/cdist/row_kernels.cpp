@@ -183,57 +183,38 @@ void compute_double_row(std::int32_t scorer_id, const std::uint8_t* query, std::
     }
 }
 
-PackedTargets::PackedTargets(const std::uint8_t* const* data, const std::uint64_t* target_lens, std::uint64_t count) {
-    using cdist_simd::packed_group_size;
-    // Sorted by length, each group of eight steps about as far as its longest.
-    slot_target.resize(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) slot_target[i] = i;
-    for (std::uint64_t begin = 0; begin < count; begin += window)
-        std::stable_sort(slot_target.begin() + static_cast<std::ptrdiff_t>(begin),
-                         slot_target.begin() + static_cast<std::ptrdiff_t>(std::min(count, begin + window)),
-                         [target_lens](std::uint64_t a, std::uint64_t b) { return target_lens[a] < target_lens[b]; });
-    const std::uint64_t groups = (count + packed_group_size - 1) / packed_group_size;
-    lens.assign(static_cast<std::size_t>(groups * packed_group_size), 0);
-    offsets.resize(static_cast<std::size_t>(groups));
-    rows.resize(static_cast<std::size_t>(groups));
-    std::uint64_t total = 0;
-    for (std::uint64_t g = 0; g < groups; ++g) {
-        std::uint64_t longest = 0;
-        for (std::uint64_t l = 0; l < packed_group_size; ++l) {
-            const std::uint64_t slot = g * packed_group_size + l;
-            if (slot >= count) break;
-            lens[slot] = target_lens[slot_target[slot]];
-            longest = std::max(longest, lens[slot]);
-        }
-        offsets[g] = total;
-        rows[g] = longest;
-        total += longest * packed_group_size;
-    }
-    columns.assign(static_cast<std::size_t>(total), 0);
-    for (std::uint64_t slot = 0; slot < count; ++slot) {
-        const std::uint64_t g = slot / packed_group_size;
-        const std::uint64_t l = slot % packed_group_size;
-        const std::uint8_t* bytes = data[slot_target[slot]];
-        std::uint8_t* column = columns.data() + offsets[g] + l;
-        for (std::uint64_t t = 0; t < lens[slot]; ++t) column[t * packed_group_size] = bytes[t];
+namespace {
+
+// The packed kernels' scorer ids: the edit metrics, Hamming and Jaro.
+bool packed_scorer(std::int32_t scorer) noexcept {
+    switch (scorer) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9: return true;
+        default: return false;
     }
 }
 
-cdist_simd::PackedTargetsView PackedTargets::view(std::uint64_t first) const noexcept {
-    using cdist_simd::packed_group_size;
-    static_assert(window % packed_group_size == 0, "a window holds whole groups");
-    const std::uint64_t group = std::min<std::uint64_t>(first / window * (window / packed_group_size), offsets.size());
-    const std::uint64_t skipped = std::min<std::uint64_t>(group * packed_group_size, slot_target.size());
-    cdist_simd::PackedTargetsView v;
-    v.columns = columns.data();
-    v.offsets = offsets.data() + group;
-    v.rows = rows.data() + group;
-    v.lens = lens.data() + skipped;
-    v.slot_target = slot_target.data() + skipped;
-    v.groups = offsets.size() - group;
-    v.count = slot_target.size() - skipped;
-    return v;
-}
+}  // namespace
+
+PackedTargets::PackedTargets(std::int32_t scorer, const std::uint8_t* const* data_, const std::uint64_t* target_lens_,
+                             std::uint64_t count_)
+    : jaro(scorer == 6 || scorer == 7),
+      metric(scorer <= 1   ? cdist_simd::PackedMetric::levenshtein
+             : scorer <= 3 ? cdist_simd::PackedMetric::osa
+             : scorer <= 5 ? cdist_simd::PackedMetric::hamming
+                           : cdist_simd::PackedMetric::indel),
+      data(data_),
+      target_lens(target_lens_),
+      count(count_),
+      winkler(scorer == 7) {}
 
 namespace {
 
@@ -259,10 +240,64 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
 }  // namespace
 
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept {
-    if ((scorer != 0 && scorer != 1) || nt < cdist_simd::packed_group_size) return false;
+    // A handful of targets does not repay the pattern tables.
+    if (!packed_scorer(scorer) || nt < 8) return false;
     return std::any_of(query_lens.begin(), query_lens.end(),
                        [](std::uint64_t n) { return n >= 1 && n <= cdist_simd::packed_query_cap; });
 }
+
+std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens,
+                                            const std::uint8_t* const* data, const std::uint64_t* lens,
+                                            std::uint64_t count, double prefix_weight, double prefix_threshold,
+                                            std::uint64_t prefix_cap) {
+    if (!worth_packing(scorer, query_lens, count)) return nullptr;
+    auto packed = std::make_unique<PackedTargets>(scorer, data, lens, count);
+    packed->prefix_weight = prefix_weight;
+    packed->prefix_threshold = prefix_threshold;
+    packed->prefix_cap = prefix_cap;
+    return packed;
+}
+
+namespace {
+
+// Scores `n` short queries (1 to 64 bytes, longest first, of one segment
+// width) against the packed targets from `first` on: out[q][t] for target
+// t >= first, or for every target when `first` is 0. The edit kernels write
+// into exactly one of `rows` (distances) and `normalized` (similarities);
+// Jaro into `normalized`, with the Winkler boost when the call asks for it.
+void score_packed_group(const PackedTargets& packed, unsigned width, const std::uint8_t* const* queries,
+                        const std::uint64_t* lens, unsigned n, std::uint64_t first, std::int64_t* const* rows,
+                        double* const* normalized) {
+    if (first >= packed.count) return;
+    double* shifted[64];
+    std::int64_t* shifted_rows[64];
+    for (unsigned q = 0; q < n; ++q) {
+        shifted[q] = normalized == nullptr ? nullptr : normalized[q] + first;
+        shifted_rows[q] = rows == nullptr ? nullptr : rows[q] + first;
+    }
+    const std::uint64_t count = packed.count - first;
+    const std::uint8_t* const* data = packed.data + first;
+    const std::uint64_t* target_lens = packed.target_lens + first;
+    if (!packed.jaro) {
+        cdist_simd::edit_packed(packed.metric, width, queries, lens, n, data, target_lens, count, shifted_rows,
+                                normalized == nullptr ? nullptr : shifted);
+        return;
+    }
+    cdist_simd::jaro_packed(width, queries, lens, n, data, target_lens, count, shifted);
+    if (!packed.winkler) return;
+    for (unsigned q = 0; q < n; ++q) {
+        double* out = shifted[q];
+        for (std::uint64_t j = 0; j < count; ++j) {
+            // Ordered comparison: a NaN on either side gives the boost.
+            if (out[j] < packed.prefix_threshold) continue;
+            const std::uint64_t prefix =
+                metrics::common_prefix_length_u8(queries[q], lens[q], data[j], target_lens[j], packed.prefix_cap);
+            out[j] = metrics::jaro_winkler_boost(out[j], prefix, packed.prefix_weight);
+        }
+    }
+}
+
+}  // namespace
 
 void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
                             const std::uint64_t* query_lens, const std::uint64_t* rows, std::size_t n_rows,
@@ -278,13 +313,13 @@ void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* con
     });
     const std::size_t need = shorts.size() * static_cast<std::size_t>(nt);
     if (scratch.packed_f64.size() < need) scratch.packed_f64.resize(need);
-    const cdist_simd::PackedTargetsView view = packed.view();
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(query_lens[rows[shorts[i]]]);
-        const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
-        const std::uint8_t* queries[8];
-        std::uint64_t lens[8];
-        double* out[8];
+        const auto n =
+            static_cast<unsigned>(std::min<std::size_t>(cdist_simd::packed_capacity(width), shorts.size() - i));
+        const std::uint8_t* queries[64];
+        std::uint64_t lens[64];
+        double* out[64];
         for (unsigned q = 0; q < n; ++q) {
             const std::uint64_t row = rows[shorts[i + q]];
             queries[q] = query_data[row];
@@ -292,13 +327,16 @@ void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* con
             out[q] = scratch.packed_f64.data() + (i + q) * nt;
             similarities[shorts[i + q]] = out[q];
         }
-        cdist_simd::levenshtein_packed(width, queries, lens, n, view, nullptr, out);
+        score_packed_group(packed, width, queries, lens, n, 0, nullptr, out);
         i += n;
     }
 }
 
 std::uint64_t cdist_block_rows(const RowContext& context, std::uint64_t nq, std::uint64_t workers) noexcept {
-    if (context.packed != nullptr) return 16;
+    // Packed rows fill the segments of the kernels' words, while a few blocks
+    // per worker keep the load balanced.
+    if (context.packed != nullptr)
+        return std::max<std::uint64_t>(8, std::min<std::uint64_t>(64, nq / (4 * workers)));
     // A band of rows shares its mirroring; a few bands per worker keep the
     // load balanced.
     if (context.symmetric) return std::max<std::uint64_t>(1, std::min<std::uint64_t>(16, nq / (4 * workers)));
@@ -336,14 +374,15 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
     // The matrix of a plain call takes the results in place.
     const bool in_place = !c.symmetric;
     // A symmetric band needs the targets after its first row only.
-    const cdist_simd::PackedTargetsView view = c.packed->view(c.symmetric ? first + 1 : 0);
+    const std::uint64_t from = c.symmetric ? first + 1 : 0;
     for (std::size_t i = 0; i < shorts.size();) {
         const unsigned width = cdist_simd::packed_width(c.query_lens[shorts[i]]);
-        const auto n = static_cast<unsigned>(std::min<std::size_t>(64 / width, shorts.size() - i));
-        const std::uint8_t* queries[8];
-        std::uint64_t lens[8];
-        std::int64_t* rows[8] = {};
-        double* normalized[8] = {};
+        const auto n =
+            static_cast<unsigned>(std::min<std::size_t>(cdist_simd::packed_capacity(width), shorts.size() - i));
+        const std::uint8_t* queries[64];
+        std::uint64_t lens[64];
+        std::int64_t* rows[64] = {};
+        double* normalized[64] = {};
         const std::size_t need = static_cast<std::size_t>(n * c.nt);
         if (!in_place && c.is_float && scratch.packed_f64.size() < need) scratch.packed_f64.resize(need);
         if (!in_place && !c.is_float && scratch.packed.size() < need) scratch.packed.resize(need);
@@ -356,7 +395,7 @@ void compute_packed_rows(const RowContext& c, std::uint64_t first, std::uint64_t
             else
                 rows[q] = in_place ? c.matrix_i64 + row * c.nt : scratch.packed.data() + q * c.nt;
         }
-        cdist_simd::levenshtein_packed(width, queries, lens, n, view, rows, c.is_float ? normalized : nullptr);
+        score_packed_group(*c.packed, width, queries, lens, n, from, rows, c.is_float ? normalized : nullptr);
         for (unsigned q = 0; q < n && !in_place; ++q) {
             if (c.is_float)
                 finish_packed_row(c.matrix_f64, c.nt, shorts[i + q], normalized[q]);

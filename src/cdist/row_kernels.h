@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "cdist/packed_levenshtein.h"
+#include "cdist/packed_kernels.h"
 
 namespace quendril::cdist {
 
@@ -19,21 +20,21 @@ struct RowScratch {
     std::vector<std::uint64_t> rows;
 };
 
-// Every target of a call in the layout of the packed Levenshtein kernel.
+// Every target of a call for the packed kernels, which read them as they are,
+// and which kernel scores them.
 struct PackedTargets {
-    std::vector<std::uint8_t> columns;
-    std::vector<std::uint64_t> offsets;
-    std::vector<std::uint64_t> rows;
-    std::vector<std::uint64_t> lens;
-    std::vector<std::uint64_t> slot_target;
+    bool jaro = false;  // else the edit kernel of `metric`
+    cdist_simd::PackedMetric metric{};
+    const std::uint8_t* const* data = nullptr;
+    const std::uint64_t* target_lens = nullptr;
+    std::uint64_t count = 0;
+    // Jaro-Winkler: the boost applied to the Jaro rows.
+    bool winkler = false;
+    double prefix_weight = 0.1;
+    double prefix_threshold = 0.7;
+    std::uint64_t prefix_cap = 4;
 
-    // Targets are sorted by length only within windows of this many, so that
-    // the kernel's writes into a result row stay within a few cache lines.
-    static constexpr std::uint64_t window = 512;
-
-    PackedTargets(const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
-    // The targets from the window that holds target `first` on.
-    cdist_simd::PackedTargetsView view(std::uint64_t first = 0) const noexcept;
+    PackedTargets(std::int32_t scorer, const std::uint8_t* const* data, const std::uint64_t* lens, std::uint64_t count);
 };
 
 // out[j] = the similarity (scorer ids 1, 3, 5, 6, 7, 9, 11) of the query and
@@ -60,20 +61,32 @@ struct RowContext {
     double prefix_weight = 0.1;
     double prefix_threshold = 0.7;
     std::uint64_t prefix_cap = 4;
-    // Set for the Levenshtein ids when short queries can share lane words.
+    // Set for the packed scorer ids when short queries can share lane words.
     const PackedTargets* packed = nullptr;
 };
 
-// Whether packing pays for a Levenshtein call (scorer 0 or 1): enough targets
-// and at least one query of 1 to 32 bytes.
+// Whether packing pays for a call of a scorer id with a packed kernel
+// (Levenshtein, OSA, Hamming, Indel, Jaro, Jaro-Winkler and the normalised
+// ids):
+// enough targets and at least one query of 1 to 64 bytes.
 bool worth_packing(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens, std::uint64_t nt) noexcept;
 
-// Rows a top-k or threshold worker claims at once when the targets are packed:
-// enough to fill the 8-bit segments of a lane word, and each of them holds a
-// full row of similarities (8 x 8 bytes per target and worker).
-inline constexpr std::uint64_t packed_block_rows = 8;
+// The packed targets of a call when packing pays for it, else null.
+std::unique_ptr<PackedTargets> pack_targets(std::int32_t scorer, const std::vector<std::uint64_t>& query_lens,
+                                            const std::uint8_t* const* data, const std::uint64_t* lens,
+                                            std::uint64_t count, double prefix_weight, double prefix_threshold,
+                                            std::uint64_t prefix_cap);
 
-// Normalised Levenshtein similarities of the short queries (1 to 32 bytes)
+// Rows a top-k or threshold worker claims at once when the targets are packed:
+// enough to fill the segments of the packed kernels' words (up to 64), while
+// the full rows of similarities they need (8 bytes per target and row) stay
+// within about 16 MiB per worker, and at least 8.
+inline std::uint64_t packed_block_rows(std::uint64_t nt) noexcept {
+    const std::uint64_t fit = (std::uint64_t{16} << 20) / 8 / (nt == 0 ? 1 : nt);
+    return fit < 8 ? 8 : fit > 64 ? 64 : fit;
+}
+
+// Normalised similarities of the short queries (1 to 64 bytes)
 // among `rows` against every packed target: similarities[i] is then a full
 // row indexed by target, kept in `scratch`, for rows[i] short, else null.
 void packed_similarity_rows(const PackedTargets& packed, const std::uint8_t* const* query_data,
