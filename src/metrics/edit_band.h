@@ -38,11 +38,12 @@ inline std::size_t block_of_row(std::int64_t row) { return static_cast<std::size
 // row to a bound on its cell).
 inline std::int64_t least_detour(std::int64_t top, std::int64_t c) { return top <= c ? c : 2 * top - c; }
 
-// The first bound of band doubling spans an eighth of the query's words: one
-// run for most similar pairs, little lost on dissimilar ones. A band is worth
-// a run while it costs at most half the full matrix.
-inline std::uint64_t first_doubling_bound(std::size_t query_length, std::size_t target_length, std::size_t words) {
-    return std::max<std::uint64_t>(length_gap(query_length, target_length) + 64, 8 * words);
+// Band doubling starts one word past the length gap: a failed run stops as
+// soon as its bound is exceeded, so the runs below the distance cost about
+// as much as the last one, which is at most twice as wide as the distance
+// needs. A band is worth a run while it costs at most half the full matrix.
+inline std::uint64_t first_doubling_bound(std::size_t query_length, std::size_t target_length, std::size_t) {
+    return length_gap(query_length, target_length) + 64;
 }
 inline bool worth_a_band(std::size_t query_length, std::size_t target_length, std::uint64_t k, std::size_t words) {
     return 2 * band_words(band_of(query_length, target_length, k)) <= words;

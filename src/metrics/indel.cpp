@@ -2,6 +2,7 @@
 // queries, the multi-word LCS above; and the LCS length.
 #include "metrics/indel.h"
 
+#include <utility>
 
 #include "metrics/indel_multiword.h"
 #include "metrics/pattern_map.h"
@@ -36,6 +37,11 @@ template <class T>
 std::uint64_t indel_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    // Symmetric distance: the shorter side makes the fewer pattern words.
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     if (query_length > 64) return indel_blocks(query, query_length, target, target_length);
     return indel_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
 }

@@ -5,6 +5,8 @@
 #include "metrics/levenshtein_banded.h"
 #include "metrics/myers_step.h"
 
+#include <utility>
+
 namespace quendril::levenshtein {
 
 namespace {
@@ -57,6 +59,12 @@ std::uint64_t levenshtein_distance_bytes(const std::uint8_t* query, std::size_t 
                                          const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    // The distance is symmetric: the shorter side makes the fewer pattern
+    // words (one word whenever either side fits).
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     if (query_length <= 64) return levenshtein_myers_word(query, query_length, target, target_length, cutoff);
     return levenshtein_blocks_bytes(query, query_length, target, target_length, cutoff);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "metrics/block_patterns.h"
@@ -236,6 +237,12 @@ template <class T>
 std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    // Symmetric distance (every edit has its inverse at the same cost): the
+    // shorter side makes the fewer pattern words.
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     if (query_length <= 64)
         return osa_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
     if constexpr (sizeof(T) == 1) {
