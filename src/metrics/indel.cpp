@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "metrics/edit_band.h"
 #include "metrics/indel_multiword.h"
 #include "metrics/pattern_map.h"
 #include "metrics/word_ops.h"
@@ -37,6 +38,8 @@ template <class T>
 std::uint64_t indel_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    strip_common_affixes(query, query_length, target, target_length);
+    if (query_length == 0 || target_length == 0) return query_length + target_length;
     // Symmetric distance: the shorter side makes the fewer pattern words.
     if (target_length < query_length) {
         std::swap(query, target);

@@ -2,6 +2,7 @@
 // queries and wide tokens go to the block kernels (full, banded, doubling).
 #include "metrics/levenshtein.h"
 
+#include "metrics/edit_band.h"
 #include "metrics/levenshtein_banded.h"
 #include "metrics/myers_step.h"
 
@@ -12,6 +13,7 @@ namespace quendril::levenshtein {
 namespace {
 
 using detail::capped;
+using detail::capped_rest;
 using detail::column_step;
 using detail::exceeds_cutoff;
 
@@ -59,6 +61,10 @@ std::uint64_t levenshtein_distance_bytes(const std::uint8_t* query, std::size_t 
                                          const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    metrics::strip_common_affixes(query, query_length, target, target_length);
+    // What is left of one side is all inserted or deleted; the cutoff still
+    // holds, as the sides were not empty.
+    if (query_length == 0 || target_length == 0) return capped_rest(query_length + target_length, cutoff);
     // The distance is symmetric: the shorter side makes the fewer pattern
     // words (one word whenever either side fits).
     if (target_length < query_length) {

@@ -234,6 +234,8 @@ std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* t
                             std::int64_t cutoff) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    metrics::strip_common_affixes(query, query_length, target, target_length);
+    if (query_length == 0 || target_length == 0) return detail::capped_rest(query_length + target_length, cutoff);
     // Symmetric distance: the shorter side is the pattern.
     if (target_length < query_length) {
         std::swap(query, target);
@@ -247,6 +249,13 @@ std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* t
 
 std::uint64_t levenshtein_blocks_bytes(const std::uint8_t* query, std::size_t query_length,
                                        const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
+    if (query_length == 0) return target_length;
+    if (target_length == 0) return query_length;
+    std::uint64_t result = 0;
+    if (metrics::with_stack_columns(query, query_length, target, [&](auto& patterns) {
+            result = route(patterns, query_length, target_length, cutoff);
+        }))
+        return result;
     return levenshtein_blocks_bytes(metrics::ByteTable(query, query_length), query_length, target, target_length,
                                     cutoff);
 }

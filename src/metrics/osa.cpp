@@ -60,7 +60,7 @@ struct Ripple {
 // One word of an OSA column step on the pattern word `p`; the word's VP, VN,
 // previous D0 and previous pattern are updated in place. Returns the
 // horizontal delta at `last_bit` (+1, -1 or 0).
-inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t& d0_word,
+[[gnu::always_inline]] inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t& d0_word,
                          std::uint64_t& p_word, Ripple& in, std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
@@ -237,6 +237,8 @@ template <class T>
 std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    strip_common_affixes(query, query_length, target, target_length);
+    if (query_length == 0 || target_length == 0) return query_length + target_length;
     // Symmetric distance (every edit has its inverse at the same cost): the
     // shorter side makes the fewer pattern words.
     if (target_length < query_length) {
@@ -246,6 +248,10 @@ std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* ta
     if (query_length <= 64)
         return osa_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
     if constexpr (sizeof(T) == 1) {
+        std::uint64_t result = 0;
+        if (with_stack_columns(query, query_length, target,
+                               [&](auto& patterns) { result = osa_route(patterns, query_length, target_length); }))
+            return result;
         return osa_blocks_bytes(ByteTable(query, query_length), target, target_length);
     } else {
         TokenPatterns<T> patterns(query, query_length, target, target_length);
