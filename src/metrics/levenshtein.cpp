@@ -2,11 +2,11 @@
 // queries and wide tokens go to the block kernels (full, banded, doubling).
 #include "metrics/levenshtein.h"
 
+#include <utility>
+
 #include "metrics/edit_band.h"
 #include "metrics/levenshtein_banded.h"
 #include "metrics/myers_step.h"
-
-#include <utility>
 
 namespace quendril::levenshtein {
 
