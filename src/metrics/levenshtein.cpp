@@ -37,10 +37,9 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
         std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
         std::uint64_t hp = vn | ~(d0 | vp);
         std::uint64_t hn = vp & d0;
-        if (hp & last_bit)
-            ++score;
-        else if (hn & last_bit)
-            --score;
+        // Branch-free: the sign is unpredictable.
+        score += (hp & last_bit) != 0;
+        score -= (hn & last_bit) != 0;
         hp = (hp << 1) | 1;
         hn <<= 1;
         vp = hn | ~(d0 | hp);

@@ -34,11 +34,9 @@ std::uint64_t osa_word(const WordPatterns<T>& patterns, std::size_t query_length
         const std::uint64_t d0 = (((p & vp) + vp) ^ vp) | p | vn | tr;
         const std::uint64_t hp = vn | ~(d0 | vp);
         const std::uint64_t hn = d0 & vp;
-        if (hp & last_bit) {
-            ++score;
-        } else if (hn & last_bit) {
-            --score;
-        }
+        // Branch-free: the sign is unpredictable.
+        score += (hp & last_bit) != 0;
+        score -= (hn & last_bit) != 0;
         const std::uint64_t hps = (hp << 1) | 1;
         vp = (hn << 1) | ~(d0 | hps);
         vn = hps & d0;
