@@ -32,6 +32,21 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
     for (std::size_t i = 0; i < query_length; ++i) peq[query[i]] |= std::uint64_t{1} << i;
     std::uint64_t vp = low_bits(query_length);
     std::uint64_t vn = 0;
+    if (cutoff == -1) {
+        // Without a cutoff the score is read once, at the end: the last
+        // column's vertical deltas sum to D(m, n) - n.
+        for (std::size_t j = 0; j < target_length; ++j) {
+            const std::uint64_t x = peq[target[j]] | vn;
+            const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
+            const std::uint64_t hp = (vn | ~(d0 | vp)) << 1 | 1;
+            const std::uint64_t hn = (vp & d0) << 1;
+            vp = hn | ~(d0 | hp);
+            vn = d0 & hp;
+        }
+        const std::uint64_t mask = low_bits(query_length);
+        return target_length + static_cast<std::uint64_t>(metrics::popcount64(vp & mask)) -
+               static_cast<std::uint64_t>(metrics::popcount64(vn & mask));
+    }
     std::uint64_t score = query_length;
     const std::uint64_t last_bit = std::uint64_t{1} << (query_length - 1);
     for (std::size_t j = 0; j < target_length; ++j) {

@@ -30,6 +30,11 @@ using detail::column_step;
 using detail::exceeds_cutoff;
 using detail::word_step;
 
+// The low m mod 64 bits: the query's rows in its top word.
+inline std::uint64_t vp_top_mask(std::size_t query_length) {
+    return (std::uint64_t{1} << (query_length % 64)) - 1;
+}
+
 // The whole matrix for a query of exactly W words (W small), its vectors
 // held in registers.
 template <std::size_t W, class Patterns>
@@ -41,6 +46,25 @@ std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size
         vn[w] = 0;
     }
     if (query_length % 64 != 0) vp[W - 1] = (std::uint64_t{1} << (query_length % 64)) - 1;
+    if (cutoff == -1) {
+        // Without a cutoff the score is read once, at the end: the last
+        // column's vertical deltas sum to D(m, n) - n.
+        for (std::size_t j = 0; j < target_length; ++j) {
+            const std::uint64_t* p = patterns.acquire(j);
+            unsigned char carry = 0;
+            std::uint64_t hp_in = 1, hn_in = 0;
+            for (std::size_t w = 0; w < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+            patterns.release(j);
+        }
+        std::uint64_t score = target_length;
+        const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : vp_top_mask(query_length);
+        for (std::size_t w = 0; w < W; ++w) {
+            const std::uint64_t mask = w + 1 == W ? top_mask : ~std::uint64_t{0};
+            score += static_cast<std::uint64_t>(metrics::popcount64(vp[w] & mask));
+            score -= static_cast<std::uint64_t>(metrics::popcount64(vn[w] & mask));
+        }
+        return score;
+    }
     const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
     std::uint64_t score = query_length;
     for (std::size_t j = 0; j < target_length; ++j) {
