@@ -241,12 +241,16 @@ std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t ta
         const std::uint64_t limit = cutoff >= 0 ? static_cast<std::uint64_t>(cutoff) : ~std::uint64_t{0};
         if (!band_fits(query_length, target_length, limit)) return limit + 1;
         std::uint64_t k = std::min(limit, metrics::first_doubling_bound(query_length, target_length, words));
-        while (k == limit ? band_words(band_of(query_length, target_length, k)) < words
-                          : metrics::worth_a_band(query_length, target_length, k, words)) {
+        for (;;) {
+            if (k < limit && !metrics::worth_a_band(query_length, target_length, k, words)) {
+                // Growing runs no longer pay; a cutoff still gets its band.
+                if (cutoff < 0) break;
+                k = limit;
+            }
+            if (k == limit && band_words(band_of(query_length, target_length, k)) >= words) break;
             std::size_t reached = 0;
             const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k, reached);
-            if (r <= k) return r;
-            if (k == limit) return r;
+            if (r <= k || k == limit) return r;
             k = std::min(limit, next_bound(k, reached, target_length, limit));
         }
     }
