@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "metrics/word_ops.h"
-
 namespace quendril::metrics {
 
 // One-word pattern store. Bytes use a direct 256-entry table; wider tokens
@@ -18,11 +16,6 @@ template <class T>
 class WordPatterns {
 public:
     WordPatterns(const T* query, std::size_t length) {
-        if constexpr (sizeof(T) == 1) {
-            clear_words(masks_.data(), kSlots);
-        } else {
-            masks_.fill(0);
-        }
         for (std::size_t i = 0; i < length; ++i) slot(query[i]) |= std::uint64_t{1} << i;
     }
 
@@ -59,7 +52,7 @@ private:
         }
     }
 
-    std::array<std::uint64_t, kSlots> masks_;  // cleared by the constructor
+    std::array<std::uint64_t, kSlots> masks_{};
     std::array<T, (sizeof(T) == 1 ? 1 : kSlots)> keys_{};
     std::array<bool, (sizeof(T) == 1 ? 1 : kSlots)> used_{};
 };

@@ -1,10 +1,7 @@
 // Word helpers for the bit-parallel loops of baseline code.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 
 namespace quendril::metrics {
@@ -31,13 +28,6 @@ inline int popcount64(std::uint64_t x) noexcept {
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 #endif
-}
-
-// Clears `words` 64-bit words (an even count) with plain 16-byte stores: the
-// compiler's rep stos for a 2 KiB pattern table cost more to start up than
-// the stores themselves in one-word kernels.
-inline void clear_words(std::uint64_t* p, std::size_t words) noexcept {
-    for (std::size_t i = 0; i < words; i += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_setzero_si128());
 }
 
 }  // namespace quendril::metrics
