@@ -7,8 +7,10 @@
 // starts with every vertical delta +1: both overestimate the true cells,
 // never underestimate them. So every computed cell is at least the true
 // distance, and is exact along any alignment of cost at most k (its cells all
-// lie in the band). Hence the last cell is the distance when it is at most k,
-// and above k otherwise: the result min(distance, k + 1) is the cutoff rule's.
+// lie in the band). Words are also dropped by their values when no cell of
+// theirs can lie on such an alignment (see banded_blocks), which keeps both
+// properties. Hence the last cell is the distance when it is at most k, and
+// above k otherwise: the result min(distance, k + 1) is the cutoff rule's.
 #include "metrics/levenshtein_banded.h"
 
 #include <algorithm>

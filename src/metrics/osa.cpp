@@ -57,8 +57,9 @@ struct Ripple {
 // One word of an OSA column step on the pattern word `p`; the word's VP, VN,
 // previous D0 and previous pattern are updated in place. Returns the
 // horizontal delta at `last_bit` (+1, -1 or 0).
-[[gnu::always_inline]] inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t& d0_word,
-                         std::uint64_t& p_word, Ripple& in, std::uint64_t last_bit) noexcept {
+[[gnu::always_inline]] inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word,
+                                                std::uint64_t& d0_word, std::uint64_t& p_word, Ripple& in,
+                                                std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
     std::uint64_t sum;
