@@ -14,20 +14,26 @@ namespace quendril::metrics {
 
 namespace {
 
-// The whole matrix for W words (W small), V held in registers.
+// The whole matrix for W words (W small), V held in registers. Not
+// vectorised: vector ORs after the scalar ADC chain sent every word through
+// the stack.
 template <std::size_t W, class Patterns>
-std::uint64_t lcs_fixed(Patterns& patterns, std::size_t target_length) {
+[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_fixed(Patterns& patterns, std::size_t target_length) {
     std::uint64_t v[W];
     for (std::size_t w = 0; w < W; ++w) v[w] = ~std::uint64_t{0};
     for (std::size_t j = 0; j < target_length; ++j) {
         const std::uint64_t* p = patterns.acquire(j);
-        unsigned char carry = 0;
+        std::uint64_t u[W], sum[W];
+        std::uint64_t rest[W];
         for (std::size_t w = 0; w < W; ++w) {
-            const std::uint64_t u = v[w] & p[w];
-            std::uint64_t sum;
-            carry = add_with_carry(carry, v[w], u, sum);
-            v[w] = sum | (v[w] - u);
+            u[w] = v[w] & p[w];
+            sum[w] = v[w];
+            rest[w] = v[w] - u[w];
         }
+        // The sum's carry runs through the flags, four words at a time.
+        const unsigned char carry = add_words<(W < 4 ? W : 4)>(0, sum, u);
+        if constexpr (W > 4) add_words<W - 4>(carry, sum + 4, u + 4);
+        for (std::size_t w = 0; w < W; ++w) v[w] = sum[w] | rest[w];
         patterns.release(j);
     }
     std::uint64_t lcs = 0;
