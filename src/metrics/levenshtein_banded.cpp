@@ -219,15 +219,15 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
 
 // The bound of the next band run after one of bound k gave up at column
 // `reached` of n: the distance extrapolated from the columns stepped (the
-// pair diverging at an even rate), at least doubling k. Without a cutoff it
-// at most quadruples k, so a pair that diverges early and then agrees still
-// ends on a band near its distance; under a cutoff the run at the cutoff
-// bounds the cost anyway.
+// pair diverging at an even rate) with a margin, at least doubling k.
+// Without a cutoff it grows k at most eightfold, so a pair that diverges
+// early and then agrees still ends on a band within a small factor of its
+// distance; under a cutoff the run at the cutoff bounds the cost anyway.
 inline std::uint64_t next_bound(std::uint64_t k, std::size_t reached, std::size_t n, std::uint64_t limit) {
     const double rate = static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(reached, 1));
-    const double guess = 1.125 * rate * static_cast<double>(n) + 64;
+    const double guess = 1.25 * rate * static_cast<double>(n) + 64;
     const double lo = 2.0 * static_cast<double>(k);
-    const double hi = limit == ~std::uint64_t{0} ? 4.0 * static_cast<double>(k) : static_cast<double>(limit);
+    const double hi = limit == ~std::uint64_t{0} ? 8.0 * static_cast<double>(k) : static_cast<double>(limit);
     return static_cast<std::uint64_t>(std::min(hi, std::max(lo, guess)));
 }
 
