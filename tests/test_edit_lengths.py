@@ -3,6 +3,7 @@ word boundaries and beyond 1000 symbols, with and without cutoffs, on the byte
 and token routes and through every entry point, against the plain references;
 and the token patterns' memory on inputs with many distinct symbols."""
 import functools
+import itertools
 import os
 import random
 import subprocess
@@ -329,3 +330,116 @@ def test_osa_swaps_at_word_boundaries(avx2, n):
         assert avx2.damerau_levenshtein_score(query, t) == 1
         assert avx2.damerau_levenshtein_score(query + "\u0101", t + "\u0101") == 1
     assert list(avx2.damerau_levenshtein_scores(query.encode(), [t.encode() for t in targets])) == [1] * len(targets)
+
+
+# --- Either side longer, common ends, and band runs on long pairs ---
+
+SIDE_LENGTHS = [63, 64, 65, 127, 128, 129, 255, 256, 257]
+
+
+@functools.lru_cache(maxsize=None)
+def _side_cases(kind):
+    """Pairs of two different lengths across the word boundaries, with their
+    Levenshtein, Indel and OSA distances."""
+    rng = random.Random(f"sides-{kind}")
+    cases = []
+    for _ in range(8):
+        n, m = rng.sample(SIDE_LENGTHS, 2)
+        pool = rng.choice(["ab", "acgt", "abcdefghijklmnopqrstuvwxyz"])
+        q = [rng.choice(pool) for _ in range(n)]
+        t = (_mutate(rng, q, rng.choice([0.05, 0.5]), pool) + [rng.choice(pool) for _ in range(m)])[:m]
+        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        ra, rb = list(a), list(b)
+        cases.append((a, b, lev_ref.levenshtein(ra, rb), ref.indel(ra, rb), ref.osa(ra, rb)))
+    return cases
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_either_side_longer(avx2, kind):
+    """The longer side may come first or second (a query past a word against
+    a shorter target, and the reverse), with cutoffs below, at and above the
+    distance."""
+    for a, b, d, indel, osa in _side_cases(kind):
+        for x, y in ((a, b), (b, a)):
+            for cutoff in (None, 0, max(0, d - 1), d, d + 1):
+                want = lev_ref.with_cutoff(d, len(x), len(y), cutoff)
+                assert avx2.levenshtein_score(x, y, cutoff) == want, (len(x), len(y), cutoff)
+            assert avx2.indel_score(x, y) == indel, (len(x), len(y))
+            assert avx2.damerau_levenshtein_score(x, y) == osa, (len(x), len(y))
+
+
+def test_common_ends_around_transpositions(avx2):
+    """Every short middle over two symbols inside shared prefixes and
+    suffixes that a transposition or an edit could reach across: the four
+    edit distances equal the references on the whole inputs."""
+    words = ["".join(p) for n in range(4) for p in itertools.product("ab", repeat=n)]
+    ends = ["", "a", "ab", "ba"]
+    for x in words:
+        for y in words:
+            for pre in ends:
+                for post in ends:
+                    q, t = pre + x + post, pre + y + post
+                    assert avx2.true_damerau_levenshtein_score(q, t) == ref.true_damerau_levenshtein(q, t), (q, t)
+                    assert avx2.damerau_levenshtein_score(q, t) == ref.osa(q, t), (q, t)
+                    assert avx2.indel_score(q, t) == ref.indel(q, t), (q, t)
+                    assert avx2.levenshtein_score(q, t) == lev_ref.levenshtein(q, t), (q, t)
+
+
+@pytest.mark.parametrize("kind", ["bytes", "wide", "tuple"])
+def test_common_ends_leave_one_side_empty(avx2, kind):
+    """Once the shared ends are dropped one side may be empty: the distance
+    is what the other keeps, and a cutoff below it still caps it (the
+    inputs were not empty)."""
+    core = list("abcab" * 30)
+    for q, t in [(core, core + list("xyz")), (list("xy") + core, core), (core[:70] + list("q") + core[70:], core)]:
+        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        d = abs(len(a) - len(b))
+        for x, y in ((a, b), (b, a)):
+            for cutoff in (None, 0, d - 1, d, d + 1):
+                assert avx2.levenshtein_score(x, y, cutoff) == lev_ref.with_cutoff(d, len(x), len(y), cutoff)
+            assert avx2.indel_score(x, y) == d
+            assert avx2.damerau_levenshtein_score(x, y) == d
+            assert avx2.true_damerau_levenshtein_score(x, y) == d
+
+
+def _known_pair(seed, n, edits, where, kind):
+    """A long pair of known distances: `edits` substitutions and insertions
+    of a symbol the query lacks, spread over the whole pair or crowded at
+    its start or end, or as one run of insertions at either end. Each new
+    symbol costs one edit (two in Indel for a
+    substitution), and no other edit helps."""
+    rng = random.Random(seed)
+    q = [rng.choice("acgt") for _ in range(n)]
+    if where in ("front", "back"):  # one run of insertions: the path hugs the band's edge
+        run = ["N"] * edits
+        return _as_kind(kind, q), _as_kind(kind, run + q if where == "front" else q + run), edits, edits
+    span = {"even": (0, n), "start": (0, n // 20), "end": (n - n // 20, n)}[where]
+    places = sorted(rng.sample(range(*span), edits))
+    t, subs, last = [], 0, 0
+    for p in places:
+        t += q[last:p]
+        if rng.random() < 0.5:
+            t += ["N"]  # substitution
+            subs += 1
+            last = p + 1
+        else:
+            t += ["N"]  # insertion
+            last = p
+    t += q[last:]
+    return _as_kind(kind, q), _as_kind(kind, t), edits, edits + subs
+
+
+@pytest.mark.parametrize("kind", ["bytes", "wide"])
+@pytest.mark.parametrize("n,edits", [(3000, 40), (100_000, 900)])
+@pytest.mark.parametrize("where", ["even", "start", "end", "front", "back"])
+def test_band_runs_on_long_pairs(avx2, kind, n, edits, where):
+    """Bands that start narrow and grow until the distance fits, and bands
+    under a cutoff, on pairs far longer than the distance: exact at and under
+    the cutoff, cutoff + 1 above it, either side first."""
+    a, b, d, indel = _known_pair(f"{n}-{where}", n, edits, where, kind)
+    for x, y in ((a, b), (b, a)):
+        for cutoff in (None, 0, d // 2, d - 1, d, d + 1, d + 10, 2 * d):
+            want = lev_ref.with_cutoff(d, len(x), len(y), cutoff)
+            assert avx2.levenshtein_score(x, y, cutoff) == want, cutoff
+        assert avx2.indel_score(x, y) == indel
+        assert avx2.damerau_levenshtein_score(x, y) == d

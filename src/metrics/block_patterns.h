@@ -50,6 +50,55 @@ private:
     const std::uint8_t* target_;
 };
 
+// The columns of one byte target for a query of at most 64 W bytes, W small:
+// ByteTable's rows on the stack, built in one pass (a row is cleared when its
+// byte is first met), so a pair pays no allocation.
+template <std::size_t W>
+class StackByteColumns {
+public:
+    StackByteColumns(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target)
+        : target_(target) {
+        std::size_t count = 1;
+        for (std::size_t w = 0; w < W; ++w) rows_[0][w] = 0;
+        for (std::size_t i = 0; i < query_length; ++i) {
+            std::uint16_t& row = row_of_[query[i]];
+            if (row == 0) {
+                row = static_cast<std::uint16_t>(count++);
+                for (std::size_t w = 0; w < W; ++w) rows_[row][w] = 0;
+            }
+            rows_[row][i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+    }
+    StackByteColumns(const StackByteColumns&) = delete;
+    StackByteColumns& operator=(const StackByteColumns&) = delete;
+    static constexpr std::size_t words() noexcept { return W; }
+    std::size_t ids() const noexcept { return 256; }
+    std::size_t id(std::size_t j) const noexcept { return target_[j]; }
+    const std::uint64_t* acquire(std::size_t j) const noexcept { return rows_[row_of_[target_[j]]]; }
+    void release(std::size_t) const noexcept {}
+
+private:
+    const std::uint8_t* target_;
+    std::uint16_t row_of_[256] = {};  // 0: the zero row
+    std::uint64_t rows_[257][W];       // rows past the count stay unwritten
+};
+
+// Calls f(columns) with the stack columns of the query's word count when it
+// is 2 to 8, and returns false (calling nothing) otherwise.
+template <class F>
+bool with_stack_columns(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target, F&& f) {
+    switch ((query_length + 63) / 64) {
+        case 2: { StackByteColumns<2> c(query, query_length, target); f(c); return true; }
+        case 3: { StackByteColumns<3> c(query, query_length, target); f(c); return true; }
+        case 4: { StackByteColumns<4> c(query, query_length, target); f(c); return true; }
+        case 5: { StackByteColumns<5> c(query, query_length, target); f(c); return true; }
+        case 6: { StackByteColumns<6> c(query, query_length, target); f(c); return true; }
+        case 7: { StackByteColumns<7> c(query, query_length, target); f(c); return true; }
+        case 8: { StackByteColumns<8> c(query, query_length, target); f(c); return true; }
+        default: return false;
+    }
+}
+
 // Wide tokens, in memory linear in |q| + |t| whatever the alphabet: patterns
 // exist only for symbols that both sides hold. While those rows fit in
 // kDenseWordsPerSymbol x (|q| + |t|) words they are stored whole; beyond that

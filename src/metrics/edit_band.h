@@ -17,6 +17,25 @@ struct Band {
     std::int64_t hi;
 };
 
+// Drops the common prefix and suffix of two sequences: the Levenshtein, OSA
+// and Indel distances are those of what remains (an optimal script keeps a
+// shared end symbol aligned with itself).
+template <class T>
+inline void strip_common_affixes(const T*& a, std::size_t& a_length, const T*& b, std::size_t& b_length) noexcept {
+    std::size_t n = std::min(a_length, b_length);
+    std::size_t p = 0;
+    while (p < n && a[p] == b[p]) ++p;
+    a += p;
+    b += p;
+    a_length -= p;
+    b_length -= p;
+    n -= p;
+    std::size_t s = 0;
+    while (s < n && a[a_length - 1 - s] == b[b_length - 1 - s]) ++s;
+    a_length -= s;
+    b_length -= s;
+}
+
 inline std::uint64_t length_gap(std::size_t query_length, std::size_t target_length) {
     return query_length > target_length ? query_length - target_length : target_length - query_length;
 }
@@ -38,11 +57,13 @@ inline std::size_t block_of_row(std::int64_t row) { return static_cast<std::size
 // row to a bound on its cell).
 inline std::int64_t least_detour(std::int64_t top, std::int64_t c) { return top <= c ? c : 2 * top - c; }
 
-// The first bound of band doubling spans an eighth of the query's words: one
-// run for most similar pairs, little lost on dissimilar ones. A band is worth
+// Band doubling starts one or two words past the length gap (an eighth of
+// the query's words, within those): a failed run stops as soon as its bound
+// is exceeded, so the runs below the distance cost about as much as the last
+// one, which is at most twice as wide as the distance needs. A band is worth
 // a run while it costs at most half the full matrix.
 inline std::uint64_t first_doubling_bound(std::size_t query_length, std::size_t target_length, std::size_t words) {
-    return std::max<std::uint64_t>(length_gap(query_length, target_length) + 64, 8 * words);
+    return length_gap(query_length, target_length) + std::clamp<std::uint64_t>(8 * words, 64, 128);
 }
 inline bool worth_a_band(std::size_t query_length, std::size_t target_length, std::uint64_t k, std::size_t words) {
     return 2 * band_words(band_of(query_length, target_length, k)) <= words;

@@ -2,7 +2,9 @@
 // queries, the multi-word LCS above; and the LCS length.
 #include "metrics/indel.h"
 
+#include <utility>
 
+#include "metrics/edit_band.h"
 #include "metrics/indel_multiword.h"
 #include "metrics/pattern_map.h"
 #include "metrics/word_ops.h"
@@ -12,18 +14,19 @@ namespace quendril::metrics {
 namespace {
 
 // Hyyrö's LCS step from all ones: a zero bit of V marks an LCS symbol.
-// 1 <= |q| <= 64, |t| >= 1.
+// 1 <= |q| <= 64, |t| >= 1. The bits above the query need no mask: the
+// sum's carry may clear them, but V - U keeps them set and the OR restores
+// them.
 template <class T>
 std::uint64_t indel_word(const WordPatterns<T>& patterns, std::size_t query_length, const T* target,
                          std::size_t target_length) {
-    const std::uint64_t all = query_length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << query_length) - 1;
-    std::uint64_t v = all;
+    std::uint64_t v = ~std::uint64_t{0};
     for (std::size_t j = 0; j < target_length; ++j) {
         const std::uint64_t x = v & patterns.get(target[j]);
-        v = all & ((v + x) | (v - x));
+        v = (v + x) | (v - x);
     }
-    // |q| + |t| - 2 (|q| - popcount(V)), in wrap-around arithmetic.
-    return target_length + 2 * static_cast<std::uint64_t>(metrics::popcount64(v)) - query_length;
+    // |q| + |t| - 2 LCS.
+    return query_length + target_length - 2 * static_cast<std::uint64_t>(metrics::popcount64(~v));
 }
 
 // Above one word: the multi-word LCS; |q| >= 1, |t| >= 1.
@@ -36,6 +39,13 @@ template <class T>
 std::uint64_t indel_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    strip_common_affixes(query, query_length, target, target_length);
+    if (query_length == 0 || target_length == 0) return query_length + target_length;
+    // Symmetric distance: the shorter side makes the fewer pattern words.
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     if (query_length > 64) return indel_blocks(query, query_length, target, target_length);
     return indel_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
 }

@@ -14,9 +14,46 @@ namespace quendril::metrics {
 
 namespace {
 
+// The whole matrix for W words (W small), V held in registers. Not
+// vectorised: vector ORs after the scalar ADC chain sent every word through
+// the stack.
+template <std::size_t W, class Patterns>
+[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_fixed(Patterns& patterns, std::size_t target_length) {
+    std::uint64_t v[W];
+    for (std::size_t w = 0; w < W; ++w) v[w] = ~std::uint64_t{0};
+    for (std::size_t j = 0; j < target_length; ++j) {
+        const std::uint64_t* p = patterns.acquire(j);
+        std::uint64_t u[W], sum[W];
+        std::uint64_t rest[W];
+        for (std::size_t w = 0; w < W; ++w) {
+            u[w] = v[w] & p[w];
+            sum[w] = v[w];
+            rest[w] = v[w] - u[w];
+        }
+        // The sum's carry runs through the flags, four words at a time.
+        const unsigned char carry = add_words<(W < 4 ? W : 4)>(0, sum, u);
+        if constexpr (W > 4) add_words<W - 4>(carry, sum + 4, u + 4);
+        for (std::size_t w = 0; w < W; ++w) v[w] = sum[w] | rest[w];
+        patterns.release(j);
+    }
+    std::uint64_t lcs = 0;
+    for (std::size_t w = 0; w < W; ++w) lcs += static_cast<std::uint64_t>(popcount64(~v[w]));
+    return lcs;
+}
+
 template <class Patterns>
 std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
     const std::size_t words = patterns.words();
+    switch (words) {
+        case 2: return lcs_fixed<2>(patterns, target_length);
+        case 3: return lcs_fixed<3>(patterns, target_length);
+        case 4: return lcs_fixed<4>(patterns, target_length);
+        case 5: return lcs_fixed<5>(patterns, target_length);
+        case 6: return lcs_fixed<6>(patterns, target_length);
+        case 7: return lcs_fixed<7>(patterns, target_length);
+        case 8: return lcs_fixed<8>(patterns, target_length);
+        default: break;
+    }
     if (words == 1) {
         std::uint64_t v = ~std::uint64_t{0};
         for (std::size_t j = 0; j < target_length; ++j) {
@@ -126,6 +163,10 @@ std::uint64_t lcs_tokens(const T* query, std::size_t query_length, const T* targ
 std::uint64_t lcs_multiword(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
                             std::size_t target_length) {
     if (query_length == 0 || target_length == 0) return 0;
+    std::uint64_t lcs = 0;
+    if (with_stack_columns(query, query_length, target,
+                           [&](auto& patterns) { lcs = lcs_route(patterns, query_length, target_length); }))
+        return lcs;
     return lcs_multiword(ByteTable(query, query_length), target, target_length);
 }
 std::uint64_t lcs_multiword(const ByteTable& table, const std::uint8_t* target, std::size_t target_length) {

@@ -2,14 +2,19 @@
 // queries and wide tokens go to the block kernels (full, banded, doubling).
 #include "metrics/levenshtein.h"
 
+#include <utility>
+
+#include "metrics/edit_band.h"
 #include "metrics/levenshtein_banded.h"
 #include "metrics/myers_step.h"
+#include "metrics/word_ops.h"
 
 namespace quendril::levenshtein {
 
 namespace {
 
 using detail::capped;
+using detail::capped_rest;
 using detail::column_step;
 using detail::exceeds_cutoff;
 
@@ -26,6 +31,21 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
     for (std::size_t i = 0; i < query_length; ++i) peq[query[i]] |= std::uint64_t{1} << i;
     std::uint64_t vp = low_bits(query_length);
     std::uint64_t vn = 0;
+    if (cutoff == -1) {
+        // Without a cutoff the score is read once, at the end: the last
+        // column's vertical deltas sum to D(m, n) - n.
+        for (std::size_t j = 0; j < target_length; ++j) {
+            const std::uint64_t x = peq[target[j]] | vn;
+            const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
+            const std::uint64_t hp = (vn | ~(d0 | vp)) << 1 | 1;
+            const std::uint64_t hn = (vp & d0) << 1;
+            vp = hn | ~(d0 | hp);
+            vn = d0 & hp;
+        }
+        const std::uint64_t mask = low_bits(query_length);
+        return target_length + static_cast<std::uint64_t>(metrics::popcount64(vp & mask)) -
+               static_cast<std::uint64_t>(metrics::popcount64(vn & mask));
+    }
     std::uint64_t score = query_length;
     const std::uint64_t last_bit = std::uint64_t{1} << (query_length - 1);
     for (std::size_t j = 0; j < target_length; ++j) {
@@ -33,10 +53,9 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
         std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
         std::uint64_t hp = vn | ~(d0 | vp);
         std::uint64_t hn = vp & d0;
-        if (hp & last_bit)
-            ++score;
-        else if (hn & last_bit)
-            --score;
+        // Branch-free: the sign is unpredictable.
+        score += (hp & last_bit) != 0;
+        score -= (hn & last_bit) != 0;
         hp = (hp << 1) | 1;
         hn <<= 1;
         vp = hn | ~(d0 | hp);
@@ -57,6 +76,16 @@ std::uint64_t levenshtein_distance_bytes(const std::uint8_t* query, std::size_t 
                                          const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    metrics::strip_common_affixes(query, query_length, target, target_length);
+    // What is left of one side is all inserted or deleted; the cutoff still
+    // holds, as the sides were not empty.
+    if (query_length == 0 || target_length == 0) return capped_rest(query_length + target_length, cutoff);
+    // The distance is symmetric: the shorter side makes the fewer pattern
+    // words (one word whenever either side fits).
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     if (query_length <= 64) return levenshtein_myers_word(query, query_length, target, target_length, cutoff);
     return levenshtein_blocks_bytes(query, query_length, target, target_length, cutoff);
 }

@@ -7,11 +7,14 @@
 // starts with every vertical delta +1: both overestimate the true cells,
 // never underestimate them. So every computed cell is at least the true
 // distance, and is exact along any alignment of cost at most k (its cells all
-// lie in the band). Hence the last cell is the distance when it is at most k,
-// and above k otherwise: the result min(distance, k + 1) is the cutoff rule's.
+// lie in the band). Words are also dropped by their values when no cell of
+// theirs can lie on such an alignment (see banded_blocks), which keeps both
+// properties. Hence the last cell is the distance when it is at most k, and
+// above k otherwise: the result min(distance, k + 1) is the cutoff rule's.
 #include "metrics/levenshtein_banded.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "metrics/block_patterns.h"
@@ -29,6 +32,11 @@ using detail::column_step;
 using detail::exceeds_cutoff;
 using detail::word_step;
 
+// The low m mod 64 bits: the query's rows in its top word.
+inline std::uint64_t vp_top_mask(std::size_t query_length) {
+    return (std::uint64_t{1} << (query_length % 64)) - 1;
+}
+
 // The whole matrix for a query of exactly W words (W small), its vectors
 // held in registers.
 template <std::size_t W, class Patterns>
@@ -40,6 +48,25 @@ std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size
         vn[w] = 0;
     }
     if (query_length % 64 != 0) vp[W - 1] = (std::uint64_t{1} << (query_length % 64)) - 1;
+    if (cutoff == -1) {
+        // Without a cutoff the score is read once, at the end: the last
+        // column's vertical deltas sum to D(m, n) - n.
+        for (std::size_t j = 0; j < target_length; ++j) {
+            const std::uint64_t* p = patterns.acquire(j);
+            unsigned char carry = 0;
+            std::uint64_t hp_in = 1, hn_in = 0;
+            for (std::size_t w = 0; w < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+            patterns.release(j);
+        }
+        std::uint64_t score = target_length;
+        const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : vp_top_mask(query_length);
+        for (std::size_t w = 0; w < W; ++w) {
+            const std::uint64_t mask = w + 1 == W ? top_mask : ~std::uint64_t{0};
+            score += static_cast<std::uint64_t>(metrics::popcount64(vp[w] & mask));
+            score -= static_cast<std::uint64_t>(metrics::popcount64(vn[w] & mask));
+        }
+        return score;
+    }
     const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
     std::uint64_t score = query_length;
     for (std::size_t j = 0; j < target_length; ++j) {
@@ -92,26 +119,45 @@ bool band_fits(std::size_t query_length, std::size_t target_length, std::uint64_
 }
 
 // min(distance, k + 1); query and target non-empty.
+//
+// Besides the diagonal band, the stepped words follow the cell values
+// (Ukkonen's cut): a word whose every cell c satisfies c + |d + j - i| > k
+// (the rest of any alignment from row i costs at least that) is dropped, at
+// the bottom after every column and at the top every few columns; a word
+// below is (re)opened only while a path of cost at most k could enter it.
+// Dropped words keep nothing: a reopened word starts with vertical deltas
+// +1 under the bottom cell above it, an overestimate as for new words.
+// `reached` receives the number of columns stepped before the run gave up.
 template <class Patterns>
 std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::size_t target_length,
-                            std::uint64_t k) {
+                            std::uint64_t k, std::size_t& reached) {
+    reached = 0;
     // The length gap alone costs more than k.
     if (!band_fits(query_length, target_length, k)) return k + 1;
     const Band band = band_of(query_length, target_length, k);
     const auto m = static_cast<std::int64_t>(query_length);
     const auto d = m - static_cast<std::int64_t>(target_length);
+    const auto bound = static_cast<std::int64_t>(k);
     const std::size_t words = patterns.words();
     const std::uint64_t top_last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
     // Query bits of each block: all 64 but in the top word.
     const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : top_last_bit * 2 - 1;
     std::vector<std::uint64_t> vp(words), vn(words);
     auto bottom = [&](std::size_t b) { return std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m); };
+    auto top_row = [](std::size_t b) { return 64 * static_cast<std::int64_t>(b) + 1; };
+    // Vertical sum of a block's deltas: its bottom cell minus the cell above it.
+    auto rise = [&](std::size_t b) {
+        const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
+        return static_cast<std::int64_t>(metrics::popcount64(vp[b] & mask)) -
+               static_cast<std::int64_t>(metrics::popcount64(vn[b] & mask));
+    };
     auto block_of = metrics::block_of_row;
     std::size_t first = 0;
     std::size_t last = 0;
-    // The cell of the last block's bottom row in the current column; a block
-    // opens below it with all vertical deltas +1.
+    // The cells of the current column at the last block's bottom row and at
+    // the row just above the first block.
     std::int64_t score = 0;
+    std::int64_t above = 0;
     auto open_block = [&](std::size_t b) {
         const std::int64_t rows = bottom(b) - 64 * static_cast<std::int64_t>(b);
         vp[b] = rows == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << rows) - 1;
@@ -121,9 +167,24 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
     open_block(0);
     for (std::size_t j = 1; j <= target_length; ++j) {
         const auto col = static_cast<std::int64_t>(j);
+        const std::int64_t c = d + col;
+        // A path enters the block below in this column through the bottom
+        // cell of the previous column (diagonally, or down from this
+        // column's cell, which is at least that minus 1).
         const std::size_t want_last = block_of(std::min(m, col + band.hi));
-        while (last < want_last) open_block(++last);
-        if (col + band.lo > 1) first = std::max(first, block_of(col + band.lo));
+        while (last < want_last) {
+            const std::int64_t entry = bottom(last) + 1;
+            if (score + (c > entry ? c - entry : entry - c) > bound) break;
+            open_block(++last);
+        }
+        if (col + band.lo > 1) {
+            const std::size_t want_first = block_of(col + band.lo);
+            if (want_first > last) {
+                reached = j;
+                return k + 1;
+            }
+            for (; first < want_first; ++first) above += rise(first);
+        }
         const std::uint64_t* p = patterns.acquire(j - 1);
         unsigned char carry = 0;
         std::uint64_t hp_in = 1, hn_in = 0;
@@ -131,47 +192,68 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         const std::uint64_t bit = last + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
         score += word_step(p[last], vp[last], vn[last], carry, hp_in, hn_in, bit);
         patterns.release(j - 1);
-        if ((j & 7) == 0) {
-            // Stop once no cell of the band can lie on an alignment of cost
-            // at most k: a cell in block b is at least its bottom cell minus
-            // the rows between, and from row i the rest costs at least
-            // |d + j - i|. Bottom cells come from the last one through the
-            // vertical deltas of the blocks below it.
-            const std::int64_t c = d + col;
-            std::int64_t best = INT64_MAX;
-            std::int64_t cell = score;
-            for (std::size_t b = last + 1; b-- > first;) {
-                const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
-                best = std::min(best, cell - bottom(b) + metrics::least_detour(top, c));
-                const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
-                cell -= metrics::popcount64(vp[b] & mask) - metrics::popcount64(vn[b] & mask);
+        // The row above the first block grows by one per column.
+        ++above;
+        // A block's cells are at least its bottom cell minus the rows between.
+        while (score - bottom(last) + metrics::least_detour(top_row(last), c) > bound) {
+            if (last == first) {
+                reached = j;
+                return k + 1;
             }
-            if (best > static_cast<std::int64_t>(k)) return k + 1;
+            score -= rise(last--);
+        }
+        if ((j & 7) == 0) {
+            while (first < last) {
+                const std::int64_t cell = above + rise(first);
+                if (cell - bottom(first) + metrics::least_detour(top_row(first), c) <= bound) break;
+                above = cell;
+                ++first;
+            }
         }
     }
+    reached = target_length;
+    if (last + 1 != words) return k + 1;
     const auto result = static_cast<std::uint64_t>(score);
     return result <= k ? result : k + 1;
 }
 
-// Route of a non-empty pair: a non-negative cutoff takes the band when it is
-// narrower than the query; no cutoff tries bands of growing bounds (each run
-// stops early once its bound is exceeded) while a band costs at most half
-// the full matrix; any other cutoff runs the full loop.
+// The bound of the next band run after one of bound k gave up at column
+// `reached` of n: the distance extrapolated from the columns stepped (the
+// pair diverging at an even rate) with a margin, at least doubling k.
+// Without a cutoff it grows k at most eightfold, so a pair that diverges
+// early and then agrees still ends on a band within a small factor of its
+// distance; under a cutoff the run at the cutoff bounds the cost anyway.
+inline std::uint64_t next_bound(std::uint64_t k, std::size_t reached, std::size_t n, std::uint64_t limit) {
+    const double rate = static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(reached, 1));
+    const double guess = 1.25 * rate * static_cast<double>(n) + 64;
+    const double lo = 2.0 * static_cast<double>(k);
+    const double hi = limit == ~std::uint64_t{0} ? 8.0 * static_cast<double>(k) : static_cast<double>(limit);
+    return static_cast<std::uint64_t>(std::min(hi, std::max(lo, guess)));
+}
+
+// Route of a non-empty pair: runs over bands of growing bounds, starting one
+// word past the length gap (each run stops early once its bound is
+// exceeded), while a band costs at most half the full matrix; a cutoff caps
+// every bound and a run at the cutoff decides the result (it takes the band
+// whenever the band is narrower than the query). Past that, the full loop.
 template <class Patterns>
 std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::int64_t cutoff) {
     const std::size_t words = patterns.words();
-    if (cutoff >= 0) {
-        const auto k = static_cast<std::uint64_t>(cutoff);
-        if (!band_fits(query_length, target_length, k)) return k + 1;
-        if (band_words(band_of(query_length, target_length, k)) < words)
-            return banded_blocks(patterns, query_length, target_length, k);
-        return full_blocks(patterns, query_length, target_length, cutoff);
-    }
-    if (cutoff == -1) {
-        for (std::uint64_t k = metrics::first_doubling_bound(query_length, target_length, words);
-             metrics::worth_a_band(query_length, target_length, k, words); k *= 2) {
-            const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k);
-            if (r <= k) return r;
+    if (cutoff >= 0 || cutoff == -1) {
+        const std::uint64_t limit = cutoff >= 0 ? static_cast<std::uint64_t>(cutoff) : ~std::uint64_t{0};
+        if (!band_fits(query_length, target_length, limit)) return limit + 1;
+        std::uint64_t k = std::min(limit, metrics::first_doubling_bound(query_length, target_length, words));
+        for (;;) {
+            if (k < limit && !metrics::worth_a_band(query_length, target_length, k, words)) {
+                // Growing runs no longer pay; a cutoff still gets its band.
+                if (cutoff < 0) break;
+                k = limit;
+            }
+            if (k == limit && band_words(band_of(query_length, target_length, k)) >= words) break;
+            std::size_t reached = 0;
+            const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k, reached);
+            if (r <= k || k == limit) return r;
+            k = std::min(limit, next_bound(k, reached, target_length, limit));
         }
     }
     return full_blocks(patterns, query_length, target_length, cutoff);
@@ -182,6 +264,13 @@ std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* t
                             std::int64_t cutoff) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    metrics::strip_common_affixes(query, query_length, target, target_length);
+    if (query_length == 0 || target_length == 0) return detail::capped_rest(query_length + target_length, cutoff);
+    // Symmetric distance: the shorter side is the pattern.
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     metrics::TokenPatterns<T> patterns(query, query_length, target, target_length);
     return route(patterns, query_length, target_length, cutoff);
 }
@@ -190,6 +279,13 @@ std::uint64_t blocks_tokens(const T* query, std::size_t query_length, const T* t
 
 std::uint64_t levenshtein_blocks_bytes(const std::uint8_t* query, std::size_t query_length,
                                        const std::uint8_t* target, std::size_t target_length, std::int64_t cutoff) {
+    if (query_length == 0) return target_length;
+    if (target_length == 0) return query_length;
+    std::uint64_t result = 0;
+    if (metrics::with_stack_columns(query, query_length, target, [&](auto& patterns) {
+            result = route(patterns, query_length, target_length, cutoff);
+        }))
+        return result;
     return levenshtein_blocks_bytes(metrics::ByteTable(query, query_length), query_length, target, target_length,
                                     cutoff);
 }

@@ -1,7 +1,9 @@
 // Levenshtein block kernels for queries above one word and for wide tokens:
 // the full multi-word Myers/Hyyro loop, the banded loop that computes only
-// the words a cutoff leaves reachable, and band doubling for long similar
-// pairs without a cutoff. Results follow the cutoff rule of levenshtein.h.
+// the words a bound leaves reachable, and runs over bands of growing bounds
+// (capped by a cutoff) for long similar pairs. Either side may be the longer
+// one: the distance is symmetric. Results follow the cutoff rule of
+// levenshtein.h.
 #pragma once
 
 #include <cstddef>

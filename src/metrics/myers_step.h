@@ -18,12 +18,19 @@ inline bool exceeds_cutoff(std::int64_t cutoff, std::size_t remaining, std::uint
 
 inline std::uint64_t capped(std::int64_t cutoff) noexcept { return static_cast<std::uint64_t>(cutoff) + 1; }
 
-// One word of a column step. `carry`, `hp_in` and `hn_in` come from the word
-// below (0, 1, 0 at the top boundary, where the row above grows by one per
-// column) and are left for the word above; returns the horizontal delta of
-// the bit `last_bit` (+1, -1 or 0).
-inline int word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, unsigned char& carry,
-                     std::uint64_t& hp_in, std::uint64_t& hn_in, std::uint64_t last_bit) noexcept {
+// min(distance, cutoff + 1) of a known distance of two non-empty sides.
+inline std::uint64_t capped_rest(std::uint64_t distance, std::int64_t cutoff) noexcept {
+    return cutoff >= 0 && distance > static_cast<std::uint64_t>(cutoff) ? capped(cutoff) : distance;
+}
+
+// One word of a column step (always inlined: called out of line, its in-out
+// arguments went through memory). `carry`, `hp_in` and `hn_in` come from the
+// word below (0, 1, 0 at the top boundary, where the row above grows by one
+// per column) and are left for the word above; returns the horizontal delta
+// of the bit `last_bit` (+1, -1 or 0).
+[[gnu::always_inline]] inline int word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word,
+                                            unsigned char& carry, std::uint64_t& hp_in, std::uint64_t& hn_in,
+                                            std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
     std::uint64_t sum;

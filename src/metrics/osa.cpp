@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "metrics/block_patterns.h"
@@ -23,8 +24,6 @@ std::uint64_t osa_word(const WordPatterns<T>& patterns, std::size_t query_length
     std::uint64_t vn = 0;
     std::uint64_t d0_prev = 0;
     std::uint64_t p_prev = 0;
-    std::uint64_t score = query_length;
-    const std::uint64_t last_bit = std::uint64_t{1} << (query_length - 1);
     for (std::size_t j = 0; j < target_length; ++j) {
         const std::uint64_t p = patterns.get(target[j]);
         // Transposition: the previous and current target symbols match the
@@ -33,18 +32,17 @@ std::uint64_t osa_word(const WordPatterns<T>& patterns, std::size_t query_length
         const std::uint64_t d0 = (((p & vp) + vp) ^ vp) | p | vn | tr;
         const std::uint64_t hp = vn | ~(d0 | vp);
         const std::uint64_t hn = d0 & vp;
-        if (hp & last_bit) {
-            ++score;
-        } else if (hn & last_bit) {
-            --score;
-        }
         const std::uint64_t hps = (hp << 1) | 1;
         vp = (hn << 1) | ~(d0 | hps);
         vn = hps & d0;
         d0_prev = d0;
         p_prev = p;
     }
-    return score;
+    // The score is read once, at the end: the last column's vertical deltas
+    // sum to D(m, n) - n.
+    const std::uint64_t mask = query_length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << query_length) - 1;
+    return target_length + static_cast<std::uint64_t>(popcount64(vp & mask)) -
+           static_cast<std::uint64_t>(popcount64(vn & mask));
 }
 
 // What ripples from one word of a column step to the word above: the sum's
@@ -59,8 +57,9 @@ struct Ripple {
 // One word of an OSA column step on the pattern word `p`; the word's VP, VN,
 // previous D0 and previous pattern are updated in place. Returns the
 // horizontal delta at `last_bit` (+1, -1 or 0).
-inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word, std::uint64_t& d0_word,
-                         std::uint64_t& p_word, Ripple& in, std::uint64_t last_bit) noexcept {
+[[gnu::always_inline]] inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word,
+                                                std::uint64_t& d0_word, std::uint64_t& p_word, Ripple& in,
+                                                std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
     const std::uint64_t x = p | vn;
     std::uint64_t sum;
@@ -98,15 +97,18 @@ std::uint64_t osa_fixed(Patterns& patterns, std::size_t query_length, std::size_
         vn[w] = d0[w] = pp[w] = 0;
     }
     vp[W - 1] = top_vp(query_length);
-    const std::uint64_t last_bit = std::uint64_t{1} << ((query_length - 1) % 64);
-    std::uint64_t score = query_length;
     for (std::size_t j = 0; j < target_length; ++j) {
         const std::uint64_t* p = patterns.acquire(j);
         Ripple in;
-        for (std::size_t w = 0; w + 1 < W; ++w) osa_word_step(p[w], vp[w], vn[w], d0[w], pp[w], in, 0);
-        score += static_cast<std::uint64_t>(static_cast<std::int64_t>(
-            osa_word_step(p[W - 1], vp[W - 1], vn[W - 1], d0[W - 1], pp[W - 1], in, last_bit)));
+        for (std::size_t w = 0; w < W; ++w) osa_word_step(p[w], vp[w], vn[w], d0[w], pp[w], in, 0);
         patterns.release(j);
+    }
+    // The last column's vertical deltas sum to D(m, n) - n.
+    std::uint64_t score = target_length;
+    for (std::size_t w = 0; w < W; ++w) {
+        const std::uint64_t mask = w + 1 == W ? top_vp(query_length) : ~std::uint64_t{0};
+        score += static_cast<std::uint64_t>(popcount64(vp[w] & mask));
+        score -= static_cast<std::uint64_t>(popcount64(vn[w] & mask));
     }
     return score;
 }
@@ -236,9 +238,21 @@ template <class T>
 std::uint64_t osa_distance(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
+    strip_common_affixes(query, query_length, target, target_length);
+    if (query_length == 0 || target_length == 0) return query_length + target_length;
+    // Symmetric distance (every edit has its inverse at the same cost): the
+    // shorter side makes the fewer pattern words.
+    if (target_length < query_length) {
+        std::swap(query, target);
+        std::swap(query_length, target_length);
+    }
     if (query_length <= 64)
         return osa_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
     if constexpr (sizeof(T) == 1) {
+        std::uint64_t result = 0;
+        if (with_stack_columns(query, query_length, target,
+                               [&](auto& patterns) { result = osa_route(patterns, query_length, target_length); }))
+            return result;
         return osa_blocks_bytes(ByteTable(query, query_length), target, target_length);
     } else {
         TokenPatterns<T> patterns(query, query_length, target, target_length);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace quendril::metrics {
@@ -13,6 +14,38 @@ inline unsigned char add_with_carry(unsigned char carry, std::uint64_t a, std::u
                                     std::uint64_t& sum) noexcept {
     asm("addb $0xff, %1\n\tadcq %2, %0\n\tsetc %1" : "+r"(a), "+q"(carry) : "r"(b) : "cc");
     sum = a;
+    return carry;
+}
+
+// s[0..N) += u[0..N) as one multi-word number (N <= 4), with a carry in and
+// out: one ADC chain in the flags. Word by word, each carry took a round trip
+// through a register (three dependent instructions per word).
+template <std::size_t N>
+[[gnu::always_inline]] inline unsigned char add_words(unsigned char carry, std::uint64_t* s,
+                                                      const std::uint64_t* u) noexcept {
+    static_assert(N >= 1 && N <= 4);
+    if constexpr (N == 1) {
+        asm("addb $0xff, %[c]\n\tadcq %[u0], %[s0]\n\tsetc %[c]"
+            : [s0] "+r"(s[0]), [c] "+q"(carry)
+            : [u0] "r"(u[0])
+            : "cc");
+    } else if constexpr (N == 2) {
+        asm("addb $0xff, %[c]\n\tadcq %[u0], %[s0]\n\tadcq %[u1], %[s1]\n\tsetc %[c]"
+            : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [c] "+q"(carry)
+            : [u0] "r"(u[0]), [u1] "r"(u[1])
+            : "cc");
+    } else if constexpr (N == 3) {
+        asm("addb $0xff, %[c]\n\tadcq %[u0], %[s0]\n\tadcq %[u1], %[s1]\n\tadcq %[u2], %[s2]\n\tsetc %[c]"
+            : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [s2] "+r"(s[2]), [c] "+q"(carry)
+            : [u0] "r"(u[0]), [u1] "r"(u[1]), [u2] "r"(u[2])
+            : "cc");
+    } else {
+        asm("addb $0xff, %[c]\n\tadcq %[u0], %[s0]\n\tadcq %[u1], %[s1]\n\tadcq %[u2], %[s2]\n\t"
+            "adcq %[u3], %[s3]\n\tsetc %[c]"
+            : [s0] "+r"(s[0]), [s1] "+r"(s[1]), [s2] "+r"(s[2]), [s3] "+r"(s[3]), [c] "+q"(carry)
+            : [u0] "r"(u[0]), [u1] "r"(u[1]), [u2] "r"(u[2]), [u3] "r"(u[3])
+            : "cc");
+    }
     return carry;
 }
 
