@@ -202,15 +202,17 @@ AlignmentPath affine_striped(bool local, const AlignmentPair& p, std::int64_t ma
     }
 }
 
+// The alignment of the path-info road with its sides rendered, so that a
+// path and its path-info are one alignment even where the band's end cell
+// differs from the full matrix's.
 AlignmentResult affine_path(bool local, nb::handle query, nb::handle target, std::int64_t match,
                             std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                             std::int32_t width) {
     HeldTokenPair tokens{prepare_token_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
-    HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
-    const AlignmentPath path = by_lane_width(held.pair, "unsupported affine striped traceback width", [&](auto cell) {
-        return affine_striped<typename decltype(cell)::type>(local, held.pair, match, mismatch, gap_open, gap_extend);
-    });
-    return traceback::build_alignment_result(tokens.pair, path);
+    const AffineRequestResult r = affine_request(local, query, target, match, mismatch, gap_open, gap_extend, width);
+    traceback::AlignmentSpan span{r.score, r.trace.query_start, r.trace.query_end, r.trace.target_start,
+                                  r.trace.target_end, traceback::expand_cigar(r.trace.cigar.data(), r.trace.cigar.size())};
+    return traceback::fill_aligned_sides(tokens.pair, span);
 }
 
 }  // namespace
@@ -228,12 +230,35 @@ traceback::TracebackCigar nw_affine_traceback_by_width(const AlignmentPair& pair
 
 std::string prepared_affine_cigar_sw(const profile_traceback::PreparedAffineCigar& prepared) {
     profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::local);
+    // Equal open and extend scores take the linear engines of the one-shot
+    // CIGAR, whose ties differ from the affine walk's.
+    if (prepared.gap_open == prepared.gap_extend) {
+        const AlignmentPair& pair = prepared.pair;
+        const std::int64_t gap = prepared.gap_open;
+        if (gap > 0) {
+            return std::move(by_lane_width(pair, kProfileWidth, [&](auto cell) {
+                return sw_ops<typename decltype(cell)::type>(pair, prepared.match, prepared.mismatch, gap);
+            }).cigar);
+        }
+        if (backend_portable_alignment()) return sw_linear_cigar_cells(pair, prepared.match, prepared.mismatch, gap);
+        return sw_linear_cigar_string(pair, prepared.match, prepared.mismatch, gap);
+    }
     return sw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
                                         prepared.gap_extend, prepared.score)
         .cigar;
 }
 std::string prepared_affine_cigar_nw(const profile_traceback::PreparedAffineCigar& prepared) {
     profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::global);
+    if (prepared.gap_open == prepared.gap_extend) {
+        const AlignmentPair& pair = prepared.pair;
+        const std::int64_t gap = prepared.gap_open;
+        if (gap > 0) {
+            return std::move(by_lane_width(pair, kProfileWidth, [&](auto cell) {
+                return nw_ops<typename decltype(cell)::type>(pair, prepared.match, prepared.mismatch, gap);
+            }).cigar);
+        }
+        return linear_space::nw_linear_cigar_of_pair(pair, prepared.match, prepared.mismatch, gap);
+    }
     return nw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
                                         prepared.gap_extend, prepared.score)
         .cigar;

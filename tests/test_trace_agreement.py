@@ -1,0 +1,145 @@
+"""One alignment per request, whatever the road: a path and its path-info
+trace the same cells, a prepared CIGAR reads as its one-shot twin, and
+scores at the edge of the 64-bit range are exact (the sanitizer script runs
+this file to catch any wrapped intermediate)."""
+import re
+
+import numpy as np
+import pytest
+
+from reference.align import make_input, random_pair
+from reference.traceback import affine_trace, rescore
+
+NAMES = {True: "smith_waterman", False: "needleman_wunsch"}
+
+
+def kw(match, mismatch, gap_open, gap_extend, width=None):
+    return dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open, gap_extend_score=gap_extend,
+                width=width)
+
+
+def expand(cigar):
+    return "".join(int(n) * op for n, op in re.findall(r"(\d+)(\D)", cigar))
+
+
+def same_alignment(path, info):
+    assert (path.score, path.query_start, path.query_end, path.target_start, path.target_end) == (
+        info.score, info.query_start, info.query_end, info.target_start, info.target_end)
+    assert path.operations == info.operations
+
+
+MIXED = (2.5, 2.5, "x", 1, 2, 1, 1, 1, 1, 2.5, None, (3,), "x", None, None)
+MIXED_TARGET = ("x", (3,), "x", 1, None, "x", 2, 2.5)
+REPEAT = "AGGGCGGGTATGTAGACACTT"
+
+
+@pytest.mark.parametrize("local, query, target, scores, expected", [
+    # A vertical gap that ties a horizontal one only in a correction pass,
+    # and a tie that an equal later F must not turn into a gap opening.
+    (True, MIXED, MIXED_TARGET, (3, 0, 0, 1), (21, 0, 14, 1, 8, "D" * 11 + "==I=III")),
+    (False, REPEAT, REPEAT, (1, -1, -1, 1), (38, 0, 21, 0, 21, "I" * 21 + "D" * 21)),
+    # Scores whose bound just fits 64 bits.
+    (False, "G", "AC", (1537228672809129301, -3074457345618258601, -2202482317289405457, -1537228672809129301),
+     (-5276939662907664058, 0, 1, 0, 2, "IX")),
+    (False, "", "CCGC", (2, -1, -(2 ** 61) + 1, -(2 ** 61) + 1), (4 * (-(2 ** 61) + 1), 0, 0, 0, 4, "IIII")),
+    (False, "CCGC", "", (2, -1, -(2 ** 61) + 1, -(2 ** 61) + 1), (4 * (-(2 ** 61) + 1), 0, 4, 0, 0, "DDDD")),
+])
+def test_reproductions(module, local, query, target, scores, expected):
+    name = NAMES[local]
+    args = kw(*scores)
+    path = getattr(module, f"{name}_path")(query, target, **args)
+    info = getattr(module, f"{name}_path_info")(query, target, **args)
+    assert (path.score, path.query_start, path.query_end, path.target_start, path.target_end,
+            path.operations) == expected
+    same_alignment(path, info)
+    assert getattr(module, f"{name}_cigar")(query, target, **args) == info.cigar
+
+
+@pytest.mark.parametrize("local, query, target, scores, expected", [
+    (False, "A", "AAC", (2, -1, -1, -1), "1I1=1I"),
+    (True, "ACGTTACG", "ACGACG", (2, -1, -2, -2), None),
+    (True, "AAB", "ABA", (1, -1, 1, 1), None),
+    (False, "ABBA", "BA", (1, -1, 1, 1), None),
+])
+def test_prepared_cigar_reads_as_the_one_shot(module, local, query, target, scores, expected):
+    name = NAMES[local]
+    args = kw(*scores)
+    one_shot = getattr(module, f"{name}_cigar")(query, target, **args)
+    prepared = getattr(module, f"_prepare_{name}_affine_cigar")(query, target, **args)
+    assert getattr(module, f"_{name}_affine_cigar_prepared")(prepared) == one_shot
+    if expected is not None:
+        assert one_shot == expected
+
+
+# (match, mismatch, gap_open, gap_extend): equal gaps of each sign, and
+# affine pairs with a positive extension or opening.
+PREPARED_SCORES = [(2, -1, -1, -1), (1, -1, -2, -2), (2, 0, 0, 0), (1, -1, 1, 1), (2, -1, -3, -1), (1, -1, -1, 1)]
+
+
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_prepared_cigar_equals_the_one_shot_on_random_pairs(module, local):
+    name = NAMES[local]
+    prepare = getattr(module, f"_prepare_{name}_affine_cigar")
+    read = getattr(module, f"_{name}_affine_cigar_prepared")
+    one_shot = getattr(module, f"{name}_cigar")
+    rng = np.random.default_rng(61 + local)
+    for _ in range(150):
+        query, target = random_pair("str1", rng, int(rng.integers(0, 9)), int(rng.integers(0, 9)), 3)
+        args = kw(*PREPARED_SCORES[int(rng.integers(len(PREPARED_SCORES)))])
+        assert read(prepare(query, target, **args)) == one_shot(query, target, **args), (query, target, args)
+
+
+# Positive extensions (where the correction passes tie most), positive
+# openings and the usual dear openings; lengths across several segments.
+PATH_SCORES = [(3, 0, 0, 1), (1, -1, -1, 1), (2, -1, -2, 1), (2, -1, 1, 0), (2, -1, 3, 2), (2, -1, -3, -1),
+               (1, -1, -4, -1)]
+
+
+@pytest.mark.parametrize("width", [None, 16, 64])
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_path_and_path_info_are_one_alignment(module, local, width):
+    name = NAMES[local]
+    path_of = getattr(module, f"{name}_path")
+    info_of = getattr(module, f"{name}_path_info")
+    rng = np.random.default_rng(31 + local + (width or 0))
+    for _ in range(60):
+        scores = PATH_SCORES[int(rng.integers(len(PATH_SCORES)))]
+        query, target = random_pair("str1", rng, int(rng.integers(1, 40)), int(rng.integers(1, 40)), 3,
+                                    similar=bool(rng.integers(2)))
+        args = kw(*scores, width=width)
+        path, info = path_of(query, target, **args), info_of(query, target, **args)
+        same_alignment(path, info)
+        assert rescore(query, target, path.query_start, path.target_start, path.operations, *scores, local) == (
+            path.score, path.query_end, path.target_end)
+
+
+def extreme_scores(rng, length):
+    """Four scores whose largest magnitude times `length` lies just below 2^63."""
+    top = (2 ** 63 - 1) // length
+    return tuple(int(v) for v in (rng.integers(top // 2, top) * rng.choice([-1, 1]) for _ in range(4)))
+
+
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_scores_at_the_64_bit_edge_are_exact(module, local):
+    name = NAMES[local]
+    rng = np.random.default_rng(7 + local)
+    for _ in range(40):
+        len_q, len_t = int(rng.integers(0, 6)), int(rng.integers(0, 6))
+        if len_q + len_t == 0:
+            continue
+        match, mismatch, gap_open, gap_extend = extreme_scores(rng, len_q + len_t)
+        query = make_input("str1", [str(v) for v in rng.integers(0, 3, len_q)])
+        target = make_input("str1", [str(v) for v in rng.integers(0, 3, len_t)])
+        for gaps in ((gap_open, gap_extend), (gap_open, gap_open)):
+            scores = (match, mismatch) + gaps
+            args = kw(*scores)
+            expected = affine_trace(query, target, *scores, local)[0]
+            path = getattr(module, f"{name}_path")(query, target, **args)
+            info = getattr(module, f"{name}_path_info")(query, target, **args)
+            assert path.score == info.score == expected, (query, target, scores)
+            same_alignment(path, info)
+            cigar = getattr(module, f"{name}_cigar")(query, target, **args)
+            if local:
+                assert cigar == info.cigar
+            else:
+                assert rescore(query, target, 0, 0, expand(cigar), *scores, False) == (expected, len_q, len_t)
