@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 from reference.align import make_input, random_pair
-from reference.traceback import affine_trace, rescore
+from reference.traceback import affine_trace, linear_path, rescore
 
 NAMES = {True: "smith_waterman", False: "needleman_wunsch"}
 
@@ -143,3 +143,29 @@ def test_scores_at_the_64_bit_edge_are_exact(module, local):
                 assert cigar == info.cigar
             else:
                 assert rescore(query, target, 0, 0, expand(cigar), *scores, False) == (expected, len_q, len_t)
+
+
+# (match, mismatch, gap): dear, cheap, zero and positive gaps; the small
+# alphabets below make ties common.
+LINEAR_SCORES = [(2, -1, -1), (1, -1, -2), (3, -2, 0), (2, -1, 1), (1, 0, -1)]
+
+
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+def test_global_linear_engines_match_the_plain_traceback(module, width):
+    """Lengths around the lane counts put gaps across lane and segment
+    borders; every text equals the row-by-row traceback's."""
+    rng = np.random.default_rng(width)
+    for _ in range(40):
+        match, mismatch, gap = LINEAR_SCORES[int(rng.integers(len(LINEAR_SCORES)))]
+        len_q = int(rng.choice([1, 3, 4, 5, 8, 9, 15, 16, 17, 31, 32, 33, 40]))
+        len_t = int(rng.integers(1, 40)) if width == 8 else int(rng.integers(1, 90))
+        if (len_q + len_t) * max(abs(match), abs(mismatch), abs(gap)) > 127 and width == 8:
+            continue
+        query, target = random_pair("str1", rng, len_q, len_t, int(rng.integers(1, 4)), similar=bool(rng.integers(2)))
+        expected = linear_path(query, target, match, mismatch, gap, local=False)
+        args = dict(match_score=match, mismatch_score=mismatch, gap_score=gap, width=width)
+        info = module.needleman_wunsch_path_info(query, target, **args)
+        path = module.needleman_wunsch_path(query, target, **args)
+        assert (info.score, info.operations) == (expected[0], expected[5]), (query, target, match, mismatch, gap)
+        assert path.operations == expected[5]
+        assert module.needleman_wunsch_cigar(query, target, **args) == info.cigar

@@ -11,6 +11,7 @@
 #include "align/traceback/alignment_record.h"
 #include "align/traceback/cigar.h"
 #include "align/traceback/full_matrix_linear.h"
+#include "align/traceback/linear_striped.h"
 #include "align/traceback/sw_score_first.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
@@ -302,6 +303,16 @@ AlignmentPath profile_traceback_sw_path(nb::handle query, nb::handle target, std
 AlignmentPath profile_traceback_nw_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                              std::int64_t mismatch, std::int64_t gap, std::int32_t width) {
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap, gap, width)};
+    const std::uint64_t len_q = held.pair.query_tokens.size();
+    const std::uint64_t len_t = held.pair.target_tokens.size();
+    if (len_q != 0 && len_t != 0) {
+        // The same alignment as the row-by-row engine, a vector of query
+        // positions at a time.
+        const traceback::LinearStripedAlignment a =
+            traceback::nw_linear_striped_alignment(held.pair, match, mismatch, gap);
+        return traceback::make_alignment_record(a.score, 0, len_q, 0, len_t, a.operations.data(),
+                                                a.operations.size());
+    }
     return by_lane_width(held.pair, kProfileWidth, [&](auto cell) {
         return nw_ops<typename decltype(cell)::type>(held.pair, match, mismatch, gap);
     });

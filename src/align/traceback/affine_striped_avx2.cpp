@@ -1,6 +1,8 @@
-// AVX2 instances of the striped affine fill with trace bytes.
+// AVX2 instances of the striped fills with trace bytes, affine and global
+// linear.
 #include "backend_avx2/backend_avx2.h"
 #include "align/traceback/affine_striped_fill.h"
+#include "align/traceback/linear_striped_fill.h"
 
 namespace quendril::traceback {
 
@@ -43,6 +45,11 @@ struct NarrowBytes<std::int64_t> {
 template <class T, bool Local>
 AffineStripedEnd run(const AffineStripedFill<T>& in) {
     return affine_striped::fill<Avx2Ops<T>, NarrowBytes<T>, Local>(in);
+}
+
+template <class T>
+std::int64_t run_linear(const LinearStripedFill<T>& in) {
+    return linear_striped::nw_fill<Avx2Ops<T>, NarrowBytes<T>>(in);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Portable SWAR instances of the striped affine fill with trace bytes.
+// Portable SWAR instances of the striped fills with trace bytes, affine and
+// global linear.
 #include "align/traceback/affine_striped_fill.h"
+#include "align/traceback/linear_striped_fill.h"
 #include "backend_swar/swar_ops.h"
 
 namespace quendril::traceback {
@@ -22,6 +24,11 @@ struct NarrowBytes {
 template <class T, bool Local>
 AffineStripedEnd run(const AffineStripedFill<T>& in) {
     return affine_striped::fill<SwarOps<T>, NarrowBytes<T>, Local>(in);
+}
+
+template <class T>
+std::int64_t run_linear(const LinearStripedFill<T>& in) {
+    return linear_striped::nw_fill<SwarOps<T>, NarrowBytes<T>>(in);
 }
 
 }  // namespace
