@@ -9,6 +9,7 @@
 #include "align/kernels/scalar_affine.h"
 #include "align/traceback/cigar.h"
 #include "align/traceback/matrix_size.h"
+#include "align/traceback/trace_buffer.h"
 
 namespace quendril::traceback {
 
@@ -135,8 +136,8 @@ template <class T, bool Local>
 TracebackCigar full_traceback(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                               std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend) {
     const std::uint64_t columns = len_t + 1;
-    std::unique_ptr<std::uint8_t[]> trace(new std::uint8_t[checked_matrix_cells(len_q, len_t)]);
-    std::uint8_t* tr = trace.get();
+    TraceBuffer trace(checked_matrix_cells(len_q, len_t));
+    std::uint8_t* tr = trace.data();
     AffineRows<T> rows(columns);
     tr[0] = 0;
     rows.h_prev[0] = 0;
@@ -235,8 +236,8 @@ std::optional<TracebackCigar> banded_traceback(const std::uint8_t* query, std::u
 
     const std::uint64_t columns = len_t + 1;
     // Only band cells and borders are written, and only they are read.
-    std::unique_ptr<std::uint8_t[]> trace(new std::uint8_t[checked_matrix_cells(len_q, len_t)]);
-    std::uint8_t* tr = trace.get();
+    TraceBuffer trace(checked_matrix_cells(len_q, len_t));
+    std::uint8_t* tr = trace.data();
     AffineRows<T> rows(columns);
     const std::uint64_t first_row_end = half < len_t ? half : len_t;
     rows.h_prev[0] = 0;

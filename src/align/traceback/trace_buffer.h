@@ -10,7 +10,7 @@
 namespace quendril::traceback {
 
 // Largest block a thread keeps between calls.
-inline constexpr std::uint64_t kKeptTraceBytes = std::uint64_t{1} << 25;
+inline constexpr std::uint64_t kKeptTraceBytes = std::uint64_t{1} << 26;
 
 // `bytes` uninitialised bytes for the life of the object. The thread's kept
 // block serves one object at a time; a second one, or a larger request,
