@@ -191,11 +191,13 @@ CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q
 
 // Rows start + 1 .. stop from the checkpoint of row start, with their trace
 // bytes; the byte of row r, column j lies at (r - start - 1) x columns + j.
+// Only columns 0 .. len_t are computed: a cell depends on none to its right,
+// and the walk, which enters the block at column len_t, never moves right.
 template <class T, bool Local>
 void recompute_block(const std::uint8_t* query, const std::uint8_t* target, std::uint64_t len_t,
                      const AffineScores<T>& s, const CheckpointPlan<T>& plan, std::uint64_t start, std::uint64_t stop,
                      std::vector<T> (&rows)[4], std::vector<AffineTraceByte>& trace) {
-    const std::size_t columns = static_cast<std::size_t>(plan.columns);
+    const std::size_t columns = static_cast<std::size_t>(len_t + 1);
     const std::size_t offset = static_cast<std::size_t>((start / plan.block_rows) * plan.columns);
     std::vector<T>& h_prev = rows[0];
     std::vector<T>& e_prev = rows[1];
@@ -260,7 +262,7 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
         }
         const std::uint64_t start = (i - 1) - ((i - 1) % plan.block_rows);
         const std::uint64_t stop = std::min(start + plan.block_rows, len_q);
-        recompute_block<T, Local>(query, target, len_t, s, plan, start, stop, rows, trace);
+        recompute_block<T, Local>(query, target, j, s, plan, start, stop, rows, trace);
         while (i > start && j > 0) {
             const AffineTraceByte b = trace[(i - start - 1) * plan.columns + j];
             if (state == WalkState::H) {
