@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 from reference.align import make_input, random_pair
+from reference.linear_space import affine_cigar
 from reference.traceback import affine_trace, linear_path, rescore
 
 NAMES = {True: "smith_waterman", False: "needleman_wunsch"}
@@ -169,3 +170,24 @@ def test_global_linear_engines_match_the_plain_traceback(module, width):
         assert (info.score, info.operations) == (expected[0], expected[5]), (query, target, match, mismatch, gap)
         assert path.operations == expected[5]
         assert module.needleman_wunsch_cigar(query, target, **args) == info.cigar
+
+
+@pytest.mark.parametrize("width", [8, 16, 32, 64])
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_checkpointed_cigars_match_the_plain_traceback(module, local, width):
+    """Rows past each lane count and each block of rows (16 to 128 rows a
+    block), few symbols for ties, and positive gaps."""
+    name = f"_{NAMES[local]}_affine_checkpointed_cigar"
+    rng = np.random.default_rng(100 + width + local)
+    scores_list = [(2, -1, -3, -1), (1, -1, -1, -1), (2, -2, -2, 0), (1, -1, 1, 0), (3, -1, -4, -2)]
+    for len_q in (1, 4, 5, 9, 16, 17, 31, 33, 65, 130):
+        for _ in range(2):
+            len_t = int(rng.integers(1, 45))
+            match, mismatch, gap_open, gap_extend = scores_list[int(rng.integers(len(scores_list)))]
+            if width == 8 and (len_q + len_t) * max(map(abs, (match, mismatch, gap_open, gap_extend))) > 127:
+                continue
+            query, target = random_pair("str1", rng, len_q, len_t, int(rng.integers(1, 4)),
+                                        similar=bool(rng.integers(2)))
+            kwargs = kw(match, mismatch, gap_open, gap_extend, width=width)
+            expected = affine_cigar(query, target, match, mismatch, gap_open, gap_extend, local=local)
+            assert getattr(module, name)(query, target, **kwargs) == expected, (query, target, kwargs)

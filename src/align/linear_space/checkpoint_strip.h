@@ -1,0 +1,111 @@
+// The strip sweep of the checkpointed engines: one template over an
+// operations policy and a byte-narrowing policy. Include only from the kernel
+// translation unit of one instruction set.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "align/linear_space/checkpoint_strip_kernels.h"
+
+namespace quendril::linear_space::checkpoint_strip {
+
+template <class Ops, class Narrow, bool Local>
+void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    constexpr std::uint64_t lanes = Ops::lanes;
+    const std::uint64_t n = in.n;
+    const Vec zero = Ops::zero();
+    const Vec ones = Ops::all_ones();
+    const Vec v_min = Ops::splat(std::numeric_limits<Lane>::min());
+    const Vec v_open = Ops::splat(in.gap_open);
+    const Vec v_extend = Ops::splat(in.gap_extend);
+    const Vec v_match = Ops::splat(in.match);
+    const Vec v_mismatch = Ops::splat(in.mismatch);
+    const Vec one = Ops::splat(1), two = Ops::splat(2), three = Ops::splat(3);
+    const Vec bit_e = Ops::splat(4), bit_f = Ops::splat(8);
+    alignas(32) Lane index_lanes[lanes];
+    alignas(32) Lane lane0_bits[lanes] = {};
+    for (std::uint64_t k = 0; k < lanes; ++k) index_lanes[k] = Lane(k);
+    lane0_bits[0] = Lane(-1);
+    const Vec lane_index = Ops::load(index_lanes);
+    const Vec lane0 = Ops::load(lane0_bits);
+    const Vec real = Ops::cmpgt(Ops::splat(Lane(in.rows)), lane_index);
+    const Vec query = Ops::load(in.query);
+
+    // H and F of each lane's previous cell, H of the sweep before that, E of
+    // the previous sweep. A lane not yet started holds H(row, 0) and no F.
+    Vec h1 = Ops::load(in.border);
+    Vec h2 = h1;
+    Vec e1 = v_min;
+    Vec f1 = v_min;
+    Vec best = zero;
+    Vec best_sweep = zero;
+    const std::uint64_t sweeps = n + in.rows - 1;
+    for (std::uint64_t s = 1; s <= sweeps; ++s) {
+        const std::uint64_t top = s < n ? s : n;  // lane 0 is done past column n; any value serves
+        const Vec up_h = Ops::select(lane0, Ops::splat(in.h_top[top]), Ops::shift_up_1(h1));
+        const Vec up_e = Ops::select(lane0, Ops::splat(in.e_top[top]), Ops::shift_up_1(e1));
+        const Vec diag_h = Ops::select(lane0, Ops::splat(in.h_top[top - 1]), Ops::shift_up_1(h2));
+        const Vec symbols = Ops::loadu(in.target_reversed + lanes + n - s);
+        const Vec score = Ops::select(Ops::cmpeq(query, symbols), v_match, v_mismatch);
+
+        // E from the cell above: extends on a tie, never from minus infinity.
+        const Vec up_open = Ops::add(up_h, v_open);
+        const Vec up_extend = Ops::add(up_e, v_extend);
+        const Vec extends_e =
+            Ops::bit_andnot(Ops::bit_or(Ops::cmpeq(up_e, v_min), Ops::cmpgt(up_open, up_extend)), ones);
+        const Vec e = Ops::select(extends_e, up_extend, up_open);
+        const Vec diagonal = Ops::add(diag_h, score);
+        const Vec take_e = Ops::cmpgt(e, diagonal);
+        const Vec m = Ops::select(take_e, e, diagonal);
+        // F from the cell to the left, likewise.
+        const Vec left_open = Ops::add(h1, v_open);
+        const Vec left_extend = Ops::add(f1, v_extend);
+        const Vec extends_f =
+            Ops::bit_andnot(Ops::bit_or(Ops::cmpeq(f1, v_min), Ops::cmpgt(left_open, left_extend)), ones);
+        const Vec f = Ops::select(extends_f, left_extend, left_open);
+        const Vec take_f = Ops::cmpgt(f, m);
+        Vec h = Ops::select(take_f, f, m);
+        Vec source = Ops::select(take_f, three, Ops::select(take_e, two, one));
+        if constexpr (Local) {
+            const Vec positive = Ops::cmpgt(h, zero);
+            h = Ops::bit_and(h, positive);
+            source = Ops::bit_and(source, positive);
+        }
+        if (in.trace != nullptr) {
+            const Vec byte = Ops::bit_or(source, Ops::bit_or(Ops::bit_and(extends_e, bit_e), Ops::bit_and(extends_f, bit_f)));
+            Narrow::store(in.trace + s * lanes, byte);
+        }
+        if (in.h_sweeps != nullptr) {
+            Ops::store(in.h_sweeps + s * lanes, h);
+            Ops::store(in.e_sweeps + s * lanes, e);
+        }
+        // Lanes k < s have started; lanes k < s - n are done.
+        const Vec started = Ops::cmpgt(Ops::splat(Lane(s < lanes ? s : lanes)), lane_index);
+        if constexpr (Local) {
+            if (in.lane_best != nullptr) {
+                Vec active = Ops::bit_and(started, real);
+                if (s > n) active = Ops::bit_and(active, Ops::cmpgt(lane_index, Ops::splat(Lane(s - n - 1))));
+                // A strictly greater H moves the row's first maximum.
+                const Vec seen = Ops::bit_and(h, active);
+                const Vec improved = Ops::cmpgt(seen, best);
+                best = Ops::select(improved, seen, best);
+                best_sweep = Ops::select(improved, Ops::splat(Lane(std::int64_t(s) - std::int64_t(lanes))), best_sweep);
+            }
+        }
+        h2 = h1;
+        h1 = Ops::select(started, h, h1);
+        f1 = Ops::select(started, f, f1);
+        e1 = e;
+    }
+    if constexpr (Local) {
+        if (in.lane_best != nullptr) {
+            Ops::store(in.lane_best, best);
+            Ops::store(in.lane_best_sweep, best_sweep);
+        }
+    }
+}
+
+}  // namespace quendril::linear_space::checkpoint_strip
