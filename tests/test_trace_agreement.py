@@ -9,7 +9,7 @@ import pytest
 
 from reference.align import make_input, random_pair
 from reference.linear_space import affine_cigar
-from reference.traceback import affine_trace, linear_path, rescore
+from reference.traceback import affine_dispatch, affine_trace, cigar_of, linear_path, rescore
 
 NAMES = {True: "smith_waterman", False: "needleman_wunsch"}
 
@@ -191,3 +191,28 @@ def test_checkpointed_cigars_match_the_plain_traceback(module, local, width):
             kwargs = kw(match, mismatch, gap_open, gap_extend, width=width)
             expected = affine_cigar(query, target, match, mismatch, gap_open, gap_extend, local=local)
             assert getattr(module, name)(query, target, **kwargs) == expected, (query, target, kwargs)
+
+
+@pytest.mark.parametrize("width", [None, 32, 64])
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_banded_paths_match_the_plain_traceback(module, local, width):
+    """Pairs whose band is tried (shorter side above 32) and whose best path
+    runs along, across or out of the band's edges; few symbols for ties."""
+    name = NAMES[local]
+    rng = np.random.default_rng(200 + local + (width or 0))
+    for _ in range(30):
+        n = int(rng.integers(33, 60))
+        shift = int(rng.integers(28, 36))
+        query, _ = random_pair("str1", rng, n, 1, int(rng.integers(2, 5)))
+        extra, _ = random_pair("str1", rng, shift, 1, 3)
+        target = query[shift:] + extra if rng.integers(2) else extra + query[:n - shift]
+        scores = [(2, -1, -3, -1), (1, -1, -2, -1), (2, -2, -2, 0), (3, -1, -4, -2)][int(rng.integers(4))]
+        args = kw(*scores, width=width)
+        known = getattr(module, f"{name}_score")(query, target, **args)
+        banded = affine_dispatch(query, target, *scores, local, known)
+        # The portable module's path statistics come from the full matrix alone.
+        expected = affine_trace(query, target, *scores, local) if module.__name__.endswith("_swar") else banded
+        info = getattr(module, f"{name}_path_info")(query, target, **args)
+        assert (info.score, info.query_start, info.query_end, info.target_start, info.target_end,
+                info.operations) == expected, (query, target, scores)
+        assert getattr(module, f"{name}_cigar")(query, target, **args) == cigar_of(banded[5])

@@ -27,11 +27,21 @@ struct CheckpointStrip {
     std::uint8_t* trace = nullptr;  // when set: trace bytes laid out likewise
     T* lane_best = nullptr;      // local, when set: L lanes, each row's greatest H (at least 0)
     T* lane_best_sweep = nullptr;  // with lane_best: the sweep of its first cell, minus L (fits the lane type)
+    // Band form only: the strip's rows are r0 + 1 .. (r0 = `band_row`), cell
+    // (r, c) exists when |r - c| <= half, the others read as minus infinity
+    // (H, E and F), and the sweeps run from `first_sweep`; the sweep buffers
+    // hold sweep s at (s - first_sweep + 1) x L.
+    std::uint64_t band_row = 0;
+    std::uint64_t half = 0;
+    std::uint64_t first_sweep = 1;
+    std::uint64_t last_sweep = 0;
 };
 
 #define QUENDRIL_CHECKPOINT_STRIP_DECLS(suffix, T)                     \
     void sw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip); \
-    void nw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip);
+    void nw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip); \
+    void sw_banded_strip_##suffix(const CheckpointStrip<T>& strip);     \
+    void nw_banded_strip_##suffix(const CheckpointStrip<T>& strip);
 QUENDRIL_CHECKPOINT_STRIP_DECLS(i8, std::int8_t)
 QUENDRIL_CHECKPOINT_STRIP_DECLS(i16, std::int16_t)
 QUENDRIL_CHECKPOINT_STRIP_DECLS(i32, std::int32_t)

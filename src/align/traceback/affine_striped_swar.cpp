@@ -46,6 +46,12 @@ namespace quendril::linear_space {
     }                                                                                                        \
     void nw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip) {                                     \
         checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, false>(strip);                   \
+    }                                                                                                        \
+    void sw_banded_strip_##suffix(const CheckpointStrip<T>& strip) {                                         \
+        checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, true, true>(strip);              \
+    }                                                                                                        \
+    void nw_banded_strip_##suffix(const CheckpointStrip<T>& strip) {                                         \
+        checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, false, true>(strip);             \
     }
 QUENDRIL_CHECKPOINT_STRIP(i8, std::int8_t)
 QUENDRIL_CHECKPOINT_STRIP(i16, std::int16_t)
