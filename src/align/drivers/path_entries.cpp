@@ -171,38 +171,6 @@ AlignmentPath affine_record(const traceback::TracebackCigar& trace, std::int64_t
                                                        trace.cigar.size());
 }
 
-// Affine alignment with aligned sides from the striped affine traceback of
-// the pair's lane width.
-template <class T>
-AlignmentPath affine_striped(bool local, const AlignmentPair& p, std::int64_t match, std::int64_t mismatch,
-                             std::int64_t gap_open, std::int64_t gap_extend) {
-    using namespace traceback;
-    const std::uint8_t* q = p.query_tokens.data();
-    const std::uint8_t* t = p.target_tokens.data();
-    const std::uint64_t n = p.query_tokens.size();
-    const std::uint64_t m = p.target_tokens.size();
-    AffinePairContext<T> context;
-    if constexpr (sizeof(T) == 1) {
-        affine_pair_context_i8(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i8(context, q, n, t, m) : nw_affine_striped_trace_i8(context, q, n, t, m);
-    }
-    if constexpr (sizeof(T) == 2) {
-        affine_pair_context_i16(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i16(context, q, n, t, m)
-                     : nw_affine_striped_trace_i16(context, q, n, t, m);
-    }
-    if constexpr (sizeof(T) == 4) {
-        affine_pair_context_i32(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i32(context, q, n, t, m)
-                     : nw_affine_striped_trace_i32(context, q, n, t, m);
-    }
-    if constexpr (sizeof(T) == 8) {
-        affine_pair_context_i64(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i64(context, q, n, t, m)
-                     : nw_affine_striped_trace_i64(context, q, n, t, m);
-    }
-}
-
 // The alignment of the path-info road with its sides rendered, so that a
 // path and its path-info are one alignment even where the band's end cell
 // differs from the full matrix's.
