@@ -63,8 +63,8 @@ def rate(fn, query, target, min_time, rounds=5):
     return best
 
 
-# (function, scores kind) pairs timed against the peer; the peer reads a
-# traceback for the paths and a CIGAR for everything else.
+# Functions timed against the peer; the peer reads a traceback for the paths
+# and a CIGAR for everything else.
 PEER_FUNCTIONS = ["smith_waterman_path", "smith_waterman_path_info", "smith_waterman_cigar",
                   "smith_waterman_trace_cigar", "smith_waterman_trade_cigar", "_smith_waterman_affine_checkpointed_cigar",
                   "needleman_wunsch_path", "needleman_wunsch_path_info", "needleman_wunsch_cigar",
@@ -73,7 +73,7 @@ PEER_FUNCTIONS = ["smith_waterman_path", "smith_waterman_path_info", "smith_wate
 PEER_MODELS = {"linear": (2, -3, 4, 4), "affine": (2, -3, 5, 2)}  # match, mismatch, open and extend penalties
 
 
-def best_call(fn, rounds_done, store, key):
+def best_call(fn, store, key):
     start = time.perf_counter()
     fn()
     elapsed = time.perf_counter() - start
@@ -110,9 +110,9 @@ def peer_main(args):
                         calls[f"peer {mode} {kind} traceback"] = (
                             lambda k=kernel: k(qs, ts, open_, extend, matrix).get_traceback().comp)
             best = {}
-            for round_ in range(rounds):
+            for _ in range(rounds):
                 for key, fn in calls.items():
-                    best_call(fn, round_, best, key)
+                    best_call(fn, best, key)
             for name in PEER_FUNCTIONS:
                 ours = best[name]
                 mode = "sw" if "smith" in name else "nw"
