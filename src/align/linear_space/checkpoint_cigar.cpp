@@ -178,7 +178,12 @@ struct StripWork {
     AlignedVector<T> h_sweeps, e_sweeps;
     AlignedVector<T> lane_best, lane_best_sweep;
 
+    std::uint64_t target_length = 0;
+
+    // Once per call: every span of columns 1 .. n reads the same array from
+    // target_length - n on.
     void set_target(const std::uint8_t* target, std::uint64_t n) {
+        target_length = n;
         target_reversed.assign(static_cast<std::size_t>(n + 2 * lanes), T{0});
         for (std::uint64_t c = 1; c <= n; ++c) target_reversed[lanes + n - c] = static_cast<T>(target[c - 1]);
         query.assign(lanes, T{0});
@@ -197,7 +202,7 @@ struct StripWork {
         CheckpointStrip<T> strip;
         strip.query = query.data();
         strip.rows = rows;
-        strip.target_reversed = target_reversed.data();
+        strip.target_reversed = target_reversed.data() + (target_length - n);
         strip.n = n;
         strip.h_top = h_top;
         strip.e_top = e_top;
@@ -303,7 +308,7 @@ CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q
 // checkpoint of row start; trace bytes of strip g at g x (n + L) x L in the
 // strips' sweep layout.
 template <class T, bool Local>
-void recompute_strips(const std::uint8_t* query, const std::uint8_t* target, std::uint64_t n,
+void recompute_strips(const std::uint8_t* query, std::uint64_t n,
                       const AffineScores<T>& s, const CheckpointPlan<T>& plan, std::uint64_t start,
                       std::uint64_t stop, StripWork<T>& work, std::vector<T> (&rows)[4],
                       std::vector<AffineTraceByte>& trace) {
@@ -318,7 +323,6 @@ void recompute_strips(const std::uint8_t* query, const std::uint8_t* target, std
                  plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
     const std::uint64_t strip_bytes = (n + lanes) * lanes;
     trace.resize(static_cast<std::size_t>(((stop - start + lanes - 1) / lanes) * strip_bytes));
-    work.set_target(target, n);
     work.want_rows(n);
     for (std::uint64_t r0 = start, g = 0; r0 < stop; r0 += lanes, ++g) {
         const std::uint64_t count = std::min(lanes, stop - r0);
@@ -360,6 +364,7 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
     std::vector<T> rows[4];
     std::vector<AffineTraceByte> trace;
     StripWork<T> work;
+    if (len_t != 0) work.set_target(target, len_t);
     constexpr std::uint64_t lanes = StripWork<T>::lanes;
     std::uint64_t block_columns = 0;  // n of the block recomputed last
     std::uint64_t i = end.query_end;
@@ -379,7 +384,7 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
         const std::uint64_t start = (i - 1) - ((i - 1) % plan.block_rows);
         const std::uint64_t stop = std::min(start + plan.block_rows, len_q);
         block_columns = j;
-        recompute_strips<T, Local>(query, target, j, s, plan, start, stop, work, rows, trace);
+        recompute_strips<T, Local>(query, j, s, plan, start, stop, work, rows, trace);
         const std::uint64_t strip_bytes = (block_columns + lanes) * lanes;
         while (i > start && j > 0) {
             const std::uint64_t k = (i - start - 1) % lanes;

@@ -43,6 +43,8 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     Vec best = zero;
     Vec best_sweep = zero;
     const std::uint64_t sweeps = Banded ? in.last_sweep : n + in.rows - 1;
+    // Row 0 above the strip: its E is minus infinity throughout.
+    const bool first_row = in.e_top[n] == std::numeric_limits<Lane>::min();
     const std::uint64_t first = Banded ? in.first_sweep : 1;
     const Vec twice_index = Ops::add(lane_index, lane_index);
     // Lanes whose index (or twice it) lies within [low, high], the bounds
@@ -69,8 +71,11 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         // (in the band form, also when the opening is minus infinity too).
         const Vec up_open = add(up_h, v_open);
         const Vec up_extend = add(up_e, v_extend);
-        const Vec no_extend_e = Banded ? Ops::cmpgt(up_open, up_extend)
-                                       : Ops::bit_or(Ops::cmpeq(up_e, v_min), Ops::cmpgt(up_open, up_extend));
+        // Past the first L sweeps, below row 0, no E above and no F to the
+        // left is minus infinity in the checkpointed form.
+        const bool unguarded = Banded || (s > lanes && !first_row);
+        const Vec no_extend_e = unguarded ? Ops::cmpgt(up_open, up_extend)
+                                          : Ops::bit_or(Ops::cmpeq(up_e, v_min), Ops::cmpgt(up_open, up_extend));
         const Vec extends_e = Ops::bit_andnot(no_extend_e, ones);
         const Vec e = Ops::select(extends_e, up_extend, up_open);
         const Vec diagonal = add(diag_h, score);
@@ -79,8 +84,8 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         // F from the cell to the left, likewise.
         const Vec left_open = add(h1, v_open);
         const Vec left_extend = add(f1, v_extend);
-        const Vec no_extend_f = Banded ? Ops::cmpgt(left_open, left_extend)
-                                       : Ops::bit_or(Ops::cmpeq(f1, v_min), Ops::cmpgt(left_open, left_extend));
+        const Vec no_extend_f = unguarded ? Ops::cmpgt(left_open, left_extend)
+                                          : Ops::bit_or(Ops::cmpeq(f1, v_min), Ops::cmpgt(left_open, left_extend));
         const Vec extends_f = Ops::bit_andnot(no_extend_f, ones);
         const Vec f = Ops::select(extends_f, left_extend, left_open);
         const Vec take_f = Ops::cmpgt(f, m);
@@ -113,8 +118,10 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
             Ops::store(in.h_sweeps + at, h);
             Ops::store(in.e_sweeps + at, e_out);
         }
-        // Lanes k < s have started; lanes k < s - n are done.
-        const Vec started = Ops::cmpgt(Ops::splat(Lane(s < lanes ? s : lanes)), lane_index);
+        // Lanes k < s have started (all of them past the first L sweeps);
+        // lanes k < s - n are done.
+        const bool all_started = s >= lanes;
+        const Vec started = all_started ? ones : Ops::cmpgt(Ops::splat(Lane(s)), lane_index);
         if constexpr (Local) {
             if (in.lane_best != nullptr) {
                 Vec active = Ops::bit_and(started, real);
@@ -128,8 +135,8 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
             }
         }
         h2 = h1;
-        h1 = Ops::select(started, h, h1);
-        f1 = Ops::select(started, f_out, f1);
+        h1 = all_started ? h : Ops::select(started, h, h1);
+        f1 = all_started ? f_out : Ops::select(started, f_out, f1);
         e1 = e_out;
     }
     if constexpr (Local) {
