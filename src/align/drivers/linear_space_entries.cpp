@@ -5,6 +5,8 @@
 #include "align/drivers/path_entries.h"
 #include "align/linear_space/hirschberg.h"
 #include "align/linear_space/trade_cigar.h"
+#include "align/traceback/cigar.h"
+#include "align/traceback/linear_striped.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
 #include "input/farrar_preprocess.h"
@@ -76,10 +78,20 @@ std::optional<std::string> sw_trade_cigar_by_width(nb::handle query, nb::handle 
 std::string nw_linear_cigar_by_width(nb::handle query, nb::handle target, i64 match, i64 mismatch, i64 gap,
                                      std::int32_t width) {
     const AlignmentPair pair = prepare_alignment_pair(query, target, match, mismatch, gap, gap, width);
+    return nw_linear_cigar_of_pair(pair, match, mismatch, gap);
+}
+
+std::string nw_linear_cigar_of_pair(const AlignmentPair& pair, i64 match, i64 mismatch, i64 gap) {
     const std::uint8_t* q = pair.query_tokens.data();
     const std::uint8_t* t = pair.target_tokens.data();
     const std::uint64_t m = pair.query_tokens.size();
     const std::uint64_t n = pair.target_tokens.size();
+    // Where the engine would fill its full direction matrix, the striped
+    // fill gives the same alignment faster.
+    if (m != 0 && n != 0 && m <= kFullMatrixCells / n) {
+        const traceback::LinearStripedAlignment a = traceback::nw_linear_striped_alignment(pair, match, mismatch, gap);
+        return traceback::ops_to_cigar(a.operations.data(), a.operations.size());
+    }
     switch (pair.width) {
         case 8: return nw_linear_cigar_i8(q, m, t, n, i8(match), i8(mismatch), i8(gap));
         case 16: return nw_linear_cigar_i16(q, m, t, n, i16(match), i16(mismatch), i16(gap));

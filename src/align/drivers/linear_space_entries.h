@@ -9,6 +9,8 @@
 
 #include <nanobind/nanobind.h>
 
+#include "input/alignment_pair.h"
+
 namespace quendril::linear_space {
 
 namespace nb = nanobind;
@@ -22,6 +24,9 @@ std::optional<std::string> sw_trade_cigar_by_width(nb::handle query, nb::handle 
 // Global linear CIGAR in linear space (Hirschberg), for gap scores of 0 or less.
 std::string nw_linear_cigar_by_width(nb::handle query, nb::handle target, std::int64_t match,
                                      std::int64_t mismatch, std::int64_t gap, std::int32_t width);
+// The same on an alignment pair built already.
+std::string nw_linear_cigar_of_pair(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                    std::int64_t gap);
 
 std::string sw_affine_checkpointed_cigar_by_width(nb::handle query, nb::handle target, std::int64_t match,
                                                   std::int64_t mismatch, std::int64_t gap_open,

@@ -11,6 +11,7 @@
 #include "align/traceback/alignment_record.h"
 #include "align/traceback/cigar.h"
 #include "align/traceback/full_matrix_linear.h"
+#include "align/traceback/linear_striped.h"
 #include "align/traceback/sw_score_first.h"
 #include "bindings/backend.h"
 #include "bindings/errors.h"
@@ -170,47 +171,17 @@ AlignmentPath affine_record(const traceback::TracebackCigar& trace, std::int64_t
                                                        trace.cigar.size());
 }
 
-// Affine alignment with aligned sides from the striped affine traceback of
-// the pair's lane width.
-template <class T>
-AlignmentPath affine_striped(bool local, const AlignmentPair& p, std::int64_t match, std::int64_t mismatch,
-                             std::int64_t gap_open, std::int64_t gap_extend) {
-    using namespace traceback;
-    const std::uint8_t* q = p.query_tokens.data();
-    const std::uint8_t* t = p.target_tokens.data();
-    const std::uint64_t n = p.query_tokens.size();
-    const std::uint64_t m = p.target_tokens.size();
-    AffinePairContext<T> context;
-    if constexpr (sizeof(T) == 1) {
-        affine_pair_context_i8(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i8(context, q, n, t, m) : nw_affine_striped_trace_i8(context, q, n, t, m);
-    }
-    if constexpr (sizeof(T) == 2) {
-        affine_pair_context_i16(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i16(context, q, n, t, m)
-                     : nw_affine_striped_trace_i16(context, q, n, t, m);
-    }
-    if constexpr (sizeof(T) == 4) {
-        affine_pair_context_i32(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i32(context, q, n, t, m)
-                     : nw_affine_striped_trace_i32(context, q, n, t, m);
-    }
-    if constexpr (sizeof(T) == 8) {
-        affine_pair_context_i64(context, p, match, mismatch, gap_open, gap_extend);
-        return local ? sw_affine_striped_trace_i64(context, q, n, t, m)
-                     : nw_affine_striped_trace_i64(context, q, n, t, m);
-    }
-}
-
+// The alignment of the path-info road with its sides rendered, so that a
+// path and its path-info are one alignment even where the band's end cell
+// differs from the full matrix's.
 AlignmentResult affine_path(bool local, nb::handle query, nb::handle target, std::int64_t match,
                             std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                             std::int32_t width) {
     HeldTokenPair tokens{prepare_token_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
-    HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
-    const AlignmentPath path = by_lane_width(held.pair, "unsupported affine striped traceback width", [&](auto cell) {
-        return affine_striped<typename decltype(cell)::type>(local, held.pair, match, mismatch, gap_open, gap_extend);
-    });
-    return traceback::build_alignment_result(tokens.pair, path);
+    const AffineRequestResult r = affine_request(local, query, target, match, mismatch, gap_open, gap_extend, width);
+    traceback::AlignmentSpan span{r.score, r.trace.query_start, r.trace.query_end, r.trace.target_start,
+                                  r.trace.target_end, traceback::expand_cigar(r.trace.cigar.data(), r.trace.cigar.size())};
+    return traceback::fill_aligned_sides(tokens.pair, span);
 }
 
 }  // namespace
@@ -228,12 +199,35 @@ traceback::TracebackCigar nw_affine_traceback_by_width(const AlignmentPair& pair
 
 std::string prepared_affine_cigar_sw(const profile_traceback::PreparedAffineCigar& prepared) {
     profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::local);
+    // Equal open and extend scores take the linear engines of the one-shot
+    // CIGAR, whose ties differ from the affine walk's.
+    if (prepared.gap_open == prepared.gap_extend) {
+        const AlignmentPair& pair = prepared.pair;
+        const std::int64_t gap = prepared.gap_open;
+        if (gap > 0) {
+            return std::move(by_lane_width(pair, kProfileWidth, [&](auto cell) {
+                return sw_ops<typename decltype(cell)::type>(pair, prepared.match, prepared.mismatch, gap);
+            }).cigar);
+        }
+        if (backend_portable_alignment()) return sw_linear_cigar_cells(pair, prepared.match, prepared.mismatch, gap);
+        return sw_linear_cigar_string(pair, prepared.match, prepared.mismatch, gap);
+    }
     return sw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
                                         prepared.gap_extend, prepared.score)
         .cigar;
 }
 std::string prepared_affine_cigar_nw(const profile_traceback::PreparedAffineCigar& prepared) {
     profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::global);
+    if (prepared.gap_open == prepared.gap_extend) {
+        const AlignmentPair& pair = prepared.pair;
+        const std::int64_t gap = prepared.gap_open;
+        if (gap > 0) {
+            return std::move(by_lane_width(pair, kProfileWidth, [&](auto cell) {
+                return nw_ops<typename decltype(cell)::type>(pair, prepared.match, prepared.mismatch, gap);
+            }).cigar);
+        }
+        return linear_space::nw_linear_cigar_of_pair(pair, prepared.match, prepared.mismatch, gap);
+    }
     return nw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
                                         prepared.gap_extend, prepared.score)
         .cigar;
@@ -277,6 +271,16 @@ AlignmentPath profile_traceback_sw_path(nb::handle query, nb::handle target, std
 AlignmentPath profile_traceback_nw_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                              std::int64_t mismatch, std::int64_t gap, std::int32_t width) {
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap, gap, width)};
+    const std::uint64_t len_q = held.pair.query_tokens.size();
+    const std::uint64_t len_t = held.pair.target_tokens.size();
+    if (len_q != 0 && len_t != 0) {
+        // The same alignment as the row-by-row engine, a vector of query
+        // positions at a time.
+        const traceback::LinearStripedAlignment a =
+            traceback::nw_linear_striped_alignment(held.pair, match, mismatch, gap);
+        return traceback::make_alignment_record(a.score, 0, len_q, 0, len_t, a.operations.data(),
+                                                a.operations.size());
+    }
     return by_lane_width(held.pair, kProfileWidth, [&](auto cell) {
         return nw_ops<typename decltype(cell)::type>(held.pair, match, mismatch, gap);
     });

@@ -6,6 +6,9 @@
 #include <new>
 #include <type_traits>
 
+#include "align/context/striped_profile.h"
+#include "align/kernels/aligned_storage.h"
+#include "align/linear_space/checkpoint_strip_kernels.h"
 #include "align/traceback/cigar.h"
 
 namespace quendril::linear_space {
@@ -155,6 +158,118 @@ void store_checkpoint(CheckpointPlan<T>& plan, std::uint64_t k, const std::vecto
     std::copy(e.begin(), e.end(), plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
+// The strip kernel of a cell type and form.
+template <class T, bool Local>
+void run_strip(const CheckpointStrip<T>& strip) {
+    if constexpr (sizeof(T) == 1) Local ? sw_checkpoint_strip_i8(strip) : nw_checkpoint_strip_i8(strip);
+    if constexpr (sizeof(T) == 2) Local ? sw_checkpoint_strip_i16(strip) : nw_checkpoint_strip_i16(strip);
+    if constexpr (sizeof(T) == 4) Local ? sw_checkpoint_strip_i32(strip) : nw_checkpoint_strip_i32(strip);
+    if constexpr (sizeof(T) == 8) Local ? sw_checkpoint_strip_i64(strip) : nw_checkpoint_strip_i64(strip);
+}
+
+// Buffers of the strips over one span of columns 1 .. n: the target's
+// symbols reversed and padded, and the lanes of one strip's set-up.
+template <class T>
+struct StripWork {
+    static constexpr std::uint64_t lanes = kStripedLanes<T>;
+    AlignedVector<T> target_reversed;
+    AlignedVector<T> query;
+    AlignedVector<T> border;
+    AlignedVector<T> h_sweeps, e_sweeps;
+    AlignedVector<T> lane_best, lane_best_sweep;
+
+    std::uint64_t target_length = 0;
+
+    // Once per call: every span of columns 1 .. n reads the same array from
+    // target_length - n on.
+    void set_target(const std::uint8_t* target, std::uint64_t n) {
+        target_length = n;
+        target_reversed.assign(static_cast<std::size_t>(n + 2 * lanes), T{0});
+        for (std::uint64_t c = 1; c <= n; ++c) target_reversed[lanes + n - c] = static_cast<T>(target[c - 1]);
+        query.assign(lanes, T{0});
+        border.assign(lanes, T{0});
+        lane_best.assign(lanes, T{0});
+        lane_best_sweep.assign(lanes, T{0});
+    }
+    // Symbols and column-0 H of rows r0 + 1 .. r0 + rows.
+    template <bool Local>
+    CheckpointStrip<T> strip(const std::uint8_t* q, std::uint64_t r0, std::uint64_t rows, std::uint64_t n,
+                             const T* h_top, const T* e_top, const AffineScores<T>& s) {
+        for (std::uint64_t k = 0; k < lanes; ++k) {
+            query[k] = k < rows ? static_cast<T>(q[r0 + k]) : T{0};
+            border[k] = k < rows ? column_zero<T, Local>(r0 + 1 + k, s) : T{0};
+        }
+        CheckpointStrip<T> strip;
+        strip.query = query.data();
+        strip.rows = rows;
+        strip.target_reversed = target_reversed.data() + (target_length - n);
+        strip.n = n;
+        strip.h_top = h_top;
+        strip.e_top = e_top;
+        strip.border = border.data();
+        strip.match = s.match;
+        strip.mismatch = s.mismatch;
+        strip.gap_open = s.gap_open;
+        strip.gap_extend = s.gap_extend;
+        return strip;
+    }
+    void want_rows(std::uint64_t n) {
+        h_sweeps.resize(static_cast<std::size_t>((n + lanes) * lanes));
+        e_sweeps.resize(static_cast<std::size_t>((n + lanes) * lanes));
+    }
+    // Row k of the last strip into h and e (columns 0 .. n).
+    void row(std::uint64_t k, std::uint64_t n, T* h, T* e) const {
+        h[0] = border[k];
+        e[0] = kMinusInfinity<T>;
+        for (std::uint64_t c = 1; c <= n; ++c) {
+            h[c] = h_sweeps[(c + k) * lanes + k];
+            e[c] = e_sweeps[(c + k) * lanes + k];
+        }
+    }
+};
+
+// The forward pass a strip at a time: the same checkpoints and end cell.
+template <class T, bool Local>
+CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
+                                    std::uint64_t len_t, const AffineScores<T>& s, CheckpointPlan<T>& plan) {
+    constexpr std::uint64_t lanes = StripWork<T>::lanes;
+    const std::size_t columns = static_cast<std::size_t>(len_t + 1);
+    std::vector<T> h_row(columns), e_row(columns);
+    first_row<T, Local>(h_row, e_row, s);
+    store_checkpoint(plan, 0, h_row, e_row);
+    StripWork<T> work;
+    work.set_target(target, len_t);
+    work.want_rows(len_t);
+    CheckpointEndCell<T> best{0, 0, 0};
+    for (std::uint64_t r0 = 0; r0 < len_q; r0 += lanes) {
+        const std::uint64_t rows = std::min(lanes, len_q - r0);
+        CheckpointStrip<T> strip = work.template strip<Local>(query, r0, rows, len_t, h_row.data(), e_row.data(), s);
+        strip.h_sweeps = work.h_sweeps.data();
+        strip.e_sweeps = work.e_sweeps.data();
+        if (Local) {
+            strip.lane_best = work.lane_best.data();
+            strip.lane_best_sweep = work.lane_best_sweep.data();
+        }
+        run_strip<T, Local>(strip);
+        for (std::uint64_t k = 0; k < rows; ++k) {
+            const std::uint64_t r = r0 + 1 + k;
+            if (Local && work.lane_best[k] > best.score) {
+                // The row's first cell holding its maximum: sweep c + k.
+                const std::uint64_t sweep = std::uint64_t(std::int64_t(work.lane_best_sweep[k]) + std::int64_t(lanes));
+                best = {work.lane_best[k], r, sweep - k};
+            }
+            if (r % plan.block_rows == 0) {
+                work.row(k, len_t, h_row.data(), e_row.data());
+                store_checkpoint(plan, r / plan.block_rows, h_row, e_row);
+            }
+        }
+        // The strip's last row is the next strip's top.
+        work.row(rows - 1, len_t, h_row.data(), e_row.data());
+    }
+    if (Local) return best;
+    return {h_row[len_t], len_q, len_t};
+}
+
 template <class T, bool Local>
 CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                                   std::uint64_t len_t, const AffineScores<T>& s, CheckpointPlan<T>& plan) {
@@ -189,36 +304,37 @@ CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q
     return {h_prev[len_t], len_q, len_t};
 }
 
-// Rows start + 1 .. stop from the checkpoint of row start, with their trace
-// bytes; the byte of row r, column j lies at (r - start - 1) x columns + j.
+// Rows start + 1 .. stop over columns 1 .. n, a strip at a time, from the
+// checkpoint of row start; trace bytes of strip g at g x (n + L) x L in the
+// strips' sweep layout.
 template <class T, bool Local>
-void recompute_block(const std::uint8_t* query, const std::uint8_t* target, std::uint64_t len_t,
-                     const AffineScores<T>& s, const CheckpointPlan<T>& plan, std::uint64_t start, std::uint64_t stop,
-                     std::vector<T> (&rows)[4], std::vector<AffineTraceByte>& trace) {
-    const std::size_t columns = static_cast<std::size_t>(plan.columns);
+void recompute_strips(const std::uint8_t* query, std::uint64_t n,
+                      const AffineScores<T>& s, const CheckpointPlan<T>& plan, std::uint64_t start,
+                      std::uint64_t stop, StripWork<T>& work, std::vector<T> (&rows)[4],
+                      std::vector<AffineTraceByte>& trace) {
+    constexpr std::uint64_t lanes = StripWork<T>::lanes;
+    const std::size_t columns = static_cast<std::size_t>(n + 1);
     const std::size_t offset = static_cast<std::size_t>((start / plan.block_rows) * plan.columns);
-    std::vector<T>& h_prev = rows[0];
-    std::vector<T>& e_prev = rows[1];
-    std::vector<T>& h_cur = rows[2];
-    std::vector<T>& e_cur = rows[3];
-    h_prev.assign(plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
-                  plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
-    e_prev.assign(plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
-                  plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
-    h_cur.resize(columns);
-    e_cur.resize(columns);
-    trace.resize(static_cast<std::size_t>((stop - start) * plan.columns));
-    T border = column_zero<T, Local>(start + 1, s);
-    for (std::uint64_t r = start + 1; r <= stop; ++r) {
-        AffineTraceByte* row_trace = trace.data() + (r - start - 1) * plan.columns;
-        h_cur[0] = border;
-        // Global column 0 is a vertical gap that extends from row 2 on.
-        row_trace[0] = Local ? AffineTraceByte{0} : static_cast<AffineTraceByte>(r > 1 ? 2 | kExtendsE : 2);
-        affine_row<T, Local, true>(h_prev.data(), e_prev.data(), h_cur.data(), e_cur.data(), row_trace,
-                                   query[r - 1], target, len_t, s);
-        if (!Local && r < stop) border = add<T>(border, s.gap_extend);
-        h_prev.swap(h_cur);
-        e_prev.swap(e_cur);
+    std::vector<T>& h_row = rows[0];
+    std::vector<T>& e_row = rows[1];
+    h_row.assign(plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
+                 plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
+    e_row.assign(plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
+                 plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
+    const std::uint64_t strip_bytes = (n + lanes) * lanes;
+    trace.resize(static_cast<std::size_t>(((stop - start + lanes - 1) / lanes) * strip_bytes));
+    work.want_rows(n);
+    for (std::uint64_t r0 = start, g = 0; r0 < stop; r0 += lanes, ++g) {
+        const std::uint64_t count = std::min(lanes, stop - r0);
+        CheckpointStrip<T> strip = work.template strip<Local>(query, r0, count, n, h_row.data(), e_row.data(), s);
+        strip.trace = trace.data() + g * strip_bytes;
+        const bool more = r0 + lanes < stop;
+        if (more) {
+            strip.h_sweeps = work.h_sweeps.data();
+            strip.e_sweeps = work.e_sweeps.data();
+        }
+        run_strip<T, Local>(strip);
+        if (more) work.row(count - 1, n, h_row.data(), e_row.data());
     }
 }
 
@@ -238,12 +354,19 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
                                std::uint64_t len_t, const AffineScores<T>& s) {
     if (Local && (len_q == 0 || len_t == 0)) return std::string();
     CheckpointPlan<T> plan = make_plan<T>(len_q, len_t);
-    const CheckpointEndCell<T> end = forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
+    // The strips need a column to sweep; a single row gains nothing from them.
+    const bool strips = len_t != 0;
+    const CheckpointEndCell<T> end = strips ? forward_strips<T, Local>(query, len_q, target, len_t, s, plan)
+                                            : forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
     if (Local && end.score <= 0) return std::string();
     traceback::CigarRuns runs;
     traceback::reserve_cigar_runs(runs);
     std::vector<T> rows[4];
     std::vector<AffineTraceByte> trace;
+    StripWork<T> work;
+    if (len_t != 0) work.set_target(target, len_t);
+    constexpr std::uint64_t lanes = StripWork<T>::lanes;
+    std::uint64_t block_columns = 0;  // n of the block recomputed last
     std::uint64_t i = end.query_end;
     std::uint64_t j = end.target_end;
     WalkState state = WalkState::H;
@@ -260,9 +383,12 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
         }
         const std::uint64_t start = (i - 1) - ((i - 1) % plan.block_rows);
         const std::uint64_t stop = std::min(start + plan.block_rows, len_q);
-        recompute_block<T, Local>(query, target, len_t, s, plan, start, stop, rows, trace);
+        block_columns = j;
+        recompute_strips<T, Local>(query, j, s, plan, start, stop, work, rows, trace);
+        const std::uint64_t strip_bytes = (block_columns + lanes) * lanes;
         while (i > start && j > 0) {
-            const AffineTraceByte b = trace[(i - start - 1) * plan.columns + j];
+            const std::uint64_t k = (i - start - 1) % lanes;
+            const AffineTraceByte b = trace[((i - start - 1) / lanes) * strip_bytes + (j + k) * lanes + k];
             if (state == WalkState::H) {
                 const AffineTraceByte source = b & 3;
                 if (source == 0) {

@@ -90,11 +90,14 @@ void fill_directions(const std::uint8_t* q, std::uint64_t m, const std::uint8_t*
     const std::size_t columns = static_cast<std::size_t>(n + 1);
     std::vector<T> prev(columns), cur(columns);
     dirs[0] = kStop;
+    // Row 0 takes one gap per column: a step past the last column could
+    // leave the cell type, whose range holds only real alignment scores.
     T border = 0;
-    for (std::uint64_t j = 0; j <= n; ++j) {
-        prev[j] = border;
-        if (j > 0) dirs[j] = kLeft;
+    prev[0] = border;
+    for (std::uint64_t j = 1; j <= n; ++j) {
         border = add<T>(border, gap);
+        prev[j] = border;
+        dirs[j] = kLeft;
     }
     border = 0;
     for (std::uint64_t i = 1; i <= m; ++i) {
@@ -177,9 +180,10 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
     }
     out.resize(static_cast<std::size_t>(n + 1));
     T value = 0;
-    for (std::uint64_t k = 0; k <= n; ++k) {
-        out[k] = value;
+    out[0] = value;
+    for (std::uint64_t k = 1; k <= n; ++k) {
         value = add<T>(value, gap);
+        out[k] = value;
     }
     const std::uint64_t m = query.size();
     if (m == 0) return;

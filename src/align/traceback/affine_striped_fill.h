@@ -60,9 +60,6 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
     auto not_greater = [&](Vec a, Vec b) __attribute__((always_inline)) {  // a <= b as a mask
         return Ops::bit_andnot(Ops::cmpgt(a, b), ones);
     };
-    auto differ = [&](Vec a, Vec b) __attribute__((always_inline)) {  // a xor b
-        return Ops::bit_andnot(Ops::bit_and(a, b), Ops::bit_or(a, b));
-    };
 
     Lane* h_prev = in.h_prev;
     Lane* h_cur = in.h_cur;
@@ -137,8 +134,8 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
 
         // F correction. A pass takes an entering F with its flags and runs
         // down the segments. A segment where no real cell gets a greater F,
-        // or an equal F with another extension flag, ends the correction:
-        // everything after it already holds what this F would give.
+        // or an equal F that extends where the cell's did not, ends the
+        // correction: everything after it already holds what this F would give.
         auto correction_pass = [&]() -> bool {  // false when the correction is complete
             for (std::uint64_t s = 0; s < segments; ++s) {
                 const std::uint64_t at = s * lanes;
@@ -146,18 +143,24 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
                 const Vec h_old = Ops::load(h_cur + at);
                 const Vec seen = Ops::load(f_seen + at);
                 Vec b = Ops::load(bytes + at);
-                const Vec raise = Ops::bit_and(Ops::cmpgt(f, h_old), real);
-                const Vec at_least = Ops::bit_and(not_greater(seen, f), real);
+                const Vec greater = Ops::bit_and(Ops::cmpgt(f, seen), real);
                 const Vec old_flag = Ops::cmpeq(Ops::bit_and(b, bit2), bit2);
-                const Vec changed =
-                    Ops::bit_and(at_least, Ops::bit_or(Ops::cmpgt(f, seen), differ(old_flag, v_flag)));
+                // An equal F extends when any of its arrivals extends: the
+                // final F of the cell above is at least the one each carried.
+                const Vec newly_extends =
+                    Ops::bit_and(Ops::bit_and(Ops::cmpeq(f, seen), real), Ops::bit_andnot(old_flag, v_flag));
+                const Vec changed = Ops::bit_or(greater, newly_extends);
                 if (!Ops::any(changed)) return false;
                 const Vec h = Ops::max(h_old, f);
                 Ops::store(h_cur + at, h);
-                // A raised cell takes the vertical source; bit 2 follows the
-                // greatest F the cell has had.
+                // A raised cell takes the vertical source, and so does a
+                // horizontal one whose F now ties it: the vertical gap wins
+                // ties against the horizontal one.
+                const Vec from_e = Ops::cmpeq(Ops::bit_and(b, three), three);
+                const Vec raise = Ops::bit_and(
+                    Ops::bit_or(Ops::cmpgt(f, h_old), Ops::bit_and(Ops::cmpeq(f, h_old), from_e)), real);
                 b = Ops::select(raise, Ops::bit_or(Ops::bit_andnot(three, b), two), b);
-                b = Ops::select(at_least, Ops::bit_or(Ops::bit_andnot(bit2, b), Ops::bit_and(v_flag, bit2)), b);
+                b = Ops::select(changed, Ops::bit_or(Ops::bit_andnot(bit2, b), Ops::bit_and(v_flag, bit2)), b);
                 Ops::store(bytes + at, b);
                 Ops::store(f_seen + at, Ops::max(seen, f));
                 if constexpr (Local) {
@@ -193,8 +196,11 @@ AffineStripedEnd fill(const AffineStripedFill<typename Ops::Lane>& in) {
             for (std::uint64_t k = 1; k < lanes; ++k) {
                 entering[k] = carry;
                 entering_flag[k] = carry_flag;
-                const Lane through = carry == lane_min ? lane_min : Lane(carry + whole_lane);
-                if (carry != lane_min && through >= leaving[k]) {
+                // A carry that would fall below the lane type only feeds
+                // lanes past the query end: it ends there like minus infinity.
+                Lane through = lane_min;
+                if (carry != lane_min && __builtin_add_overflow(carry, whole_lane, &through)) through = lane_min;
+                if (through != lane_min && through >= leaving[k]) {
                     carry = through;
                     carry_flag = Lane(-1);
                 } else {

@@ -1,5 +1,8 @@
-// Portable SWAR instances of the striped affine fill with trace bytes.
+// Portable SWAR instances of the striped fills with trace bytes, affine and
+// global linear.
 #include "align/traceback/affine_striped_fill.h"
+#include "align/traceback/linear_striped_fill.h"
+#include "align/linear_space/checkpoint_strip.h"
 #include "backend_swar/swar_ops.h"
 
 namespace quendril::traceback {
@@ -24,8 +27,36 @@ AffineStripedEnd run(const AffineStripedFill<T>& in) {
     return affine_striped::fill<SwarOps<T>, NarrowBytes<T>, Local>(in);
 }
 
+template <class T>
+std::int64_t run_linear(const LinearStripedFill<T>& in) {
+    return linear_striped::nw_fill<SwarOps<T>, NarrowBytes<T>>(in);
+}
+
 }  // namespace
 
 #include "align/traceback/affine_striped_instances.inc"
 
 }  // namespace quendril::traceback
+
+namespace quendril::linear_space {
+
+#define QUENDRIL_CHECKPOINT_STRIP(suffix, T)                                                                  \
+    void sw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip) {                                     \
+        checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, true>(strip);                    \
+    }                                                                                                        \
+    void nw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip) {                                     \
+        checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, false>(strip);                   \
+    }                                                                                                        \
+    void sw_banded_strip_##suffix(const CheckpointStrip<T>& strip) {                                         \
+        checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, true, true>(strip);              \
+    }                                                                                                        \
+    void nw_banded_strip_##suffix(const CheckpointStrip<T>& strip) {                                         \
+        checkpoint_strip::sweep<backend_swar::SwarOps<T>, traceback::NarrowBytes<T>, false, true>(strip);             \
+    }
+QUENDRIL_CHECKPOINT_STRIP(i8, std::int8_t)
+QUENDRIL_CHECKPOINT_STRIP(i16, std::int16_t)
+QUENDRIL_CHECKPOINT_STRIP(i32, std::int32_t)
+QUENDRIL_CHECKPOINT_STRIP(i64, std::int64_t)
+#undef QUENDRIL_CHECKPOINT_STRIP
+
+}  // namespace quendril::linear_space

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "align/kernels/scalar_affine.h"
+#include "align/context/striped_profile.h"
+#include "align/kernels/aligned_storage.h"
+#include "align/linear_space/checkpoint_strip_kernels.h"
 #include "align/traceback/cigar.h"
 #include "align/traceback/matrix_size.h"
+#include "align/traceback/trace_buffer.h"
 
 namespace quendril::traceback {
 
@@ -135,8 +139,8 @@ template <class T, bool Local>
 TracebackCigar full_traceback(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                               std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend) {
     const std::uint64_t columns = len_t + 1;
-    std::unique_ptr<std::uint8_t[]> trace(new std::uint8_t[checked_matrix_cells(len_q, len_t)]);
-    std::uint8_t* tr = trace.get();
+    TraceBuffer trace(checked_matrix_cells(len_q, len_t));
+    std::uint8_t* tr = trace.data();
     AffineRows<T> rows(columns);
     tr[0] = 0;
     rows.h_prev[0] = 0;
@@ -214,6 +218,15 @@ TracebackCigar full_traceback(const std::uint8_t* query, std::uint64_t len_q, co
     return out;
 }
 
+template <class T, bool Local>
+void run_banded_strip(const linear_space::CheckpointStrip<T>& strip) {
+    using namespace linear_space;
+    if constexpr (sizeof(T) == 1) Local ? sw_banded_strip_i8(strip) : nw_banded_strip_i8(strip);
+    if constexpr (sizeof(T) == 2) Local ? sw_banded_strip_i16(strip) : nw_banded_strip_i16(strip);
+    if constexpr (sizeof(T) == 4) Local ? sw_banded_strip_i32(strip) : nw_banded_strip_i32(strip);
+    if constexpr (sizeof(T) == 8) Local ? sw_banded_strip_i64(strip) : nw_banded_strip_i64(strip);
+}
+
 // Half-width of the band, or 0 when the band would cover the whole matrix.
 inline std::uint64_t band_half_width(std::uint64_t len_q, std::uint64_t len_t) {
     const std::uint64_t longest = len_q > len_t ? len_q : len_t;
@@ -221,6 +234,101 @@ inline std::uint64_t band_half_width(std::uint64_t len_q, std::uint64_t len_t) {
     if (longest >= 512) base = (longest >> 4) < 128 ? (longest >> 4) : 128;
     const std::uint64_t half = base + (len_q > len_t ? len_q - len_t : len_t - len_q);
     return half < longest ? half : 0;
+}
+
+// The band's fill a strip of L query rows at a time (the strip kernels of
+// the checkpointed engines in their band form): every band cell and trace
+// byte as the row-by-row recurrence gives them, the first strict maximum in
+// row-major order (local), and H(len_q, len_t), minus infinity outside the
+// band. Row 0, column 0 and the band cells of `tr` are written.
+template <class T, bool Local>
+T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+                T match, T mismatch, T gap_open, T gap_extend, std::uint64_t half, std::uint8_t* tr, T& best,
+                std::uint64_t& best_r, std::uint64_t& best_c) {
+    using linear_space::CheckpointStrip;
+    constexpr std::uint64_t lanes = kStripedLanes<T>;
+    const std::uint64_t columns = len_t + 1;
+    auto lo_of = [&](std::uint64_t i) { return i > half ? i - half : std::uint64_t{1}; };
+    auto hi_of = [&](std::uint64_t i) { return i + half < len_t ? i + half : len_t; };
+    // H and the vertical gap of the row above the strip; minus infinity off the band.
+    std::vector<T> h_row(columns, kNegInf<T>), f_row(columns, kNegInf<T>);
+    const std::uint64_t first_row_end = half < len_t ? half : len_t;
+    h_row[0] = 0;
+    tr[0] = 0;
+    for (std::uint64_t j = 1; j <= first_row_end; ++j) {
+        h_row[j] = Local ? T{0} : gap_of_length<T>(j, gap_open, gap_extend);
+        tr[j] = Local ? 0 : (j == 1 ? 3 : 3 | kTraceHorizontalExtends);
+    }
+    for (std::uint64_t i = 1; i <= len_q && i <= half; ++i)
+        tr[i * columns] = Local ? 0 : (i == 1 ? 2 : 2 | kTraceVerticalExtends);
+    std::uint64_t band_lo = 1, band_hi = first_row_end;  // the band of h_row
+
+    AlignedVector<T> target_reversed(len_t + 2 * lanes, T{0});
+    for (std::uint64_t c = 1; c <= len_t; ++c) target_reversed[lanes + len_t - c] = T(target[c - 1]);
+    AlignedVector<T> query_lanes(lanes, T{0}), border(lanes, kNegInf<T>), lane_best(lanes, T{0}),
+        lane_best_sweep(lanes, T{0});
+    const std::uint64_t most_sweeps = 2 * half + 2 * lanes + 2;
+    AlignedVector<T> h_sweeps(most_sweeps * lanes), f_sweeps(most_sweeps * lanes);
+    std::vector<std::uint8_t> bytes(most_sweeps * lanes);
+
+    for (std::uint64_t r0 = 0; r0 < len_q; r0 += lanes) {
+        const std::uint64_t rows = len_q - r0 < lanes ? len_q - r0 : lanes;
+        for (std::uint64_t k = 0; k < lanes; ++k) {
+            const std::uint64_t r = r0 + 1 + k;
+            query_lanes[k] = k < rows ? T(query[r0 + k]) : T{0};
+            border[k] = k < rows && r <= half ? (Local ? T{0} : gap_of_length<T>(r, gap_open, gap_extend))
+                                              : kNegInf<T>;
+        }
+        CheckpointStrip<T> strip;
+        strip.query = query_lanes.data();
+        strip.rows = rows;
+        strip.target_reversed = target_reversed.data();
+        strip.n = len_t;
+        strip.h_top = h_row.data();
+        strip.e_top = f_row.data();
+        strip.border = border.data();
+        strip.match = match;
+        strip.mismatch = mismatch;
+        strip.gap_open = gap_open;
+        strip.gap_extend = gap_extend;
+        strip.h_sweeps = h_sweeps.data();
+        strip.e_sweeps = f_sweeps.data();
+        strip.trace = bytes.data();
+        if (Local) {
+            strip.lane_best = lane_best.data();
+            strip.lane_best_sweep = lane_best_sweep.data();
+        }
+        strip.band_row = r0;
+        strip.half = half;
+        strip.first_sweep = lo_of(r0 + 1);
+        strip.last_sweep = hi_of(r0 + rows) + rows - 1;
+        run_banded_strip<T, Local>(strip);
+        const std::uint64_t first = strip.first_sweep;
+        auto slot = [&](std::uint64_t k, std::uint64_t c) { return (c + k - first + 1) * lanes + k; };
+        for (std::uint64_t k = 0; k < rows; ++k) {
+            const std::uint64_t r = r0 + 1 + k;
+            std::uint8_t* row = tr + r * columns;
+            for (std::uint64_t c = lo_of(r), hi = hi_of(r); c <= hi; ++c) row[c] = bytes[slot(k, c)];
+            if constexpr (Local) {
+                if (lane_best[k] > best) {
+                    best = lane_best[k];
+                    best_r = r;
+                    best_c = std::uint64_t(std::int64_t(lane_best_sweep[k]) + std::int64_t(lanes)) - k;
+                }
+            }
+        }
+        // The strip's last row becomes the row above the next strip.
+        for (std::uint64_t c = band_lo; c <= band_hi; ++c) h_row[c] = f_row[c] = kNegInf<T>;
+        const std::uint64_t k = rows - 1, r = r0 + rows;
+        band_lo = lo_of(r);
+        band_hi = hi_of(r);
+        h_row[0] = border[k];
+        for (std::uint64_t c = band_lo; c <= band_hi; ++c) {
+            h_row[c] = h_sweeps[slot(k, c)];
+            f_row[c] = f_sweeps[slot(k, c)];
+        }
+    }
+    return h_row[len_t];
 }
 
 template <class T, bool Local>
@@ -235,62 +343,19 @@ std::optional<TracebackCigar> banded_traceback(const std::uint8_t* query, std::u
 
     const std::uint64_t columns = len_t + 1;
     // Only band cells and borders are written, and only they are read.
-    std::unique_ptr<std::uint8_t[]> trace(new std::uint8_t[checked_matrix_cells(len_q, len_t)]);
-    std::uint8_t* tr = trace.get();
-    AffineRows<T> rows(columns);
-    const std::uint64_t first_row_end = half < len_t ? half : len_t;
-    rows.h_prev[0] = 0;
-    tr[0] = 0;
-    for (std::uint64_t j = 1; j <= first_row_end; ++j) {
-        if constexpr (Local) {
-            rows.h_prev[j] = 0;
-            tr[j] = 0;
-        } else {
-            rows.h_prev[j] = gap_of_length<T>(j, gap_open, gap_extend);
-            tr[j] = j == 1 ? 3 : 3 | kTraceHorizontalExtends;
-        }
-    }
-
+    TraceBuffer trace(checked_matrix_cells(len_q, len_t));
+    std::uint8_t* tr = trace.data();
     T best = 0;
     std::uint64_t best_r = 0, best_c = 0;
-    for (std::uint64_t i = 1; i <= len_q; ++i) {
-        const std::uint64_t lo = i > half ? i - half : 1;
-        const std::uint64_t hi = i + half < len_t ? i + half : len_t;
-        const std::uint64_t clear_from = i <= half ? 0 : lo - 1;
-        const std::uint64_t clear_to = hi + 1 < len_t ? hi + 1 : len_t;
-        for (std::uint64_t j = clear_from; j <= clear_to; ++j) rows.h_cur[j] = rows.f_cur[j] = kNegInf<T>;
-        std::uint8_t* row = tr + i * columns;
-        if (i <= half) {
-            if constexpr (Local) {
-                rows.h_cur[0] = 0;
-                row[0] = 0;
-            } else {
-                rows.h_cur[0] = rows.f_cur[0] = gap_of_length<T>(i, gap_open, gap_extend);
-                row[0] = i == 1 ? 2 : 2 | kTraceVerticalExtends;
-            }
-        }
-        const std::uint8_t a = query[i - 1];
-        const RowView<T> view = row_view(rows);
-        T e = kNegInf<T>;
-        for (std::uint64_t j = lo; j <= hi; ++j) {
-            row[j] = cell<T, Local>(view, j, e, a == target[j - 1] ? match : mismatch, gap_open, gap_extend);
-            if constexpr (Local) {
-                if (view.h_cur[j] > best) {
-                    best = view.h_cur[j];
-                    best_r = i;
-                    best_c = j;
-                }
-            }
-        }
-        rows.swap_rows();
-    }
+    const T last = banded_strips<T, Local>(query, len_q, target, len_t, match, mismatch, gap_open, gap_extend, half,
+                                           tr, best, best_r, best_c);
 
     TracebackCigar out;
     if constexpr (Local) {
         if (std::int64_t(best) != known_score) return std::nullopt;
         out.score = best;
     } else {
-        const T end = rows.h_prev[len_t];
+        const T end = last;
         if (end == kNegInf<T> || std::int64_t(end) != known_score) return std::nullopt;
         out.score = end;
     }

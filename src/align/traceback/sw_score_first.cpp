@@ -7,14 +7,15 @@
 #include "align/context/striped_profile.h"
 #include "align/kernels/sw_kernels.h"
 #include "align/traceback/cigar.h"
+#include "align/traceback/trace_buffer.h"
 #include "input/alignment_pair.h"
 #include "input/compact_alphabet.h"
 
 namespace quendril::traceback {
 
 void destroy_direction_bits(DirectionBits& bits) noexcept {
-    std::vector<std::uint64_t>().swap(bits.gap_bits);
-    std::vector<std::uint64_t>().swap(bits.column_bits);
+    bits.gap_bits = nullptr;
+    bits.column_bits = nullptr;
 }
 
 CigarPathInfo sw_striped_traceback(const std::uint8_t* query, const std::uint8_t* target,
@@ -91,17 +92,22 @@ CigarPathInfo rerun_and_walk(SwLinearContext<T>& context, const std::uint8_t* qu
     DirectionBits bits;
     bits.segments = segments;
     std::uint64_t words = 0;
-    if (__builtin_mul_overflow(segments, len_t, &words) || words >= (std::uint64_t(1) << 60))
+    if (__builtin_mul_overflow(segments, len_t, &words) || words >= (std::uint64_t(1) << 59))
         throw std::length_error("cannot create std::vector larger than max_size()");
-    bits.column_bits.assign(words, 0);
-    bits.gap_bits.assign(words, 0);
+    // The re-run writes every word of both planes, so the block needs no
+    // clearing and may be the thread's kept one.
+    TraceBuffer planes(words * 2 * sizeof(std::uint64_t));
+    std::uint64_t* column_bits = reinterpret_cast<std::uint64_t*>(planes.data());
+    std::uint64_t* gap_bits = column_bits + words;
+    bits.column_bits = column_bits;
+    bits.gap_bits = gap_bits;
     std::vector<std::uint64_t> lane_mask(segments, 0);
     for (std::uint64_t s = 0; s < segments; ++s) {
         for (std::uint64_t l = 0; l < lanes; ++l) {
             if (s + l * segments < len_q) lane_mask[s] |= std::uint64_t(1) << l;
         }
     }
-    const RerunEnd end = fill(context, len_t, best, bits.column_bits.data(), bits.gap_bits.data(), lane_mask.data());
+    const RerunEnd end = fill(context, len_t, best, column_bits, gap_bits, lane_mask.data());
     if (!end.taken) return {};
     return sw_striped_traceback(query, target, bits, best, end.query_end, end.target_end, lanes);
 }

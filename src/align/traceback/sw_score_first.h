@@ -18,10 +18,11 @@ namespace traceback {
 // Two direction planes of one re-run. Cell (p, j) is bit p / S of word
 // p % S + S x j. (column, gap): (0, 0) stop, (1, 0) diagonal, (0, 1) up,
 // (1, 1) left.
+// The planes are S x len_t words each, in storage the caller owns.
 struct DirectionBits {
     std::uint64_t segments = 0;
-    std::vector<std::uint64_t> column_bits;  // the step out of the cell consumes a target token
-    std::vector<std::uint64_t> gap_bits;     // the step out of the cell is a gap
+    const std::uint64_t* column_bits = nullptr;  // the step out of the cell consumes a target token
+    const std::uint64_t* gap_bits = nullptr;     // the step out of the cell is a gap
 };
 
 // One local alignment: score, 0-based half-open coordinates and CIGAR text.
@@ -35,7 +36,7 @@ struct CigarPathInfo {
     std::string cigar;
 };
 
-// Releases gap_bits, then column_bits.
+// Lets go of gap_bits, then column_bits.
 void destroy_direction_bits(DirectionBits& bits) noexcept;
 
 // Walk from the end cell (query_end, target_end are one past it) back to the
