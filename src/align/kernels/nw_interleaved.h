@@ -26,8 +26,8 @@ namespace quendril::interleaved {
 // Lanes never mix, so the values a lane takes after its last column (which
 // may wrap) touch no other lane; the callers keep every real value, and one
 // gap more on either side, inside the lane type.
-template <class Ops>
-void nw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_length,
+template <class Ops, bool Linear>
+void nw_interleaved_scores_body(const typename Ops::Lane* query, std::uint64_t query_length,
                            const typename Ops::Lane* targets, const typename Ops::Lane* ends, std::uint64_t columns,
                            typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap_open,
                            typename Ops::Lane gap_extend, typename Ops::Lane* h, typename Ops::Lane* e,
@@ -62,7 +62,7 @@ void nw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_
             const Vec left = Ops::load(h + i * lanes);
             const Vec left_open = Ops::add(left, vopen);
             Vec gap_left = left_open;
-            if constexpr (!decltype(first)::value) {
+            if constexpr (!decltype(first)::value && !Linear) {
                 gap_left = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), left_open);
             }
             const Vec substitution = Ops::select(Ops::cmpeq(Ops::load(query + i * lanes), symbols), vmatch, vmismatch);
@@ -81,12 +81,73 @@ void nw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_
         result = Ops::select(Ops::cmpeq(end_columns, Ops::splat(static_cast<Lane>(j))), up, result);
     };
 
+    // Columns j and j + 1 (j >= 1) in one walk down the query: cell
+    // (i, j + 1) follows cell (i, j) at once, so the two vertical dependency
+    // chains overlap and h and e are read and written once per two columns.
+    auto column_pair = [&](std::uint64_t j) __attribute__((always_inline)) {
+        const Vec symbols_a = Ops::load(targets + j * lanes);
+        const Vec symbols_b = Ops::load(targets + (j + 1) * lanes);
+        const Lane top_a = striped::lane_plus_times<Ops>(gap_open, gap_extend, j);
+        const Lane top_b = striped::lane_plus_times<Ops>(gap_open, gap_extend, j + 1);
+        Vec diagonal_a = Ops::splat(striped::lane_plus_times<Ops>(gap_open, gap_extend, j - 1));
+        Vec diagonal_b = Ops::splat(top_a);
+        auto opened = [&](Lane top) {
+            return Ops::splat(static_cast<Lane>(static_cast<std::uint64_t>(std::int64_t{top}) +
+                                                static_cast<std::uint64_t>(std::int64_t{gap_open})));
+        };
+        Vec f_a = opened(top_a);
+        Vec f_b = opened(top_b);
+        Vec up_a;
+        Vec up_b;
+        auto cells = [&](std::uint64_t i) __attribute__((always_inline)) {
+            const Vec symbol = Ops::load(query + i * lanes);
+            const Vec left = Ops::load(h + i * lanes);
+            // With a linear gap E and F are one gap below their neighbour
+            // (E(i, j - 1) <= H(i, j - 1)), so e is neither read nor written.
+            const Vec gap_a = Linear ? Ops::add(left, vopen)
+                                     : Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
+            const Vec substitution_a = Ops::select(Ops::cmpeq(symbol, symbols_a), vmatch, vmismatch);
+            up_a = Ops::max(Ops::add(diagonal_a, substitution_a), Ops::max(gap_a, f_a));
+            diagonal_a = left;
+            const Vec gap_b = Linear ? Ops::add(up_a, vopen) : Ops::max(Ops::add(gap_a, vextend), Ops::add(up_a, vopen));
+            const Vec substitution_b = Ops::select(Ops::cmpeq(symbol, symbols_b), vmatch, vmismatch);
+            up_b = Ops::max(Ops::add(diagonal_b, substitution_b), Ops::max(gap_b, f_b));
+            diagonal_b = up_a;
+            Ops::store(h + i * lanes, up_b);
+            if constexpr (!Linear) Ops::store(e + i * lanes, gap_b);
+        };
+        cells(0);
+#pragma GCC unroll 2
+        for (std::uint64_t i = 1; i < query_length; ++i) {
+            f_a = Linear ? Ops::add(up_a, vopen) : Ops::max(Ops::add(f_a, vextend), Ops::add(up_a, vopen));
+            f_b = Linear ? Ops::add(up_b, vopen) : Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
+            cells(i);
+        }
+        result = Ops::select(Ops::cmpeq(end_columns, Ops::splat(static_cast<Lane>(j))), up_a, result);
+        result = Ops::select(Ops::cmpeq(end_columns, Ops::splat(static_cast<Lane>(j + 1))), up_b, result);
+    };
+
     if (columns > 0) column(0, std::true_type{});
-    for (std::uint64_t j = 1; j < columns; ++j) column(j, std::false_type{});
+    std::uint64_t j = 1;
+    for (; j + 1 < columns; j += 2) column_pair(j);
+    if (j < columns) column(j, std::false_type{});
 
     alignas(32) Lane out[lanes];
     Ops::store(out, result);
     for (std::uint64_t l = 0; l < lanes; ++l) scores[l] = std::int64_t{out[l]};
+}
+
+template <class Ops>
+void nw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_length,
+                           const typename Ops::Lane* targets, const typename Ops::Lane* ends, std::uint64_t columns,
+                           typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap_open,
+                           typename Ops::Lane gap_extend, typename Ops::Lane* h, typename Ops::Lane* e,
+                           std::int64_t* scores) {
+    if (gap_open == gap_extend) {
+        nw_interleaved_scores_body<Ops, true>(query, query_length, targets, ends, columns, match, mismatch, gap_open, gap_extend, h, e, scores);
+    } else {
+        nw_interleaved_scores_body<Ops, false>(query, query_length, targets, ends, columns, match, mismatch, gap_open, gap_extend, h, e, scores);
+    }
 }
 
 }  // namespace quendril::interleaved
