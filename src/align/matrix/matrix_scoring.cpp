@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "align/kernels/batch_scores.h"
 #include "align/kernels/context_kernels.h"
 #include "align/matrix/matrix_scalar.h"
 #include "align/matrix/matrix_state.h"
@@ -69,6 +70,36 @@ auto at_lane_width(std::uint8_t lane_width, const char* message, Fn&& fn) {
 // exact only while no gap score is positive.
 bool scalar_local(const GapScores& gaps) { return gaps.open > 0 || gaps.extend > 0; }
 
+// Local scores on saturating 8-bit lanes come first wherever the lane width
+// is wider: most local scores of unrelated sequences stay below 127, and a
+// score there is exact. Entries are signed bytes already; the gap scores
+// must be bytes too (no positive ones reach here).
+constexpr std::int64_t kSaturated = 127;
+
+bool narrow_first(std::uint8_t lane_width, const GapScores& gaps) {
+    return lane_width > 8 && gaps.open >= -127 && gaps.extend >= -127 && gaps.open <= 0 && gaps.extend <= 0;
+}
+
+std::int64_t saturated_score(SwLinearContext<std::int8_t>& context) {
+    return sw_linear_striped_score_i8_saturated(context);
+}
+std::int64_t saturated_score(AffinePairContext<std::int8_t>& context) {
+    return sw_affine_striped_score_i8_saturated(context, context.column_offsets.data(), context.column_offsets.size());
+}
+
+// The narrow pass of a batch stops trusting itself once more than half of
+// the targets seen (after a first 64) reach 127: the rest go to the wide
+// lanes at once.
+struct NarrowCount {
+    std::size_t seen = 0;
+    std::size_t saturated = 0;
+    bool record(std::int64_t score) {
+        ++seen;
+        saturated += score >= kSaturated;
+        return seen < 64 || 2 * saturated <= seen;
+    }
+};
+
 template <Family F, template <class> class Context, bool Local>
 std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* target,
                         std::uint64_t target_length, const MatrixScores& matrix, std::uint8_t lane_width,
@@ -76,6 +107,12 @@ std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, c
     return at_lane_width(lane_width, message, [&](auto lane) {
         if (Local && scalar_local(gaps)) {
             return sw_matrix_scalar_score(query, query_length, target, target_length, matrix, gaps.open, gaps.extend);
+        }
+        if (Local && narrow_first(lane_width, gaps)) {
+            auto& narrow = thread_state<F, Context<std::int8_t>>();
+            matrix_state_init(narrow, query, query_length, target, target_length, matrix, gaps);
+            const std::int64_t score = saturated_score(narrow);
+            if (score < kSaturated) return score;
         }
         auto& state = thread_state<F, Context<decltype(lane)>>();
         matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
@@ -98,6 +135,30 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
             return scores;
         }
         auto& state = thread_state<F, Context<decltype(lane)>>();
+        if (Local && narrow_first(lane_width, gaps)) {
+            // Every target on narrow lanes first (until the count gives up),
+            // then only those at 127, and those not reached, on wide ones.
+            auto& narrow = thread_state<F, Context<std::int8_t>>();
+            matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
+            scores.assign(targets.size(), kSaturated);
+            NarrowCount count;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                matrix_batch_target(narrow, targets[i]);
+                scores[i] = saturated_score(narrow);
+                if (!count.record(scores[i])) break;
+            }
+            bool initialised = false;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                if (scores[i] < kSaturated) continue;
+                if (!initialised) {
+                    matrix_batch_state_init(state, query, query_length, matrix, gaps);
+                    initialised = true;
+                }
+                matrix_batch_target(state, targets[i]);
+                scores[i] = sw_striped_score(state);
+            }
+            return scores;
+        }
         matrix_batch_state_init(state, query, query_length, matrix, gaps);
         for (const std::vector<std::uint8_t>& target : targets) {
             matrix_batch_target(state, target);
