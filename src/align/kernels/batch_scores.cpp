@@ -217,19 +217,27 @@ namespace {
 constexpr std::int64_t kSaturatedScore = 127;
 
 // Counts narrow scores as they come. Rescoring costs a narrow pass on top of
-// the wide one, so once more than half of the targets (after a first 64) need
-// it, the rest go to the wide kernels directly.
+// the wide one, so once more than half of the targets (after a first few, or
+// the first group across targets) need it, the rest go to the wide kernels
+// directly.
+// Targets the striped narrow pass scores before it may give up: each one
+// scored twice costs a whole pair, so the count is kept short.
+constexpr std::size_t kFirstStripedCount = 16;
+
 class NarrowPass {
 public:
+    explicit NarrowPass(std::size_t first) : first_(first) {}
+
     // Records the narrow score of one more target; false once the pass
     // should stop.
     bool record(std::int64_t score) {
         ++seen_;
         saturated_ += score >= kSaturatedScore;
-        return seen_ < 64 || 2 * saturated_ <= seen_;
+        return seen_ < first_ || 2 * saturated_ <= seen_;
     }
 
 private:
+    std::size_t first_;
     std::size_t seen_ = 0;
     std::size_t saturated_ = 0;
 };
@@ -279,7 +287,7 @@ std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBat
         },
         [](SwLinearBatchContext<std::int8_t>& context) {
             std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
-            NarrowPass pass;
+            NarrowPass pass(kFirstStripedCount);
             for (std::size_t i = 0; i < narrow.size(); ++i) {
                 load_linear_target(context, i);
                 narrow[i] = sw_linear_striped_score_i8_saturated(context.context);
@@ -307,7 +315,7 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
         },
         [](AffineBatchContext<std::int8_t>& context) {
             std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
-            NarrowPass pass;
+            NarrowPass pass(kFirstStripedCount);
             for (std::size_t i = 0; i < narrow.size(); ++i) {
                 const auto* offsets = i < context.target_column_offsets.size() ? &context.target_column_offsets[i]
                                                                                 : nullptr;
@@ -327,9 +335,10 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
 
 namespace {
 
-// Longest query scored across targets with a linear gap (globally); measured
+// Longest local query scored across targets, by gap model; measured
 // crossovers with the striped kernels.
-constexpr std::size_t kLongestLinearQueryAcross = 640;
+constexpr std::size_t kLongestLinearQueryAcross = 900;
+constexpr std::size_t kLongestAffineQueryAcross = 500;
 
 // What the lanes across targets must hold. A real cell stays within the
 // score bound; E and F reach one gap symbol below it (globally) and their
@@ -423,9 +432,9 @@ std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const Al
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
     if (batch.query_tokens.empty() || batch.target_tokens.size() < 8) return std::nullopt;
-    // Long queries amortise the striped linear kernel's short correction
-    // passes; the affine ones always correct across every lane.
-    if (gap_open == gap_extend && batch.query_tokens.size() > kLongestLinearQueryAcross) return std::nullopt;
+    // Two columns per walk, and no E vector with a linear gap, keep the
+    // kernels across targets ahead of the striped ones at every query length
+    // measured (up to 4,000).
     const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
     if (reach <= 32767) {
         return nw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
@@ -479,14 +488,12 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
 // Whether a local batch is scored across targets: enough targets to fill the
 // lanes and a query short enough. The striped kernels do fewer operations
 // per cell and pay per target position for their correction, so they win
-// once the query spans enough segments (sooner with a linear gap, whose
-// correction is cheapest), and across targets the work vectors would leave
-// the first-level cache.
-// With mostly low scores the striped linear kernel's correction hardly runs,
-// so a narrow pass takes it from a quarter of that length on.
-bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend, bool narrow) {
-    const std::size_t longest =
-        narrow && gap_open == gap_extend ? kLongestLinearQueryAcross / 4 : kLongestLinearQueryAcross;
+// once the query spans enough segments (later with a linear gap, whose
+// cells across targets need no E vector), and across targets the work
+// vectors would leave the first-level cache. Measured crossovers, the same
+// for the narrow and the wide lanes.
+bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend) {
+    const std::size_t longest = gap_open == gap_extend ? kLongestLinearQueryAcross : kLongestAffineQueryAcross;
     return !batch.query_tokens.empty() && batch.target_tokens.size() >= 16 && batch.query_tokens.size() <= longest;
 }
 
@@ -495,7 +502,7 @@ bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, st
 std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
                                                std::int64_t mismatch_score, std::int64_t gap_open,
                                                std::int64_t gap_extend) {
-    if (local_across_targets(batch, gap_open, gap_extend, false)) {
+    if (local_across_targets(batch, gap_open, gap_extend)) {
         const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
         if (reach <= 32767) {
             return sw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
@@ -517,11 +524,11 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
                                                                         std::int64_t mismatch_score,
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
-    if (!local_across_targets(batch, gap_open, gap_extend, true) ||
+    if (!local_across_targets(batch, gap_open, gap_extend) ||
         !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
         return std::nullopt;
     }
-    NarrowPass pass;
+    NarrowPass pass(kStripedLanes<std::int8_t>);
     std::vector<std::int64_t> scores = sw_across_targets<std::int8_t>(
         batch, match_score, mismatch_score, gap_open, gap_extend, sw_interleaved_scores_i8_saturated, &pass);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
