@@ -6,9 +6,11 @@
 // padding never reaches a score.
 #include "align/matrix/matrix_scoring.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
+#include "align/kernels/aligned_storage.h"
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/context_kernels.h"
 #include "align/matrix/matrix_scalar.h"
@@ -88,17 +90,85 @@ std::int64_t saturated_score(AffinePairContext<std::int8_t>& context) {
 }
 
 // The narrow pass of a batch stops trusting itself once more than half of
-// the targets seen (after a first 64) reach 127: the rest go to the wide
+// the targets seen (after a first few) reach 127: the rest go to the wide
 // lanes at once.
-struct NarrowCount {
-    std::size_t seen = 0;
-    std::size_t saturated = 0;
+class NarrowCount {
+public:
+    explicit NarrowCount(std::size_t first) : first_(first) {}
     bool record(std::int64_t score) {
-        ++seen;
-        saturated += score >= kSaturated;
-        return seen < 64 || 2 * saturated <= seen;
+        ++seen_;
+        saturated_ += score >= kSaturated;
+        return seen_ < first_ || 2 * saturated_ <= seen_;
     }
+
+private:
+    std::size_t first_;
+    std::size_t seen_ = 0;
+    std::size_t saturated_ = 0;
 };
+
+// Longest query whose narrow pass runs across targets, by gap model: the
+// measured crossovers with the striped kernels.
+constexpr std::uint64_t kLongestLinearQueryAcross = 900;
+constexpr std::uint64_t kLongestAffineQueryAcross = 500;
+constexpr std::size_t kAcrossLanes = 32;
+
+bool narrow_across_targets(std::uint64_t query_length, std::size_t target_count, const MatrixScores& matrix,
+                           const GapScores& gaps) {
+    const std::uint64_t longest = gaps.open == gaps.extend ? kLongestLinearQueryAcross : kLongestAffineQueryAcross;
+    return query_length > 0 && query_length <= longest && target_count >= kAcrossLanes && matrix.stride <= 32;
+}
+
+// The narrow pass across targets: the non-empty targets dealt 32 at a time
+// in ascending order of length, each group's scores counted as they come.
+// Empty targets score 0; targets left when the count gives up keep 127.
+void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length, const MatrixTargets& targets,
+                                  const MatrixScores& matrix, const GapScores& gaps,
+                                  std::vector<std::int64_t>& scores) {
+    constexpr std::size_t lanes = kAcrossLanes;
+    scores.assign(targets.size(), kSaturated);
+    std::vector<std::size_t> order;
+    order.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].empty()) scores[i] = 0;
+        else order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
+    // Rows of 32 entries per query index; indices are below the stride.
+    const std::uint64_t alphabet = matrix.stride;
+    std::vector<std::int8_t> rows(static_cast<std::size_t>(alphabet * 32), 0);
+    for (std::uint64_t x = 0; x < alphabet; ++x) {
+        for (std::uint64_t y = 0; y < alphabet; ++y) rows[x * 32 + y] = matrix.entries[x * matrix.stride + y];
+    }
+    AlignedVector<std::int8_t> h(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int8_t> e(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int8_t> profiles(static_cast<std::size_t>(2 * alphabet * lanes));
+    std::vector<std::uint8_t> columns;
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    NarrowCount count(lanes);
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t group = std::min(lanes, order.size() - first);
+        const std::size_t width = targets[order[first + group - 1]].size();
+        columns.assign(width * lanes, 0);
+        for (std::size_t l = 0; l < group; ++l) {
+            const std::vector<std::uint8_t>& target = targets[order[first + l]];
+            lengths[l] = target.size();
+            for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = target[j];
+        }
+        sw_interleaved_matrix_scores_i8_saturated(query, query_length, columns.data(), lengths, group, rows.data(),
+                                                  alphabet, static_cast<std::int8_t>(gaps.open),
+                                                  static_cast<std::int8_t>(gaps.extend), h.data(), e.data(),
+                                                  profiles.data(), group_scores);
+        bool more = true;
+        for (std::size_t l = 0; l < group; ++l) {
+            scores[order[first + l]] = group_scores[l];
+            more = count.record(group_scores[l]) && more;
+        }
+        if (!more) return;
+    }
+}
 
 template <Family F, template <class> class Context, bool Local>
 std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* target,
@@ -138,14 +208,18 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
         if (Local && narrow_first(lane_width, gaps)) {
             // Every target on narrow lanes first (until the count gives up),
             // then only those at 127, and those not reached, on wide ones.
-            auto& narrow = thread_state<F, Context<std::int8_t>>();
-            matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
-            scores.assign(targets.size(), kSaturated);
-            NarrowCount count;
-            for (std::size_t i = 0; i < targets.size(); ++i) {
-                matrix_batch_target(narrow, targets[i]);
-                scores[i] = saturated_score(narrow);
-                if (!count.record(scores[i])) break;
+            if (narrow_across_targets(query_length, targets.size(), matrix, gaps)) {
+                narrow_scores_across_targets(query, query_length, targets, matrix, gaps, scores);
+            } else {
+                auto& narrow = thread_state<F, Context<std::int8_t>>();
+                matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
+                scores.assign(targets.size(), kSaturated);
+                NarrowCount count(16);
+                for (std::size_t i = 0; i < targets.size(); ++i) {
+                    matrix_batch_target(narrow, targets[i]);
+                    scores[i] = saturated_score(narrow);
+                    if (!count.record(scores[i])) break;
+                }
             }
             bool initialised = false;
             for (std::size_t i = 0; i < targets.size(); ++i) {
