@@ -114,11 +114,11 @@ def matrix_targets(rng, query, stride, count):
 
 
 # Strides at the byte-shuffle limit of 32 entries; target counts at one group
-# of 32 lanes; query lengths at the crossovers of the narrow pass across
-# targets (affine 500, linear 900).
+# of 32 lanes; query lengths at the crossover of the narrow pass across
+# targets (1,500).
 @pytest.mark.parametrize("stride", [20, 32, 33])
 @pytest.mark.parametrize("count", [31, 32, 70])
-@pytest.mark.parametrize("len_q, gaps", [(500, (-11, -1)), (501, (-11, -1)), (900, (-4,)), (901, (-4,))], ids=str)
+@pytest.mark.parametrize("len_q, gaps", [(1500, (-11, -1)), (1501, (-11, -1)), (1500, (-4,)), (1501, (-4,))], ids=str)
 def test_matrix_batches_at_the_road_boundaries(avx2, stride, count, len_q, gaps):
     rng = np.random.default_rng(stride * 1000 + count + len_q)
     matrix = blosum_like(rng, stride)

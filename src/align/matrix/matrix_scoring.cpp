@@ -107,16 +107,14 @@ private:
     std::size_t saturated_ = 0;
 };
 
-// Longest query whose narrow pass runs across targets, by gap model: the
-// measured crossovers with the striped kernels.
-constexpr std::uint64_t kLongestLinearQueryAcross = 900;
-constexpr std::uint64_t kLongestAffineQueryAcross = 500;
+// Longest query whose narrow pass runs across targets: the measured
+// crossover with the striped kernels, for either gap model.
+constexpr std::uint64_t kLongestQueryAcross = 1500;
 constexpr std::size_t kAcrossLanes = 32;
 
 bool narrow_across_targets(std::uint64_t query_length, std::size_t target_count, const MatrixScores& matrix,
                            const GapScores& gaps) {
-    const std::uint64_t longest = gaps.open == gaps.extend ? kLongestLinearQueryAcross : kLongestAffineQueryAcross;
-    return query_length > 0 && query_length <= longest && target_count >= kAcrossLanes && matrix.stride <= 32;
+    return query_length > 0 && query_length <= kLongestQueryAcross && target_count >= kAcrossLanes && matrix.stride <= 32;
 }
 
 // The narrow pass across targets: the non-empty targets dealt 32 at a time
