@@ -113,11 +113,12 @@ def matrix_targets(rng, query, stride, count):
     return targets
 
 
-# Strides at the byte-shuffle limit of 32 entries; target counts at one group
-# of 32 lanes; query lengths at the crossover of the narrow pass across
-# targets (1,500).
+# Strides at the byte-shuffle limit of 32 entries; target counts at the
+# lanes across targets (8 for global scores, 32 for the local narrow pass);
+# query lengths at the crossover of the local narrow pass across targets
+# (1,500).
 @pytest.mark.parametrize("stride", [20, 32, 33])
-@pytest.mark.parametrize("count", [31, 32, 70])
+@pytest.mark.parametrize("count", [7, 8, 31, 32, 70])
 @pytest.mark.parametrize("len_q, gaps", [(1500, (-11, -1)), (1501, (-11, -1)), (1500, (-4,)), (1501, (-4,))], ids=str)
 def test_matrix_batches_at_the_road_boundaries(avx2, stride, count, len_q, gaps):
     rng = np.random.default_rng(stride * 1000 + count + len_q)
@@ -125,11 +126,30 @@ def test_matrix_batches_at_the_road_boundaries(avx2, stride, count, len_q, gaps)
     query = bytes(rng.integers(0, stride, len_q).astype(np.uint8))
     targets = matrix_targets(rng, query, stride, count)
     kind = "_affine" if len(gaps) == 2 else ""
-    pair = getattr(avx2, f"smith_waterman{kind}_score_matrix")
-    batch = getattr(avx2, f"smith_waterman{kind}_scores_matrix")
-    expected = [pair(query, t, matrix, stride, *gaps) for t in targets]
-    assert min(expected) < 127 <= max(expected)
-    assert batch(query, targets, matrix, stride, *gaps) == expected
+    for prefix in ("smith_waterman", "needleman_wunsch"):
+        pair = getattr(avx2, f"{prefix}{kind}_score_matrix")
+        batch = getattr(avx2, f"{prefix}{kind}_scores_matrix")
+        expected = [pair(query, t, matrix, stride, *gaps) for t in targets]
+        if prefix == "smith_waterman":
+            assert min(expected) < 127 <= max(expected)
+        assert batch(query, targets, matrix, stride, *gaps) == expected
+
+
+@pytest.mark.parametrize("gap", [-202, -203, -204])
+def test_global_matrix_batches_at_the_16_bit_reach(avx2, gap):
+    # Bound (80 + 80) x |gap|: 202 keeps the bound and two more gap symbols
+    # inside 16 bits (across targets); 203 and 204 leave only the bound
+    # there (striped 16-bit lanes).
+    pyrng = random.Random(gap)
+    stride = 5
+    matrix = ref.random_matrix(pyrng, stride, -128, 127)
+    query = ref.random_indices(pyrng, 80, stride)
+    targets = [ref.random_indices(pyrng, n, stride) for n in (80, 79, 1, 80, 40, 0, 3, 77, 80)]
+    for gaps in [(gap,), (gap, -1), (-1, gap)]:
+        expected = [ref.score(query, t, matrix, stride, *gaps, local=False) for t in targets]
+        kind = "_affine" if len(gaps) == 2 else ""
+        assert getattr(avx2, f"needleman_wunsch{kind}_scores_matrix")(query, targets, matrix, stride,
+                                                                      *gaps) == expected
 
 
 @pytest.mark.parametrize("gap_open, gap_extend", [(-127, -127), (-128, -128), (-127, -1), (-1, -128), (0, 0)])

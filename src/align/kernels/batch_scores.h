@@ -80,6 +80,16 @@ void nw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
 
+// The 16-bit one with substitution-matrix scores: `query` and `targets` hold
+// matrix indices below 32 (targets column by column, any index past a
+// target's end), `rows` 32 entries per query index for `alphabet` rows,
+// `profiles` a work vector of 2 x alphabet x 16 entries.
+void nw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
+                                      const std::uint8_t* targets, const std::int16_t* ends, std::uint64_t columns,
+                                      const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
+                                      std::int16_t gap_extend, std::int16_t* h, std::int16_t* e,
+                                      std::int16_t* profiles, std::int64_t* scores);
+
 // Dispatchers: build the context of the batch's lane width, run its loop,
 // release the context. Any other width raises RuntimeError "unsupported batch
 // Farrar score width" (linear) or "unsupported batch affine Farrar score

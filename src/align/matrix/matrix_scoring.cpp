@@ -112,9 +112,92 @@ private:
 constexpr std::uint64_t kLongestQueryAcross = 1500;
 constexpr std::size_t kAcrossLanes = 32;
 
-bool narrow_across_targets(std::uint64_t query_length, std::size_t target_count, const MatrixScores& matrix,
-                           const GapScores& gaps) {
+bool narrow_across_targets(std::uint64_t query_length, std::size_t target_count, const MatrixScores& matrix) {
     return query_length > 0 && query_length <= kLongestQueryAcross && target_count >= kAcrossLanes && matrix.stride <= 32;
+}
+
+// The matrix as rows of 32 entries per query index (a stride of at most 32;
+// indices are below it), the layout the kernels across targets look up.
+std::vector<std::int8_t> rows_of_32(const MatrixScores& matrix) {
+    std::vector<std::int8_t> rows(static_cast<std::size_t>(matrix.stride * 32), 0);
+    for (std::uint64_t x = 0; x < matrix.stride; ++x) {
+        for (std::uint64_t y = 0; y < matrix.stride; ++y) rows[x * 32 + y] = matrix.entries[x * matrix.stride + y];
+    }
+    return rows;
+}
+
+// The non-empty targets in ascending order of length, so the lanes of one
+// group end close together; empty ones are left to the caller.
+std::vector<std::size_t> by_length(const MatrixTargets& targets) {
+    std::vector<std::size_t> order;
+    order.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!targets[i].empty()) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
+    return order;
+}
+
+// Targets `first` to `first + group` of `order`, column by column (`lanes`
+// entries a column, index 0 past a target's end); returns the column count.
+std::size_t deal_columns(const MatrixTargets& targets, const std::vector<std::size_t>& order, std::size_t first,
+                         std::size_t group, std::size_t lanes, std::vector<std::uint8_t>& columns) {
+    const std::size_t width = targets[order[first + group - 1]].size();
+    columns.assign(width * lanes, 0);
+    for (std::size_t l = 0; l < group; ++l) {
+        const std::vector<std::uint8_t>& target = targets[order[first + l]];
+        for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = target[j];
+    }
+    return width;
+}
+
+// Global batches across targets, 16 per vector on wrapping 16-bit lanes:
+// at least eight targets, a stride of at most 32, gap scores of 0 or less,
+// and every value of the recurrences (the score bound plus two gap symbols)
+// inside the lanes.
+bool global_across_targets(std::uint64_t query_length, const MatrixTargets& targets, const MatrixScores& matrix,
+                           const GapScores& gaps) {
+    if (query_length == 0 || targets.size() < 8 || matrix.stride > 32 || gaps.open > 0 || gaps.extend > 0) {
+        return false;
+    }
+    std::uint64_t longest = 0;
+    for (const std::vector<std::uint8_t>& target : targets) longest = std::max<std::uint64_t>(longest, target.size());
+    const std::uint64_t bound = matrix_score_bound(query_length + longest, matrix, gaps.open, gaps.extend);
+    const std::uint64_t largest = std::max<std::uint64_t>(
+        matrix.magnitude, std::max<std::uint64_t>(0 - static_cast<std::uint64_t>(gaps.open),
+                                                  0 - static_cast<std::uint64_t>(gaps.extend)));
+    return bound <= 32767 && largest <= 32767 && bound + 2 * largest <= 32767;
+}
+
+std::vector<std::int64_t> global_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length,
+                                                       const MatrixTargets& targets, const MatrixScores& matrix,
+                                                       const GapScores& gaps) {
+    constexpr std::size_t lanes = 16;
+    // An empty target scores one gap over the whole query.
+    std::vector<std::int64_t> scores(targets.size(),
+                                     gaps.open + static_cast<std::int64_t>(query_length - 1) * gaps.extend);
+    const std::vector<std::size_t> order = by_length(targets);
+    const std::vector<std::int8_t> rows = rows_of_32(matrix);
+    AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(2 * matrix.stride * lanes));
+    AlignedVector<std::int16_t> ends(lanes);
+    std::vector<std::uint8_t> columns;
+    std::int64_t group_scores[lanes];
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t group = std::min(lanes, order.size() - first);
+        const std::size_t width = deal_columns(targets, order, first, group, lanes, columns);
+        for (std::size_t l = 0; l < lanes; ++l) {
+            ends[l] = l < group ? static_cast<std::int16_t>(targets[order[first + l]].size() - 1) : std::int16_t{-1};
+        }
+        nw_interleaved_matrix_scores_i16(query, query_length, columns.data(), ends.data(), width, rows.data(),
+                                         matrix.stride, static_cast<std::int16_t>(gaps.open),
+                                         static_cast<std::int16_t>(gaps.extend), h.data(), e.data(), profiles.data(),
+                                         group_scores);
+        for (std::size_t l = 0; l < group; ++l) scores[order[first + l]] = group_scores[l];
+    }
+    return scores;
 }
 
 // The narrow pass across targets: the non-empty targets dealt 32 at a time
@@ -125,20 +208,12 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
                                   std::vector<std::int64_t>& scores) {
     constexpr std::size_t lanes = kAcrossLanes;
     scores.assign(targets.size(), kSaturated);
-    std::vector<std::size_t> order;
-    order.reserve(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].empty()) scores[i] = 0;
-        else order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
-    // Rows of 32 entries per query index; indices are below the stride.
+    const std::vector<std::size_t> order = by_length(targets);
     const std::uint64_t alphabet = matrix.stride;
-    std::vector<std::int8_t> rows(static_cast<std::size_t>(alphabet * 32), 0);
-    for (std::uint64_t x = 0; x < alphabet; ++x) {
-        for (std::uint64_t y = 0; y < alphabet; ++y) rows[x * 32 + y] = matrix.entries[x * matrix.stride + y];
-    }
+    const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int8_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int8_t> e(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int8_t> profiles(static_cast<std::size_t>(2 * alphabet * lanes));
@@ -148,13 +223,8 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
     NarrowCount count(lanes);
     for (std::size_t first = 0; first < order.size(); first += lanes) {
         const std::size_t group = std::min(lanes, order.size() - first);
-        const std::size_t width = targets[order[first + group - 1]].size();
-        columns.assign(width * lanes, 0);
-        for (std::size_t l = 0; l < group; ++l) {
-            const std::vector<std::uint8_t>& target = targets[order[first + l]];
-            lengths[l] = target.size();
-            for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = target[j];
-        }
+        deal_columns(targets, order, first, group, lanes, columns);
+        for (std::size_t l = 0; l < group; ++l) lengths[l] = targets[order[first + l]].size();
         sw_interleaved_matrix_scores_i8_saturated(query, query_length, columns.data(), lengths, group, rows.data(),
                                                   alphabet, static_cast<std::int8_t>(gaps.open),
                                                   static_cast<std::int8_t>(gaps.extend), h.data(), e.data(),
@@ -206,7 +276,7 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
         if (Local && narrow_first(lane_width, gaps)) {
             // Every target on narrow lanes first (until the count gives up),
             // then only those at 127, and those not reached, on wide ones.
-            if (narrow_across_targets(query_length, targets.size(), matrix, gaps)) {
+            if (narrow_across_targets(query_length, targets.size(), matrix)) {
                 narrow_scores_across_targets(query, query_length, targets, matrix, gaps, scores);
             } else {
                 auto& narrow = thread_state<F, Context<std::int8_t>>();
@@ -230,6 +300,9 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
                 scores[i] = sw_striped_score(state);
             }
             return scores;
+        }
+        if (!Local && lane_width > 8 && global_across_targets(query_length, targets, matrix, gaps)) {
+            return global_scores_across_targets(query, query_length, targets, matrix, gaps);
         }
         matrix_batch_state_init(state, query, query_length, matrix, gaps);
         for (const std::vector<std::uint8_t>& target : targets) {
