@@ -3,7 +3,9 @@
 #include "align/kernels/batch_scores.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <type_traits>
 
 #include "align/context/striped_profile.h"
 #include "align/kernels/context_kernels.h"
@@ -399,6 +401,60 @@ AlignedVector<T> splat_query(const AlignmentBatch& batch) {
     return query;
 }
 
+// A batch of at most 32 distinct symbols as compact indices, and its match
+// and mismatch scores as 32-entry rows: the kernels across targets then look
+// each cell's score up in a per-column profile instead of comparing tokens.
+// Only for 8- and 16-bit lanes and scores that are signed bytes, and for
+// queries long enough to repay building a profile per column (measured).
+constexpr std::size_t kShortestCompactQuery = 256;
+
+struct CompactScores {
+    std::array<std::uint8_t, 256> index{};
+    std::uint64_t size = 0;
+    std::vector<std::uint8_t> query;
+    std::vector<std::int8_t> rows;
+};
+
+template <class T>
+std::optional<CompactScores> compact_scores(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch) {
+    if constexpr (!std::is_same_v<T, std::int8_t> && !std::is_same_v<T, std::int16_t>) {
+        return std::nullopt;
+    } else {
+        if (batch.query_tokens.size() < kShortestCompactQuery || batch.alphabet_size > 32 ||
+            !fits_saturated_lanes({match, mismatch})) {
+            return std::nullopt;
+        }
+        CompactScores compact;
+        std::array<bool, 256> seen{};
+        auto mark = [&](const std::vector<std::uint8_t>& tokens) {
+            for (const std::uint8_t token : tokens) {
+                if (!seen[token]) {
+                    seen[token] = true;
+                    compact.index[token] = static_cast<std::uint8_t>(compact.size++);
+                }
+            }
+        };
+        mark(batch.query_tokens);
+        for (const auto& target : batch.target_tokens) mark(target);
+        if (compact.size > 32) return std::nullopt;
+        compact.query.reserve(batch.query_tokens.size());
+        for (const std::uint8_t token : batch.query_tokens) compact.query.push_back(compact.index[token]);
+        compact.rows.assign(compact.size * 32, static_cast<std::int8_t>(mismatch));
+        for (std::uint64_t x = 0; x < compact.size; ++x) compact.rows[x * 32 + x] = static_cast<std::int8_t>(match);
+        return compact;
+    }
+}
+
+// A group's columns as compact indices (past a target's end the -1 filler
+// maps to some index; no score reads it).
+template <class T>
+const std::uint8_t* compact_columns(const CompactScores& compact, const T* columns, std::size_t entries,
+                                    std::vector<std::uint8_t>& out) {
+    out.resize(entries);
+    for (std::size_t k = 0; k < entries; ++k) out[k] = compact.index[static_cast<std::uint8_t>(columns[k])];
+    return out.data();
+}
+
 template <class T>
 std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
                                             std::int64_t gap_open, std::int64_t gap_extend,
@@ -411,9 +467,23 @@ std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::in
     AlignedVector<T> e(query_length * lanes);
     AlignedVector<T> ends(lanes);
     std::int64_t group_scores[lanes];
+    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
+    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < lanes; ++l) {
             ends[l] = l < count ? static_cast<T>(batch.target_tokens[indices[l]].size() - 1) : T(-1);
+        }
+        if constexpr (std::is_same_v<T, std::int16_t>) {
+            if (compact) {
+                nw_interleaved_matrix_scores_i16(compact->query.data(), query_length,
+                                                 compact_columns(*compact, columns, width * lanes, compact_group),
+                                                 ends.data(), width, compact->rows.data(), compact->size,
+                                                 static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(),
+                                                 e.data(), profiles.data(), group_scores);
+                for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+                return true;
+            }
         }
         kernel(query.data(), query_length, columns, ends.data(), width, static_cast<T>(match),
                static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
@@ -471,10 +541,33 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
     AlignedVector<T> e(query_length * lanes);
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
-    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t) {
+    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
+    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    std::vector<std::uint8_t> compact_group;
+    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
-        kernel(query.data(), query_length, columns, lengths, count, static_cast<T>(match), static_cast<T>(mismatch),
-               static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(), group_scores);
+        const std::uint8_t* compact_targets =
+            compact ? compact_columns(*compact, columns, width * lanes, compact_group) : nullptr;
+        if constexpr (std::is_same_v<T, std::int8_t>) {
+            if (compact) {
+                sw_interleaved_matrix_scores_i8_saturated(compact->query.data(), query_length, compact_targets,
+                                                          lengths, count, compact->rows.data(), compact->size,
+                                                          static_cast<T>(gap_open), static_cast<T>(gap_extend),
+                                                          h.data(), e.data(), profiles.data(), group_scores);
+            }
+        } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            if (compact) {
+                sw_interleaved_matrix_scores_i16(compact->query.data(), query_length, compact_targets, lengths, count,
+                                                 compact->rows.data(), compact->size, static_cast<T>(gap_open),
+                                                 static_cast<T>(gap_extend), h.data(), e.data(), profiles.data(),
+                                                 group_scores);
+            }
+        }
+        if (!compact) {
+            kernel(query.data(), query_length, columns, lengths, count, static_cast<T>(match),
+                   static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
+                   group_scores);
+        }
         bool more = true;
         for (std::size_t l = 0; l < count; ++l) {
             scores[indices[l]] = group_scores[l];

@@ -68,6 +68,14 @@ void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
 
+// The 16-bit one with matrix scores, as the 8-bit one above (16 lanes,
+// profiles of 2 x alphabet x 16 entries).
+void sw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
+                                      const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                      const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
+                                      std::int16_t gap_extend, std::int16_t* h, std::int16_t* e,
+                                      std::int16_t* profiles, std::int64_t* scores);
+
 // Global kernels across targets, 16 or 8 targets per vector (see
 // nw_interleaved.h): query tokens splatted over the lanes, target tokens
 // column by column, each lane's last column; one score per lane.
