@@ -44,9 +44,9 @@ GAPS = {"linear": dict(gap_score=-1), "affine": dict(gap_open_score=-3, gap_exte
 
 
 # Query lengths at the crossovers of the local roads (affine across targets
-# up to 500, linear up to 900) and target counts at the lanes across targets
+# up to 800, linear up to 1,200) and target counts at the lanes across targets
 # (16 for local and 8 for global scores).
-@pytest.mark.parametrize("len_q", [150, 500, 501, 900, 901])
+@pytest.mark.parametrize("len_q", [150, 800, 801, 1200, 1201])
 @pytest.mark.parametrize("count", [7, 15, 16, 40])
 @pytest.mark.parametrize("gaps", GAPS, ids=str)
 def test_batches_at_the_road_boundaries(avx2, len_q, count, gaps):
