@@ -95,26 +95,42 @@ void nw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
         Vec f_b = opened(top_b);
         Vec up_a;
         Vec up_b;
-        auto cells = [&](std::uint64_t i) __attribute__((always_inline)) {
-            const Vec left = Ops::load(h + i * lanes);
+        if constexpr (Linear) {
             // With a linear gap E and F are one gap below their neighbour
-            // (E(i, j - 1) <= H(i, j - 1)), so e is neither read nor written.
-            const Vec gap_a = Linear ? Ops::add(left, vopen)
-                                     : Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
-            up_a = Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)), Ops::max(gap_a, f_a));
-            diagonal_a = left;
-            const Vec gap_b = Linear ? Ops::add(up_a, vopen) : Ops::max(Ops::add(gap_a, vextend), Ops::add(up_a, vopen));
-            up_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), Ops::max(gap_b, f_b));
-            diagonal_b = up_a;
-            Ops::store(h + i * lanes, up_b);
-            if constexpr (!Linear) Ops::store(e + i * lanes, gap_b);
-        };
-        cells(0);
+            // (E(i, j - 1) <= H(i, j - 1)): one gap on the larger of the two,
+            // and no e. Row 0's upper neighbours are the top border.
+            up_a = Ops::splat(top_a);
+            up_b = Ops::splat(top_b);
 #pragma GCC unroll 2
-        for (std::uint64_t i = 1; i < query_length; ++i) {
-            f_a = Linear ? Ops::add(up_a, vopen) : Ops::max(Ops::add(f_a, vextend), Ops::add(up_a, vopen));
-            f_b = Linear ? Ops::add(up_b, vopen) : Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
-            cells(i);
+            for (std::uint64_t i = 0; i < query_length; ++i) {
+                const Vec left = Ops::load(h + i * lanes);
+                up_a = Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)),
+                                Ops::add(Ops::max(left, up_a), vopen));
+                diagonal_a = left;
+                up_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)),
+                                Ops::add(Ops::max(up_a, up_b), vopen));
+                diagonal_b = up_a;
+                Ops::store(h + i * lanes, up_b);
+            }
+        } else {
+            auto cells = [&](std::uint64_t i) __attribute__((always_inline)) {
+                const Vec left = Ops::load(h + i * lanes);
+                const Vec gap_a = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
+                up_a = Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)), Ops::max(gap_a, f_a));
+                diagonal_a = left;
+                const Vec gap_b = Ops::max(Ops::add(gap_a, vextend), Ops::add(up_a, vopen));
+                up_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), Ops::max(gap_b, f_b));
+                diagonal_b = up_a;
+                Ops::store(h + i * lanes, up_b);
+                Ops::store(e + i * lanes, gap_b);
+            };
+            cells(0);
+#pragma GCC unroll 2
+            for (std::uint64_t i = 1; i < query_length; ++i) {
+                f_a = Ops::max(Ops::add(f_a, vextend), Ops::add(up_a, vopen));
+                f_b = Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
+                cells(i);
+            }
         }
         result = Ops::select(Ops::cmpeq(end_columns, Ops::splat(static_cast<Lane>(j))), up_a, result);
         result = Ops::select(Ops::cmpeq(end_columns, Ops::splat(static_cast<Lane>(j + 1))), up_b, result);

@@ -97,21 +97,31 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
 #pragma GCC unroll 2
         for (std::uint64_t i = 0; i < query_length; ++i) {
             const Vec left = Ops::load(h + i * lanes);
-            // With a linear gap E and F are one gap below their neighbour
-            // (E(i, j - 1) <= H(i, j - 1)), so e is neither read nor written.
-            const Vec gap_a = Linear ? Ops::add(left, vopen)
-                                     : Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
-            f_a = Linear ? Ops::add(up_a, vopen) : Ops::max(Ops::add(f_a, vextend), Ops::add(up_a, vopen));
-            up_a = Ops::max(Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)), zero), Ops::max(gap_a, f_a));
-            best_a = Ops::max(best_a, up_a);
-            diagonal_a = left;
-            const Vec gap_b = Linear ? Ops::add(up_a, vopen) : Ops::max(Ops::add(gap_a, vextend), Ops::add(up_a, vopen));
-            f_b = Linear ? Ops::add(up_b, vopen) : Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
-            up_b = Ops::max(Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero), Ops::max(gap_b, f_b));
+            const Vec start_a = Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)), zero);
+            if constexpr (Linear) {
+                // With a linear gap E and F are one gap below their neighbour
+                // (E(i, j - 1) <= H(i, j - 1)): one gap on the larger of the
+                // two, and no e.
+                up_a = Ops::max(start_a, Ops::add(Ops::max(left, up_a), vopen));
+                best_a = Ops::max(best_a, up_a);
+                diagonal_a = left;
+                const Vec start_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero);
+                up_b = Ops::max(start_b, Ops::add(Ops::max(up_a, up_b), vopen));
+            } else {
+                const Vec gap_a = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
+                f_a = Ops::max(Ops::add(f_a, vextend), Ops::add(up_a, vopen));
+                up_a = Ops::max(start_a, Ops::max(gap_a, f_a));
+                best_a = Ops::max(best_a, up_a);
+                diagonal_a = left;
+                const Vec gap_b = Ops::max(Ops::add(gap_a, vextend), Ops::add(up_a, vopen));
+                f_b = Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
+                up_b = Ops::max(Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero),
+                                Ops::max(gap_b, f_b));
+                Ops::store(e + i * lanes, gap_b);
+            }
             best_b = Ops::max(best_b, up_b);
             diagonal_b = up_a;
             Ops::store(h + i * lanes, up_b);
-            if constexpr (!Linear) Ops::store(e + i * lanes, gap_b);
         }
         best = Ops::max(best, Ops::max(Ops::bit_and(best_a, mask_a), Ops::bit_and(best_b, mask_b)));
     };
