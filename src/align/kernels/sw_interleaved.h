@@ -94,6 +94,7 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
         Vec up_b = zero;
         Vec best_a = zero;
         Vec best_b = zero;
+        Vec opened_a = vopen;  // H(-1, j) = 0, plus gap_open
 #pragma GCC unroll 2
         for (std::uint64_t i = 0; i < query_length; ++i) {
             const Vec left = Ops::load(h + i * lanes);
@@ -108,12 +109,15 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
                 const Vec start_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero);
                 up_b = Ops::max(start_b, Ops::add(Ops::max(up_a, up_b), vopen));
             } else {
+                // H(i, j) + gap_open opens both F(i + 1, j) and E(i, j + 1):
+                // one add for the two, carried to the next row in opened_a.
                 const Vec gap_a = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
-                f_a = Ops::max(Ops::add(f_a, vextend), Ops::add(up_a, vopen));
+                f_a = Ops::max(Ops::add(f_a, vextend), opened_a);
                 up_a = Ops::max(start_a, Ops::max(gap_a, f_a));
                 best_a = Ops::max(best_a, up_a);
                 diagonal_a = left;
-                const Vec gap_b = Ops::max(Ops::add(gap_a, vextend), Ops::add(up_a, vopen));
+                opened_a = Ops::add(up_a, vopen);
+                const Vec gap_b = Ops::max(Ops::add(gap_a, vextend), opened_a);
                 f_b = Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
                 up_b = Ops::max(Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero),
                                 Ops::max(gap_b, f_b));
