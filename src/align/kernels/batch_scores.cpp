@@ -218,14 +218,14 @@ namespace {
 // Scores at or above this on saturating 8-bit lanes may have been clamped.
 constexpr std::int64_t kSaturatedScore = 127;
 
-// Counts narrow scores as they come. Rescoring costs a narrow pass on top of
-// the wide one, so once more than half of the targets (after a first few, or
-// the first group across targets) need it, the rest go to the wide kernels
-// directly.
 // Targets the striped narrow pass scores before it may give up: each one
 // scored twice costs a whole pair, so the count is kept short.
 constexpr std::size_t kFirstStripedCount = 16;
 
+// Counts narrow scores as they come. Rescoring costs a narrow pass on top of
+// the wide one, so once more than half of the targets (after a first few, or
+// the first group across targets) need it, the rest go to the wide kernels
+// directly.
 class NarrowPass {
 public:
     explicit NarrowPass(std::size_t first) : first_(first) {}
