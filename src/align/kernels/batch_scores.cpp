@@ -220,7 +220,7 @@ constexpr std::int64_t kSaturatedScore = 127;
 
 // Targets the striped narrow pass scores before it may give up: each one
 // scored twice costs a whole pair, so the count is kept short.
-constexpr std::size_t kFirstStripedCount = 16;
+constexpr std::size_t kFirstStripedCount = 4;
 
 // Counts narrow scores as they come. Rescoring costs a narrow pass on top of
 // the wide one, so once more than half of the targets (after a first few, or

@@ -282,7 +282,7 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
                 auto& narrow = thread_state<F, Context<std::int8_t>>();
                 matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
                 scores.assign(targets.size(), kSaturated);
-                NarrowCount count(16);
+                NarrowCount count(4);
                 for (std::size_t i = 0; i < targets.size(); ++i) {
                     matrix_batch_target(narrow, targets[i]);
                     scores[i] = saturated_score(narrow);
