@@ -135,6 +135,27 @@ def test_matrix_batches_at_the_road_boundaries(avx2, stride, count, len_q, gaps)
         assert batch(query, targets, matrix, stride, *gaps) == expected
 
 
+@pytest.mark.parametrize("len_q, gaps", [(800, (-11, -1)), (801, (-11, -1)), (1200, (-4,)), (1201, (-4,))], ids=str)
+def test_matrix_batches_rescored_across_targets(avx2, len_q, gaps):
+    # Fewer targets than a narrow group across them: the striped narrow pass
+    # gives up after its first few high scores, and the targets it left
+    # (empty ones among them) or saw reach 127 are rescored 16 at a time
+    # across targets up to the wide crossover (affine 800, linear 1,200).
+    rng = np.random.default_rng(len_q)
+    pyrng = random.Random(len_q)
+    stride = 20
+    matrix = blosum_like(rng, stride)
+    query = bytes(rng.integers(0, stride, len_q).astype(np.uint8))
+    high = [ref.random_indices(pyrng, 0, stride, related=query[k * 7:k * 7 + 120]) for k in range(22)]
+    low = [bytes(rng.integers(0, stride, int(n)).astype(np.uint8)) for n in rng.integers(1, 30, 5)]
+    targets = high[:5] + [b""] + low + high[5:] + [b""]
+    kind = "_affine" if len(gaps) == 2 else ""
+    pair = getattr(avx2, f"smith_waterman{kind}_score_matrix")
+    expected = [pair(query, t, matrix, stride, *gaps) for t in targets]
+    assert sum(score >= 127 for score in expected) == 22
+    assert getattr(avx2, f"smith_waterman{kind}_scores_matrix")(query, targets, matrix, stride, *gaps) == expected
+
+
 @pytest.mark.parametrize("gap", [-202, -203, -204])
 def test_global_matrix_batches_at_the_16_bit_reach(avx2, gap):
     # Bound (80 + 80) x |gap|: 202 keeps the bound and two more gap symbols

@@ -200,6 +200,61 @@ std::vector<std::int64_t> global_scores_across_targets(const std::uint8_t* query
     return scores;
 }
 
+// Longest local query whose wide pass runs across targets, by gap model: the
+// measured crossovers with the striped kernels on 16-bit lanes.
+constexpr std::uint64_t kLongestLinearQueryWide = 1200;
+constexpr std::uint64_t kLongestAffineQueryWide = 800;
+
+// Whether the targets at `indices` (those at 127, reached or not) are scored
+// across targets on wrapping 16-bit lanes: enough of them to fill the lanes,
+// a stride of at most 32, and the score bound plus two gap symbols inside
+// the lanes (E and F never fall more than one gap below 0 locally).
+bool wide_across_targets(std::uint64_t query_length, const MatrixTargets& targets,
+                         const std::vector<std::size_t>& indices, const MatrixScores& matrix, const GapScores& gaps) {
+    const std::uint64_t longest_query = gaps.open == gaps.extend ? kLongestLinearQueryWide : kLongestAffineQueryWide;
+    if (indices.size() < 16 || query_length == 0 || query_length > longest_query || matrix.stride > 32) return false;
+    std::uint64_t longest = 0;
+    for (const std::size_t i : indices) longest = std::max<std::uint64_t>(longest, targets[i].size());
+    const std::uint64_t bound = matrix_score_bound(query_length + longest, matrix, gaps.open, gaps.extend);
+    const std::uint64_t largest = std::max<std::uint64_t>(
+        matrix.magnitude, std::max<std::uint64_t>(0 - static_cast<std::uint64_t>(gaps.open),
+                                                  0 - static_cast<std::uint64_t>(gaps.extend)));
+    return bound <= 32767 && largest <= 32767 && bound + 2 * largest <= 32767;
+}
+
+// The wide pass across targets: the targets at `indices`, 16 per vector in
+// ascending order of length, their scores written to `scores` (0 for an
+// empty one, which a narrow pass that gave up never reached).
+void wide_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length, const MatrixTargets& targets,
+                                const std::vector<std::size_t>& indices, const MatrixScores& matrix,
+                                const GapScores& gaps, std::vector<std::int64_t>& scores) {
+    constexpr std::size_t lanes = 16;
+    MatrixTargets subset;
+    subset.reserve(indices.size());
+    for (const std::size_t i : indices) {
+        subset.push_back(targets[i]);
+        if (targets[i].empty()) scores[i] = 0;
+    }
+    const std::vector<std::size_t> order = by_length(subset);
+    const std::vector<std::int8_t> rows = rows_of_32(matrix);
+    AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(2 * matrix.stride * lanes));
+    std::vector<std::uint8_t> columns;
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t group = std::min(lanes, order.size() - first);
+        deal_columns(subset, order, first, group, lanes, columns);
+        for (std::size_t l = 0; l < group; ++l) lengths[l] = subset[order[first + l]].size();
+        sw_interleaved_matrix_scores_i16(query, query_length, columns.data(), lengths, group, rows.data(),
+                                         matrix.stride, static_cast<std::int16_t>(gaps.open),
+                                         static_cast<std::int16_t>(gaps.extend), h.data(), e.data(), profiles.data(),
+                                         group_scores);
+        for (std::size_t l = 0; l < group; ++l) scores[indices[order[first + l]]] = group_scores[l];
+    }
+}
+
 // The narrow pass across targets: the non-empty targets dealt 32 at a time
 // in ascending order of length, each group's scores counted as they come.
 // Empty targets score 0; targets left when the count gives up keep 127.
@@ -289,9 +344,16 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
                     if (!count.record(scores[i])) break;
                 }
             }
-            bool initialised = false;
+            std::vector<std::size_t> saturated;
             for (std::size_t i = 0; i < targets.size(); ++i) {
-                if (scores[i] < kSaturated) continue;
+                if (scores[i] >= kSaturated) saturated.push_back(i);
+            }
+            if (wide_across_targets(query_length, targets, saturated, matrix, gaps)) {
+                wide_scores_across_targets(query, query_length, targets, saturated, matrix, gaps, scores);
+                return scores;
+            }
+            bool initialised = false;
+            for (const std::size_t i : saturated) {
                 if (!initialised) {
                     matrix_batch_state_init(state, query, query_length, matrix, gaps);
                     initialised = true;
