@@ -44,9 +44,9 @@ GAPS = {"linear": dict(gap_score=-1), "affine": dict(gap_open_score=-3, gap_exte
 
 
 # Query lengths at the crossovers of the local roads (affine across targets
-# up to 800, linear up to 1,200) and target counts at the lanes across targets
+# up to 500, linear up to 1,200) and target counts at the lanes across targets
 # (16 for local and 8 for global scores).
-@pytest.mark.parametrize("len_q", [150, 800, 801, 1200, 1201])
+@pytest.mark.parametrize("len_q", [150, 500, 501, 1200, 1201])
 @pytest.mark.parametrize("count", [7, 15, 16, 40])
 @pytest.mark.parametrize("gaps", GAPS, ids=str)
 def test_batches_at_the_road_boundaries(avx2, len_q, count, gaps):
@@ -135,12 +135,12 @@ def test_matrix_batches_at_the_road_boundaries(avx2, stride, count, len_q, gaps)
         assert batch(query, targets, matrix, stride, *gaps) == expected
 
 
-@pytest.mark.parametrize("len_q, gaps", [(800, (-11, -1)), (801, (-11, -1)), (1200, (-4,)), (1201, (-4,))], ids=str)
+@pytest.mark.parametrize("len_q, gaps", [(500, (-11, -1)), (501, (-11, -1)), (1200, (-4,)), (1201, (-4,))], ids=str)
 def test_matrix_batches_rescored_across_targets(avx2, len_q, gaps):
     # Fewer targets than a narrow group across them: the striped narrow pass
     # gives up after its first few high scores, and the targets it left
     # (empty ones among them) or saw reach 127 are rescored 16 at a time
-    # across targets up to the wide crossover (affine 800, linear 1,200).
+    # across targets up to the wide crossover (affine 500, linear 1,200).
     rng = np.random.default_rng(len_q)
     pyrng = random.Random(len_q)
     stride = 20

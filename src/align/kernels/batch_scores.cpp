@@ -340,7 +340,7 @@ namespace {
 // Longest local query scored across targets, by gap model; measured
 // crossovers with the striped kernels.
 constexpr std::size_t kLongestLinearQueryAcross = 1200;
-constexpr std::size_t kLongestAffineQueryAcross = 800;
+constexpr std::size_t kLongestAffineQueryAcross = 500;
 
 // What the lanes across targets must hold. A real cell stays within the
 // score bound; E and F reach one gap symbol below it (globally) and their

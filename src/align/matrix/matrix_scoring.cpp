@@ -203,7 +203,7 @@ std::vector<std::int64_t> global_scores_across_targets(const std::uint8_t* query
 // Longest local query whose wide pass runs across targets, by gap model: the
 // measured crossovers with the striped kernels on 16-bit lanes.
 constexpr std::uint64_t kLongestLinearQueryWide = 1200;
-constexpr std::uint64_t kLongestAffineQueryWide = 800;
+constexpr std::uint64_t kLongestAffineQueryWide = 500;
 
 // Whether the targets at `indices` (those at 127, reached or not) are scored
 // across targets on wrapping 16-bit lanes: enough of them to fill the lanes,
