@@ -13,10 +13,16 @@ best of several rounds, loop and batch taking turns, so that a busy machine
 disturbs them less and alike.
 
 With the automatic width the batches choose their own lanes: local scores run
-first on saturating 8-bit lanes (across 32 targets per vector for short
-queries, striped otherwise) and rescore only the targets that reach 127;
-global scores run across 16 or 8 targets per vector where the query and the
-gap model favour it, striped otherwise.
+first on saturating 8-bit lanes (across 32 targets per vector up to the
+crossover query length of the gap model, striped beyond) and rescore only the
+targets that reach 127; global scores run across 16 or 8 targets per vector
+where the query and the gap model favour it, striped otherwise.
+
+With --shapes it prints instead the grid of batch / loop time ratios: DNA
+queries of 100 to 1,000 bases against targets of 50 to 1,000 (match 2,
+mismatch -1, linear gap -1 and affine -3/-1), and protein with a BLOSUM62
+substitution matrix (the `*_scores_matrix` batches against a loop of the
+`*_score_matrix` pairs, linear -4 and affine -11/-1).
 """
 import argparse
 import os
@@ -66,10 +72,81 @@ def best_times(fns, rounds):
     return best
 
 
+DNA = b"ACGT"
+AMINO = "ARNDCQEGHILKMFPSTWYV"
+BLOSUM62 = """
+ 4 -1 -2 -2  0 -1 -1  0 -2 -1 -1 -1 -1 -2 -1  1  0 -3 -2  0
+-1  5  0 -2 -3  1  0 -2  0 -3 -2  2 -1 -3 -2 -1 -1 -3 -2 -3
+-2  0  6  1 -3  0  0  0  1 -3 -3  0 -2 -3 -2  1  0 -4 -2 -3
+-2 -2  1  6 -3  0  2 -1 -1 -3 -4 -1 -3 -3 -1  0 -1 -4 -3 -3
+ 0 -3 -3 -3  9 -3 -4 -3 -3 -1 -1 -3 -1 -2 -3 -1 -1 -2 -2 -1
+-1  1  0  0 -3  5  2 -2  0 -3 -2  1  0 -3 -1  0 -1 -2 -1 -2
+-1  0  0  2 -4  2  5 -2  0 -3 -3  1 -2 -3 -1  0 -1 -3 -2 -2
+ 0 -2  0 -1 -3 -2 -2  6 -2 -4 -4 -2 -3 -3 -2  0 -2 -2 -3 -3
+-2  0  1 -1 -3  0  0 -2  8 -3 -3 -1 -2 -1 -2 -1 -2 -2  2 -3
+-1 -3 -3 -3 -1 -3 -3 -4 -3  4  2 -3  1  0 -3 -2 -1 -3 -1  3
+-1 -2 -3 -4 -1 -2 -3 -4 -3  2  4 -2  2  0 -3 -2 -1 -2 -1  1
+-1  2  0 -1 -3  1  1 -2 -1 -3 -2  5 -1 -3 -1  0 -1 -3 -2 -2
+-1 -1 -2 -3 -1  0 -2 -3 -2  1  2 -1  5  0 -2 -1 -1 -1 -1  1
+-2 -3 -3 -3 -2 -3 -3 -3 -1  0  0 -3  0  6 -4 -2 -2  1  3 -1
+-1 -2 -2 -1 -3 -1 -1 -2 -2 -3 -3 -1 -2 -4  7 -1 -1 -4 -3 -2
+ 1 -1  1  0 -1  0  0  0 -1 -2 -2  0 -1 -2 -1  4  1 -3 -2 -2
+ 0 -1  0 -1 -1 -1 -1 -2 -2 -1 -1 -1 -1 -2 -1  1  5 -2 -2  0
+-3 -3 -4 -4 -2 -2 -3 -2 -2 -3 -2 -3 -1  1 -4 -3 -2 11  2 -3
+-2 -2 -2 -3 -2 -1 -2 -3  2 -1 -1 -2 -1  3 -3 -2 -2  2  7 -1
+ 0 -3 -3 -3 -1 -2 -2 -3 -3  3  1 -2  1 -1 -2 -2  0 -3 -1  4
+"""
+# BLOSUM62 over AMINO, row = query residue, as the stride-20 signed bytes of
+# the matrix functions.
+BLOSUM62_BYTES = np.array(BLOSUM62.split(), dtype=np.int8).tobytes()
+
+
+def shapes(args):
+    """Batch / loop time ratios over the query lengths and gap models."""
+    rounds = 2 if args.quick else 4
+    count = 250 if args.quick else 1000
+    rng = np.random.default_rng(3)
+    lengths = [100, 200, 400, 600, 1000]
+    print(f"{count} targets of 50-1000 symbols; ratio = loop time / batch time")
+    print(f"{'input':8} {'query':>5} {'gaps':7} {'function':24} {'loop ms':>8} {'batch ms':>8} {'ratio':>6}")
+    dna_gaps = {"-1": dict(gap_score=-1), "-3/-1": dict(gap_open_score=-3, gap_extend_score=-1)}
+    for length in lengths:
+        query = bytes(rng.choice(list(DNA), length).astype(np.uint8))
+        targets = [bytes(rng.choice(list(DNA), int(n)).astype(np.uint8)) for n in rng.integers(50, 1001, count)]
+        for gap_label, kw in dna_gaps.items():
+            kw = dict(match_score=2, mismatch_score=-1, **kw)
+            for name, pair, batch in (("smith_waterman_scores", _avx2.smith_waterman_score,
+                                       _avx2.smith_waterman_scores),
+                                      ("needleman_wunsch_scores", _avx2.needleman_wunsch_score,
+                                       _avx2.needleman_wunsch_scores)):
+                loop_time, batch_time = best_times(
+                    [lambda: [pair(query, t, **kw) for t in targets], lambda: batch(query, targets, **kw)], rounds)
+                print(f"{'DNA':8} {length:5} {gap_label:7} {name:24} {loop_time * 1e3:8.2f} {batch_time * 1e3:8.2f} "
+                      f"{loop_time / batch_time:5.2f}x", flush=True)
+    protein_gaps = {"-4": (-4,), "-11/-1": (-11, -1)}
+    for length in lengths:
+        query = rng.integers(0, 20, length).astype(np.uint8).tobytes()
+        targets = [rng.integers(0, 20, int(n)).astype(np.uint8).tobytes() for n in rng.integers(50, 1001, count)]
+        for gap_label, gaps in protein_gaps.items():
+            kind = "_affine" if len(gaps) == 2 else ""
+            for prefix in ("smith_waterman", "needleman_wunsch"):
+                pair = getattr(_avx2, f"{prefix}{kind}_score_matrix")
+                batch = getattr(_avx2, f"{prefix}{kind}_scores_matrix")
+                loop_time, batch_time = best_times(
+                    [lambda: [pair(query, t, BLOSUM62_BYTES, 20, *gaps) for t in targets],
+                     lambda: batch(query, targets, BLOSUM62_BYTES, 20, *gaps)], rounds)
+                print(f"{'BLOSUM62':8} {length:5} {gap_label:7} {prefix + kind + '_scores_matrix':24} "
+                      f"{loop_time * 1e3:8.2f} {batch_time * 1e3:8.2f} {loop_time / batch_time:5.2f}x", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="fewer targets and rounds")
+    parser.add_argument("--shapes", action="store_true", help="the batch / loop grid over query lengths")
     args = parser.parse_args()
+    if args.shapes:
+        shapes(args)
+        return
     rounds = 2 if args.quick else 5
     scale = 4 if args.quick else 1
     rng = np.random.default_rng(1)

@@ -11,6 +11,16 @@ entries scaled near the signed-byte limit, 64 bits with a gap open score of
 -2^31 (the only way byte entries reach that width at these lengths). Inputs
 are 20-letter random sequences and mutated copies of them. Batches score one
 query against 200 targets. Each figure is the best of several timed rounds.
+
+With --peers it compares instead, on one core, protein local scores with
+BLOSUM62 and affine gaps -11/-1 against the 8-bit peers where they are
+installed (the benchmark environment): one 1,000 x 1,000 pair against
+parasail's sw_striped_8 and sw_striped_sat, and one 300-residue query
+against 10,000 targets of 50-1,000 residues against parasail's
+sw_striped_profile_sat with a reused profile and pyopal's database search on
+one thread. The scores are checked equal first. Ratio = peer time / ours.
+
+    PYTHONPATH=build/dev/python taskset -c 3 /work/benchenv/bin/python bench/bench_matrix.py --peers
 """
 import argparse
 import os
@@ -74,10 +84,80 @@ def width_of(bound):
     raise OverflowError(bound)
 
 
+def best_times(fns, rounds):
+    """Best time of each function over rounds that run them in turn."""
+    best = [float("inf")] * len(fns)
+    for _ in range(rounds):
+        for i, fn in enumerate(fns):
+            start = time.perf_counter()
+            fn()
+            best[i] = min(best[i], time.perf_counter() - start)
+    return best
+
+
+def peers(args):
+    from bench_align_batch import AMINO, BLOSUM62_BYTES
+
+    try:
+        import parasail
+    except ImportError:
+        parasail = None
+        print("parasail not installed: its rows are skipped")
+    try:
+        import pyopal
+    except ImportError:
+        pyopal = None
+        print("pyopal not installed: its row is skipped")
+    rng = np.random.default_rng(3)
+
+    def protein(length):
+        indices = rng.integers(0, 20, length).astype(np.uint8)
+        return indices.tobytes(), "".join(AMINO[i] for i in indices)
+
+    (a, a_text), (b, b_text) = protein(1000), protein(1000)
+    ours = lambda: _avx2.smith_waterman_affine_score_matrix(a, b, BLOSUM62_BYTES, 20, -11, -1)  # noqa: E731
+    rows = [("ours", ours)]
+    if parasail is not None:
+        assert parasail.sw_striped_sat(a_text, b_text, 11, 1, parasail.blosum62).score == ours()
+        rows += [(name, lambda f=getattr(parasail, name): f(a_text, b_text, 11, 1, parasail.blosum62))
+                 for name in ("sw_striped_8", "sw_striped_sat")]
+    times = best_times([fn for _, fn in rows], 10 if args.quick else 40)
+    print("1,000 x 1,000 pair, BLOSUM62, -11/-1")
+    for (name, _), t in zip(rows, times):
+        print(f"  {name:24} {t * 1e6:9.1f} us {times[0] and t / times[0]:6.2f}x")
+
+    count = 2500 if args.quick else 10000
+    query, query_text = protein(300)
+    targets = [protein(int(n)) for n in rng.integers(50, 1001, count)]
+    indices = [t for t, _ in targets]
+    texts = [t for _, t in targets]
+    expected = _avx2.smith_waterman_affine_scores_matrix(query, indices, BLOSUM62_BYTES, 20, -11, -1)
+    rows = [("ours", lambda: _avx2.smith_waterman_affine_scores_matrix(query, indices, BLOSUM62_BYTES, 20, -11, -1))]
+    if parasail is not None:
+        profile = parasail.profile_create_sat(query_text, parasail.blosum62)
+        assert [parasail.sw_striped_profile_sat(profile, t, 11, 1).score for t in texts] == expected
+        rows.append(("sw_striped_profile_sat",
+                     lambda: [parasail.sw_striped_profile_sat(profile, t, 11, 1) for t in texts]))
+    if pyopal is not None:
+        database = pyopal.Database(texts)
+        search = lambda: list(pyopal.align(query_text, database, "BLOSUM62", gap_open=11,  # noqa: E731
+                                           gap_extend=1, threads=1, ordered=True))
+        assert [r.score for r in search()] == expected
+        rows.append(("pyopal.align", search))
+    times = best_times([fn for _, fn in rows], 2 if args.quick else 5)
+    print(f"300 x {count:,} targets of 50-1,000, BLOSUM62, -11/-1")
+    for (name, _), t in zip(rows, times):
+        print(f"  {name:24} {t * 1e3:9.1f} ms {t / times[0]:6.2f}x")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quick", action="store_true", help="shorter timings, no 3,000-symbol pairs")
+    parser.add_argument("--peers", action="store_true", help="protein against the 8-bit peers, one core")
     args = parser.parse_args()
+    if args.peers:
+        peers(args)
+        return
     min_time = 0.05 if args.quick else 0.3
     rng = np.random.default_rng(1)
 

@@ -3,7 +3,9 @@
 #include "align/kernels/batch_scores.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <type_traits>
 
 #include "align/context/striped_profile.h"
 #include "align/kernels/context_kernels.h"
@@ -216,20 +218,28 @@ namespace {
 // Scores at or above this on saturating 8-bit lanes may have been clamped.
 constexpr std::int64_t kSaturatedScore = 127;
 
+// Targets the striped narrow pass scores before it may give up: each one
+// scored twice costs a whole pair, so the count is kept short.
+constexpr std::size_t kFirstStripedCount = 4;
+
 // Counts narrow scores as they come. Rescoring costs a narrow pass on top of
-// the wide one, so once more than half of the targets (after a first 64) need
-// it, the rest go to the wide kernels directly.
+// the wide one, so once more than half of the targets (after a first few, or
+// the first group across targets) need it, the rest go to the wide kernels
+// directly.
 class NarrowPass {
 public:
+    explicit NarrowPass(std::size_t first) : first_(first) {}
+
     // Records the narrow score of one more target; false once the pass
     // should stop.
     bool record(std::int64_t score) {
         ++seen_;
         saturated_ += score >= kSaturatedScore;
-        return seen_ < 64 || 2 * saturated_ <= seen_;
+        return seen_ < first_ || 2 * saturated_ <= seen_;
     }
 
 private:
+    std::size_t first_;
     std::size_t seen_ = 0;
     std::size_t saturated_ = 0;
 };
@@ -279,7 +289,7 @@ std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBat
         },
         [](SwLinearBatchContext<std::int8_t>& context) {
             std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
-            NarrowPass pass;
+            NarrowPass pass(kFirstStripedCount);
             for (std::size_t i = 0; i < narrow.size(); ++i) {
                 load_linear_target(context, i);
                 narrow[i] = sw_linear_striped_score_i8_saturated(context.context);
@@ -307,7 +317,7 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
         },
         [](AffineBatchContext<std::int8_t>& context) {
             std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
-            NarrowPass pass;
+            NarrowPass pass(kFirstStripedCount);
             for (std::size_t i = 0; i < narrow.size(); ++i) {
                 const auto* offsets = i < context.target_column_offsets.size() ? &context.target_column_offsets[i]
                                                                                 : nullptr;
@@ -327,9 +337,10 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
 
 namespace {
 
-// Longest query scored across targets with a linear gap (globally); measured
+// Longest local query scored across targets, by gap model; measured
 // crossovers with the striped kernels.
-constexpr std::size_t kLongestLinearQueryAcross = 640;
+constexpr std::size_t kLongestLinearQueryAcross = 1200;
+constexpr std::size_t kLongestAffineQueryAcross = 500;
 
 // What the lanes across targets must hold. A real cell stays within the
 // score bound; E and F reach one gap symbol below it (globally) and their
@@ -390,6 +401,60 @@ AlignedVector<T> splat_query(const AlignmentBatch& batch) {
     return query;
 }
 
+// A batch of at most 32 distinct symbols as compact indices, and its match
+// and mismatch scores as 32-entry rows: the kernels across targets then look
+// each cell's score up in a per-column profile instead of comparing tokens.
+// Only for 8- and 16-bit lanes and scores that are signed bytes, and for
+// queries long enough to repay building a profile per column (measured).
+constexpr std::size_t kShortestCompactQuery = 256;
+
+struct CompactScores {
+    std::array<std::uint8_t, 256> index{};
+    std::uint64_t size = 0;
+    std::vector<std::uint8_t> query;
+    std::vector<std::int8_t> rows;
+};
+
+template <class T>
+std::optional<CompactScores> compact_scores(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch) {
+    if constexpr (!std::is_same_v<T, std::int8_t> && !std::is_same_v<T, std::int16_t>) {
+        return std::nullopt;
+    } else {
+        if (batch.query_tokens.size() < kShortestCompactQuery || batch.alphabet_size > 32 ||
+            !fits_saturated_lanes({match, mismatch})) {
+            return std::nullopt;
+        }
+        CompactScores compact;
+        std::array<bool, 256> seen{};
+        auto mark = [&](const std::vector<std::uint8_t>& tokens) {
+            for (const std::uint8_t token : tokens) {
+                if (!seen[token]) {
+                    seen[token] = true;
+                    compact.index[token] = static_cast<std::uint8_t>(compact.size++);
+                }
+            }
+        };
+        mark(batch.query_tokens);
+        for (const auto& target : batch.target_tokens) mark(target);
+        if (compact.size > 32) return std::nullopt;
+        compact.query.reserve(batch.query_tokens.size());
+        for (const std::uint8_t token : batch.query_tokens) compact.query.push_back(compact.index[token]);
+        compact.rows.assign(compact.size * 32, static_cast<std::int8_t>(mismatch));
+        for (std::uint64_t x = 0; x < compact.size; ++x) compact.rows[x * 32 + x] = static_cast<std::int8_t>(match);
+        return compact;
+    }
+}
+
+// A group's columns as compact indices (past a target's end the -1 filler
+// maps to some index; no score reads it).
+template <class T>
+const std::uint8_t* compact_columns(const CompactScores& compact, const T* columns, std::size_t entries,
+                                    std::vector<std::uint8_t>& out) {
+    out.resize(entries);
+    for (std::size_t k = 0; k < entries; ++k) out[k] = compact.index[static_cast<std::uint8_t>(columns[k])];
+    return out.data();
+}
+
 template <class T>
 std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
                                             std::int64_t gap_open, std::int64_t gap_extend,
@@ -402,9 +467,23 @@ std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::in
     AlignedVector<T> e(query_length * lanes);
     AlignedVector<T> ends(lanes);
     std::int64_t group_scores[lanes];
+    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
+    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < lanes; ++l) {
             ends[l] = l < count ? static_cast<T>(batch.target_tokens[indices[l]].size() - 1) : T(-1);
+        }
+        if constexpr (std::is_same_v<T, std::int16_t>) {
+            if (compact) {
+                nw_interleaved_matrix_scores_i16(compact->query.data(), query_length,
+                                                 compact_columns(*compact, columns, width * lanes, compact_group),
+                                                 ends.data(), width, compact->rows.data(), compact->size,
+                                                 static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(),
+                                                 e.data(), profiles.data(), group_scores);
+                for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+                return true;
+            }
         }
         kernel(query.data(), query_length, columns, ends.data(), width, static_cast<T>(match),
                static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
@@ -423,9 +502,9 @@ std::optional<std::vector<std::int64_t>> nw_batch_scores_across_targets(const Al
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
     if (batch.query_tokens.empty() || batch.target_tokens.size() < 8) return std::nullopt;
-    // Long queries amortise the striped linear kernel's short correction
-    // passes; the affine ones always correct across every lane.
-    if (gap_open == gap_extend && batch.query_tokens.size() > kLongestLinearQueryAcross) return std::nullopt;
+    // Two columns per walk, and no E vector with a linear gap, keep the
+    // kernels across targets ahead of the striped ones at every query length
+    // measured (up to 4,000).
     const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
     if (reach <= 32767) {
         return nw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
@@ -462,10 +541,33 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
     AlignedVector<T> e(query_length * lanes);
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
-    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t) {
+    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
+    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    std::vector<std::uint8_t> compact_group;
+    deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
-        kernel(query.data(), query_length, columns, lengths, count, static_cast<T>(match), static_cast<T>(mismatch),
-               static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(), group_scores);
+        const std::uint8_t* compact_targets =
+            compact ? compact_columns(*compact, columns, width * lanes, compact_group) : nullptr;
+        if constexpr (std::is_same_v<T, std::int8_t>) {
+            if (compact) {
+                sw_interleaved_matrix_scores_i8_saturated(compact->query.data(), query_length, compact_targets,
+                                                          lengths, count, compact->rows.data(), compact->size,
+                                                          static_cast<T>(gap_open), static_cast<T>(gap_extend),
+                                                          h.data(), e.data(), profiles.data(), group_scores);
+            }
+        } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            if (compact) {
+                sw_interleaved_matrix_scores_i16(compact->query.data(), query_length, compact_targets, lengths, count,
+                                                 compact->rows.data(), compact->size, static_cast<T>(gap_open),
+                                                 static_cast<T>(gap_extend), h.data(), e.data(), profiles.data(),
+                                                 group_scores);
+            }
+        }
+        if (!compact) {
+            kernel(query.data(), query_length, columns, lengths, count, static_cast<T>(match),
+                   static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
+                   group_scores);
+        }
         bool more = true;
         for (std::size_t l = 0; l < count; ++l) {
             scores[indices[l]] = group_scores[l];
@@ -479,14 +581,12 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
 // Whether a local batch is scored across targets: enough targets to fill the
 // lanes and a query short enough. The striped kernels do fewer operations
 // per cell and pay per target position for their correction, so they win
-// once the query spans enough segments (sooner with a linear gap, whose
-// correction is cheapest), and across targets the work vectors would leave
-// the first-level cache.
-// With mostly low scores the striped linear kernel's correction hardly runs,
-// so a narrow pass takes it from a quarter of that length on.
-bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend, bool narrow) {
-    const std::size_t longest =
-        narrow && gap_open == gap_extend ? kLongestLinearQueryAcross / 4 : kLongestLinearQueryAcross;
+// once the query spans enough segments (later with a linear gap, whose
+// cells across targets need no E vector), and across targets the work
+// vectors would leave the first-level cache. Measured crossovers, the same
+// for the narrow and the wide lanes.
+bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend) {
+    const std::size_t longest = gap_open == gap_extend ? kLongestLinearQueryAcross : kLongestAffineQueryAcross;
     return !batch.query_tokens.empty() && batch.target_tokens.size() >= 16 && batch.query_tokens.size() <= longest;
 }
 
@@ -495,7 +595,7 @@ bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, st
 std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
                                                std::int64_t mismatch_score, std::int64_t gap_open,
                                                std::int64_t gap_extend) {
-    if (local_across_targets(batch, gap_open, gap_extend, false)) {
+    if (local_across_targets(batch, gap_open, gap_extend)) {
         const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
         if (reach <= 32767) {
             return sw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
@@ -517,11 +617,11 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
                                                                         std::int64_t mismatch_score,
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
-    if (!local_across_targets(batch, gap_open, gap_extend, true) ||
+    if (!local_across_targets(batch, gap_open, gap_extend) ||
         !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
         return std::nullopt;
     }
-    NarrowPass pass;
+    NarrowPass pass(kStripedLanes<std::int8_t>);
     std::vector<std::int64_t> scores = sw_across_targets<std::int8_t>(
         batch, match_score, mismatch_score, gap_open, gap_extend, sw_interleaved_scores_i8_saturated, &pass);
     rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {

@@ -46,6 +46,17 @@ void sw_interleaved_scores_i8_saturated(const std::int8_t* query, std::uint64_t 
                                         std::int8_t match, std::int8_t mismatch, std::int8_t gap_open,
                                         std::int8_t gap_extend, std::int8_t* h, std::int8_t* e, std::int64_t* scores);
 
+// The same with substitution-matrix scores: `query` and `targets` hold
+// matrix indices below 32 (targets column by column, any index past a
+// target's end), `rows` 32 entries per query index (entry y of row x scores
+// query index x against target index y) for `alphabet` rows, `profiles` a
+// work vector of 2 x alphabet x 32 entries.
+void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::uint64_t query_length,
+                                               const std::uint8_t* targets, const std::uint64_t* lengths,
+                                               std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
+                                               std::int8_t gap_open, std::int8_t gap_extend, std::int8_t* h,
+                                               std::int8_t* e, std::int8_t* profiles, std::int64_t* scores);
+
 // The same on wrapping 16- and 32-bit lanes, 16 or 8 targets per vector:
 // exact whenever the lanes hold the score bound and two more gap symbols.
 void sw_interleaved_scores_i16(const std::int16_t* query, std::uint64_t query_length, const std::int16_t* targets,
@@ -56,6 +67,14 @@ void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                const std::uint64_t* lengths, std::uint64_t count, std::int32_t match,
                                std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
+
+// The 16-bit one with matrix scores, as the 8-bit one above (16 lanes,
+// profiles of 2 x alphabet x 16 entries).
+void sw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
+                                      const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                      const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
+                                      std::int16_t gap_extend, std::int16_t* h, std::int16_t* e,
+                                      std::int16_t* profiles, std::int64_t* scores);
 
 // Global kernels across targets, 16 or 8 targets per vector (see
 // nw_interleaved.h): query tokens splatted over the lanes, target tokens
@@ -68,6 +87,16 @@ void nw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                const std::int32_t* ends, std::uint64_t columns, std::int32_t match,
                                std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
+
+// The 16-bit one with substitution-matrix scores: `query` and `targets` hold
+// matrix indices below 32 (targets column by column, any index past a
+// target's end), `rows` 32 entries per query index for `alphabet` rows,
+// `profiles` a work vector of 2 x alphabet x 16 entries.
+void nw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
+                                      const std::uint8_t* targets, const std::int16_t* ends, std::uint64_t columns,
+                                      const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
+                                      std::int16_t gap_extend, std::int16_t* h, std::int16_t* e,
+                                      std::int16_t* profiles, std::int64_t* scores);
 
 // Dispatchers: build the context of the batch's lane width, run its loop,
 // release the context. Any other width raises RuntimeError "unsupported batch

@@ -9,31 +9,27 @@
 namespace quendril::interleaved {
 
 // Best local scores of `count` targets (at most Ops::lanes, in ascending
-// order of length, lengths >= 1) against one query (query_length >= 1; `query`
-// holds each query token splatted over the lanes, query_length x lanes
-// entries), with gap scores of 0 or less:
+// order of length, lengths >= 1) against one query (query_length >= 1),
+// with gap scores of 0 or less:
 //   E(i, j) = max(E(i, j-1) + gap_extend, H(i, j-1) + gap_open)
 //   F(i, j) = max(F(i-1, j) + gap_extend, H(i-1, j) + gap_open)
 //   H(i, j) = max(H(i-1, j-1) + s(i, j), E(i, j), F(i, j), 0)
 // H is 0 outside the matrix; E and F start at 0 there, which changes no H
-// since a gap value of 0 or less never beats H's floor of 0. `targets` holds
-// columns x lanes tokens, column after column (lane l of column j is token j
-// of target l; what lies past a target's end is never counted). `h` and `e`
-// are work vectors of query_length x lanes entries. scores[l] is the best H
-// of lane l up to its last column.
-template <class Ops>
-void sw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_length,
-                           const typename Ops::Lane* targets, const std::uint64_t* lengths, std::uint64_t count,
-                           typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap_open,
-                           typename Ops::Lane gap_extend, typename Ops::Lane* h, typename Ops::Lane* e,
-                           std::int64_t* scores) {
+// since a gap value of 0 or less never beats H's floor of 0. s(i, j) comes
+// from `substitution`: column(j) once per column, in ascending order, then
+// at(that column, i) for each query position (lane l of column j is target
+// l's position j; what lies past a target's end is never counted). `h` and
+// `e` are work vectors of query_length x lanes entries. scores[l] is the
+// best H of lane l up to its last column.
+template <class Ops, bool Linear, class Substitution>
+void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_length, const std::uint64_t* lengths,
+                                std::uint64_t count, typename Ops::Lane gap_open, typename Ops::Lane gap_extend,
+                                typename Ops::Lane* h, typename Ops::Lane* e, std::int64_t* scores) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
 
     const Vec zero = Ops::zero();
-    const Vec vmatch = Ops::splat(match);
-    const Vec vmismatch = Ops::splat(mismatch);
     const Vec vopen = Ops::splat(gap_open);
     const Vec vextend = Ops::splat(gap_extend);
     for (std::uint64_t i = 0; i < query_length * lanes; i += lanes) {
@@ -49,12 +45,19 @@ void sw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_
     Vec best = zero;
     const std::uint64_t columns = count == 0 ? 0 : lengths[count - 1];
 
-    for (std::uint64_t j = 0; j < columns; ++j) {
+    // The mask of the lanes still inside their target at column j.
+    auto mask_at = [&](std::uint64_t j) __attribute__((always_inline)) {
         if (next_end < count && lengths[next_end] == j) {
             while (next_end < count && lengths[next_end] == j) active[next_end++] = 0;
             active_mask = Ops::load(active);
         }
-        const Vec symbols = Ops::load(targets + j * lanes);
+        return active_mask;
+    };
+
+    // One column alone (the last of an odd count).
+    auto column = [&](std::uint64_t j) __attribute__((always_inline)) {
+        const Vec mask = mask_at(j);
+        const auto symbols = substitution.column(j);
         Vec diagonal = zero;
         Vec f = zero;
         Vec up = zero;
@@ -62,21 +65,153 @@ void sw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_
 #pragma GCC unroll 4
         for (std::uint64_t i = 0; i < query_length; ++i) {
             const Vec left = Ops::load(h + i * lanes);
-            const Vec gap_left = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
+            const Vec gap_left = Linear ? Ops::add(left, vopen)
+                                        : Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
             f = Ops::max(Ops::add(f, vextend), Ops::add(up, vopen));
-            const Vec substitution = Ops::select(Ops::cmpeq(Ops::load(query + i * lanes), symbols), vmatch, vmismatch);
-            up = Ops::max(Ops::max(Ops::add(diagonal, substitution), zero), Ops::max(gap_left, f));
+            up = Ops::max(Ops::max(Ops::add(diagonal, substitution.at(symbols, i)), zero), Ops::max(gap_left, f));
             column_best = Ops::max(column_best, up);
             diagonal = left;
             Ops::store(h + i * lanes, up);
             Ops::store(e + i * lanes, gap_left);
         }
-        best = Ops::max(best, Ops::bit_and(column_best, active_mask));
-    }
+        best = Ops::max(best, Ops::bit_and(column_best, mask));
+    };
+
+    // Columns j and j + 1 in one walk down the query: the second column's
+    // cell (i, j + 1) follows cell (i, j) at once, so the two vertical
+    // dependency chains overlap and h and e are read and written once per
+    // two columns.
+    auto column_pair = [&](std::uint64_t j) __attribute__((always_inline)) {
+        const Vec mask_a = mask_at(j);
+        const Vec mask_b = mask_at(j + 1);
+        const auto symbols_a = substitution.column(j);
+        const auto symbols_b = substitution.column(j + 1);
+        Vec diagonal_a = zero;
+        Vec diagonal_b = zero;
+        Vec f_a = zero;
+        Vec f_b = zero;
+        Vec up_a = zero;
+        Vec up_b = zero;
+        Vec best_a = zero;
+        Vec best_b = zero;
+        Vec opened_a = vopen;  // H(-1, j) = 0, plus gap_open
+#pragma GCC unroll 2
+        for (std::uint64_t i = 0; i < query_length; ++i) {
+            const Vec left = Ops::load(h + i * lanes);
+            const Vec start_a = Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)), zero);
+            if constexpr (Linear) {
+                // With a linear gap E and F are one gap below their neighbour
+                // (E(i, j - 1) <= H(i, j - 1)): one gap on the larger of the
+                // two, and no e.
+                up_a = Ops::max(start_a, Ops::add(Ops::max(left, up_a), vopen));
+                best_a = Ops::max(best_a, up_a);
+                diagonal_a = left;
+                const Vec start_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero);
+                up_b = Ops::max(start_b, Ops::add(Ops::max(up_a, up_b), vopen));
+            } else {
+                // H(i, j) + gap_open opens both F(i + 1, j) and E(i, j + 1):
+                // one add for the two, carried to the next row in opened_a.
+                const Vec gap_a = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
+                f_a = Ops::max(Ops::add(f_a, vextend), opened_a);
+                up_a = Ops::max(start_a, Ops::max(gap_a, f_a));
+                best_a = Ops::max(best_a, up_a);
+                diagonal_a = left;
+                opened_a = Ops::add(up_a, vopen);
+                const Vec gap_b = Ops::max(Ops::add(gap_a, vextend), opened_a);
+                f_b = Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
+                up_b = Ops::max(Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero),
+                                Ops::max(gap_b, f_b));
+                Ops::store(e + i * lanes, gap_b);
+            }
+            best_b = Ops::max(best_b, up_b);
+            diagonal_b = up_a;
+            Ops::store(h + i * lanes, up_b);
+        }
+        best = Ops::max(best, Ops::max(Ops::bit_and(best_a, mask_a), Ops::bit_and(best_b, mask_b)));
+    };
+
+    std::uint64_t j = 0;
+    for (; j + 1 < columns; j += 2) column_pair(j);
+    if (j < columns) column(j);
 
     alignas(32) Lane out[lanes];
     Ops::store(out, best);
     for (std::uint64_t l = 0; l < count; ++l) scores[l] = std::int64_t{out[l]};
 }
+
+// Match and mismatch scores: each query token splatted over the lanes
+// against the column's target tokens.
+template <class Ops>
+struct TokenSubstitution {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    const Lane* query;
+    const Lane* targets;
+    Vec match;
+    Vec mismatch;
+    Vec column(std::uint64_t j) const { return Ops::load(targets + j * Ops::lanes); }
+    Vec at(Vec symbols, std::uint64_t i) const {
+        return Ops::select(Ops::cmpeq(Ops::load(query + i * Ops::lanes), symbols), match, mismatch);
+    }
+};
+
+template <class Ops, class Substitution>
+void sw_interleaved_dispatch(Substitution& substitution, std::uint64_t query_length, const std::uint64_t* lengths,
+                             std::uint64_t count, typename Ops::Lane gap_open, typename Ops::Lane gap_extend,
+                             typename Ops::Lane* h, typename Ops::Lane* e, std::int64_t* scores) {
+    if (gap_open == gap_extend) {
+        sw_interleaved_scores_body<Ops, true>(substitution, query_length, lengths, count, gap_open, gap_extend, h, e,
+                                              scores);
+    } else {
+        sw_interleaved_scores_body<Ops, false>(substitution, query_length, lengths, count, gap_open, gap_extend, h, e,
+                                               scores);
+    }
+}
+
+template <class Ops>
+void sw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_length,
+                           const typename Ops::Lane* targets, const std::uint64_t* lengths, std::uint64_t count,
+                           typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap_open,
+                           typename Ops::Lane gap_extend, typename Ops::Lane* h, typename Ops::Lane* e,
+                           std::int64_t* scores) {
+    TokenSubstitution<Ops> substitution{query, targets, Ops::splat(match), Ops::splat(mismatch)};
+    sw_interleaved_dispatch<Ops>(substitution, query_length, lengths, count, gap_open, gap_extend, h, e, scores);
+}
+
+// Substitution-matrix scores: `rows` holds one row of 32 entries per query
+// index (entry y of row x scoring query index x against target index y), and
+// `targets` columns of target indices (below 32; any index past a target's
+// end). Each column's profile, one vector per query index, is built by
+// `Build`(out, rows, alphabet, column) into one of two work slots of
+// alphabet x lanes entries, so a column pair has both at hand.
+template <class Ops, class Build>
+struct MatrixSubstitution {
+    using Lane = typename Ops::Lane;
+    using Vec = typename Ops::Vec;
+    const std::uint8_t* query;
+    const std::uint8_t* targets;
+    const std::int8_t* rows;
+    std::uint64_t alphabet;
+    Lane* work;
+    std::uint64_t slot = 0;
+    const Lane* column(std::uint64_t j) {
+        Lane* out = work + slot * alphabet * Ops::lanes;
+        slot ^= 1;
+        Build::build(out, rows, alphabet, targets + j * Ops::lanes);
+        return out;
+    }
+    Vec at(const Lane* profile, std::uint64_t i) const { return Ops::load(profile + query[i] * Ops::lanes); }
+};
+
+// The profile of one column entry by entry, for any policy.
+template <class Ops>
+struct ScalarColumnProfile {
+    static void build(typename Ops::Lane* out, const std::int8_t* rows, std::uint64_t alphabet,
+                      const std::uint8_t* column) {
+        for (std::uint64_t x = 0; x < alphabet; ++x) {
+            for (std::uint64_t l = 0; l < Ops::lanes; ++l) out[x * Ops::lanes + l] = rows[x * 32 + column[l]];
+        }
+    }
+};
 
 }  // namespace quendril::interleaved

@@ -11,6 +11,7 @@ namespace quendril {
 namespace {
 
 using SatOps8 = backend_swar::SwarSaturatingOps8;
+using ColumnProfile8 = interleaved::ScalarColumnProfile<SatOps8>;
 
 }  // namespace
 

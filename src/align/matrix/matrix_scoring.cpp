@@ -6,9 +6,12 @@
 // padding never reaches a score.
 #include "align/matrix/matrix_scoring.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
+#include "align/kernels/aligned_storage.h"
+#include "align/kernels/batch_scores.h"
 #include "align/kernels/context_kernels.h"
 #include "align/matrix/matrix_scalar.h"
 #include "align/matrix/matrix_state.h"
@@ -69,6 +72,227 @@ auto at_lane_width(std::uint8_t lane_width, const char* message, Fn&& fn) {
 // exact only while no gap score is positive.
 bool scalar_local(const GapScores& gaps) { return gaps.open > 0 || gaps.extend > 0; }
 
+// Local scores on saturating 8-bit lanes come first wherever the lane width
+// is wider: most local scores of unrelated sequences stay below 127, and a
+// score there is exact. Entries are signed bytes already; the gap scores
+// must be bytes too (no positive ones reach here).
+constexpr std::int64_t kSaturated = 127;
+
+bool narrow_first(std::uint8_t lane_width, const GapScores& gaps) {
+    return lane_width > 8 && gaps.open >= -127 && gaps.extend >= -127 && gaps.open <= 0 && gaps.extend <= 0;
+}
+
+std::int64_t saturated_score(SwLinearContext<std::int8_t>& context) {
+    return sw_linear_striped_score_i8_saturated(context);
+}
+std::int64_t saturated_score(AffinePairContext<std::int8_t>& context) {
+    return sw_affine_striped_score_i8_saturated(context, context.column_offsets.data(), context.column_offsets.size());
+}
+
+// The narrow pass of a batch stops trusting itself once more than half of
+// the targets seen (after a first few) reach 127: the rest go to the wide
+// lanes at once.
+class NarrowCount {
+public:
+    explicit NarrowCount(std::size_t first) : first_(first) {}
+    bool record(std::int64_t score) {
+        ++seen_;
+        saturated_ += score >= kSaturated;
+        return seen_ < first_ || 2 * saturated_ <= seen_;
+    }
+
+private:
+    std::size_t first_;
+    std::size_t seen_ = 0;
+    std::size_t saturated_ = 0;
+};
+
+// Longest query whose narrow pass runs across targets: the measured
+// crossover with the striped kernels, for either gap model.
+constexpr std::uint64_t kLongestQueryAcross = 1500;
+constexpr std::size_t kAcrossLanes = 32;
+
+bool narrow_across_targets(std::uint64_t query_length, std::size_t target_count, const MatrixScores& matrix) {
+    return query_length > 0 && query_length <= kLongestQueryAcross && target_count >= kAcrossLanes && matrix.stride <= 32;
+}
+
+// The matrix as rows of 32 entries per query index (a stride of at most 32;
+// indices are below it), the layout the kernels across targets look up.
+std::vector<std::int8_t> rows_of_32(const MatrixScores& matrix) {
+    std::vector<std::int8_t> rows(static_cast<std::size_t>(matrix.stride * 32), 0);
+    for (std::uint64_t x = 0; x < matrix.stride; ++x) {
+        for (std::uint64_t y = 0; y < matrix.stride; ++y) rows[x * 32 + y] = matrix.entries[x * matrix.stride + y];
+    }
+    return rows;
+}
+
+// The non-empty targets in ascending order of length, so the lanes of one
+// group end close together; empty ones are left to the caller.
+std::vector<std::size_t> by_length(const MatrixTargets& targets) {
+    std::vector<std::size_t> order;
+    order.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!targets[i].empty()) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
+    return order;
+}
+
+// Targets `first` to `first + group` of `order`, column by column (`lanes`
+// entries a column, index 0 past a target's end); returns the column count.
+std::size_t deal_columns(const MatrixTargets& targets, const std::vector<std::size_t>& order, std::size_t first,
+                         std::size_t group, std::size_t lanes, std::vector<std::uint8_t>& columns) {
+    const std::size_t width = targets[order[first + group - 1]].size();
+    columns.assign(width * lanes, 0);
+    for (std::size_t l = 0; l < group; ++l) {
+        const std::vector<std::uint8_t>& target = targets[order[first + l]];
+        for (std::size_t j = 0; j < target.size(); ++j) columns[j * lanes + l] = target[j];
+    }
+    return width;
+}
+
+// Global batches across targets, 16 per vector on wrapping 16-bit lanes:
+// at least eight targets, a stride of at most 32, gap scores of 0 or less,
+// and every value of the recurrences (the score bound plus two gap symbols)
+// inside the lanes.
+bool global_across_targets(std::uint64_t query_length, const MatrixTargets& targets, const MatrixScores& matrix,
+                           const GapScores& gaps) {
+    if (query_length == 0 || targets.size() < 8 || matrix.stride > 32 || gaps.open > 0 || gaps.extend > 0) {
+        return false;
+    }
+    std::uint64_t longest = 0;
+    for (const std::vector<std::uint8_t>& target : targets) longest = std::max<std::uint64_t>(longest, target.size());
+    const std::uint64_t bound = matrix_score_bound(query_length + longest, matrix, gaps.open, gaps.extend);
+    const std::uint64_t largest = std::max<std::uint64_t>(
+        matrix.magnitude, std::max<std::uint64_t>(0 - static_cast<std::uint64_t>(gaps.open),
+                                                  0 - static_cast<std::uint64_t>(gaps.extend)));
+    return bound <= 32767 && largest <= 32767 && bound + 2 * largest <= 32767;
+}
+
+std::vector<std::int64_t> global_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length,
+                                                       const MatrixTargets& targets, const MatrixScores& matrix,
+                                                       const GapScores& gaps) {
+    constexpr std::size_t lanes = 16;
+    // An empty target scores one gap over the whole query.
+    std::vector<std::int64_t> scores(targets.size(),
+                                     gaps.open + static_cast<std::int64_t>(query_length - 1) * gaps.extend);
+    const std::vector<std::size_t> order = by_length(targets);
+    const std::vector<std::int8_t> rows = rows_of_32(matrix);
+    AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(2 * matrix.stride * lanes));
+    AlignedVector<std::int16_t> ends(lanes);
+    std::vector<std::uint8_t> columns;
+    std::int64_t group_scores[lanes];
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t group = std::min(lanes, order.size() - first);
+        const std::size_t width = deal_columns(targets, order, first, group, lanes, columns);
+        for (std::size_t l = 0; l < lanes; ++l) {
+            ends[l] = l < group ? static_cast<std::int16_t>(targets[order[first + l]].size() - 1) : std::int16_t{-1};
+        }
+        nw_interleaved_matrix_scores_i16(query, query_length, columns.data(), ends.data(), width, rows.data(),
+                                         matrix.stride, static_cast<std::int16_t>(gaps.open),
+                                         static_cast<std::int16_t>(gaps.extend), h.data(), e.data(), profiles.data(),
+                                         group_scores);
+        for (std::size_t l = 0; l < group; ++l) scores[order[first + l]] = group_scores[l];
+    }
+    return scores;
+}
+
+// Longest local query whose wide pass runs across targets, by gap model: the
+// measured crossovers with the striped kernels on 16-bit lanes.
+constexpr std::uint64_t kLongestLinearQueryWide = 1200;
+constexpr std::uint64_t kLongestAffineQueryWide = 500;
+
+// Whether the targets at `indices` (those at 127, reached or not) are scored
+// across targets on wrapping 16-bit lanes: enough of them to fill the lanes,
+// a stride of at most 32, and the score bound plus two gap symbols inside
+// the lanes (E and F never fall more than one gap below 0 locally).
+bool wide_across_targets(std::uint64_t query_length, const MatrixTargets& targets,
+                         const std::vector<std::size_t>& indices, const MatrixScores& matrix, const GapScores& gaps) {
+    const std::uint64_t longest_query = gaps.open == gaps.extend ? kLongestLinearQueryWide : kLongestAffineQueryWide;
+    if (indices.size() < 16 || query_length == 0 || query_length > longest_query || matrix.stride > 32) return false;
+    std::uint64_t longest = 0;
+    for (const std::size_t i : indices) longest = std::max<std::uint64_t>(longest, targets[i].size());
+    const std::uint64_t bound = matrix_score_bound(query_length + longest, matrix, gaps.open, gaps.extend);
+    const std::uint64_t largest = std::max<std::uint64_t>(
+        matrix.magnitude, std::max<std::uint64_t>(0 - static_cast<std::uint64_t>(gaps.open),
+                                                  0 - static_cast<std::uint64_t>(gaps.extend)));
+    return bound <= 32767 && largest <= 32767 && bound + 2 * largest <= 32767;
+}
+
+// The wide pass across targets: the targets at `indices`, 16 per vector in
+// ascending order of length, their scores written to `scores` (0 for an
+// empty one, which a narrow pass that gave up never reached).
+void wide_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length, const MatrixTargets& targets,
+                                const std::vector<std::size_t>& indices, const MatrixScores& matrix,
+                                const GapScores& gaps, std::vector<std::int64_t>& scores) {
+    constexpr std::size_t lanes = 16;
+    MatrixTargets subset;
+    subset.reserve(indices.size());
+    for (const std::size_t i : indices) {
+        subset.push_back(targets[i]);
+        if (targets[i].empty()) scores[i] = 0;
+    }
+    const std::vector<std::size_t> order = by_length(subset);
+    const std::vector<std::int8_t> rows = rows_of_32(matrix);
+    AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(2 * matrix.stride * lanes));
+    std::vector<std::uint8_t> columns;
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t group = std::min(lanes, order.size() - first);
+        deal_columns(subset, order, first, group, lanes, columns);
+        for (std::size_t l = 0; l < group; ++l) lengths[l] = subset[order[first + l]].size();
+        sw_interleaved_matrix_scores_i16(query, query_length, columns.data(), lengths, group, rows.data(),
+                                         matrix.stride, static_cast<std::int16_t>(gaps.open),
+                                         static_cast<std::int16_t>(gaps.extend), h.data(), e.data(), profiles.data(),
+                                         group_scores);
+        for (std::size_t l = 0; l < group; ++l) scores[indices[order[first + l]]] = group_scores[l];
+    }
+}
+
+// The narrow pass across targets: the non-empty targets dealt 32 at a time
+// in ascending order of length, each group's scores counted as they come.
+// Empty targets score 0; targets left when the count gives up keep 127.
+void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length, const MatrixTargets& targets,
+                                  const MatrixScores& matrix, const GapScores& gaps,
+                                  std::vector<std::int64_t>& scores) {
+    constexpr std::size_t lanes = kAcrossLanes;
+    scores.assign(targets.size(), kSaturated);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].empty()) scores[i] = 0;
+    }
+    const std::vector<std::size_t> order = by_length(targets);
+    const std::uint64_t alphabet = matrix.stride;
+    const std::vector<std::int8_t> rows = rows_of_32(matrix);
+    AlignedVector<std::int8_t> h(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int8_t> e(static_cast<std::size_t>(query_length * lanes));
+    AlignedVector<std::int8_t> profiles(static_cast<std::size_t>(2 * alphabet * lanes));
+    std::vector<std::uint8_t> columns;
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    NarrowCount count(lanes);
+    for (std::size_t first = 0; first < order.size(); first += lanes) {
+        const std::size_t group = std::min(lanes, order.size() - first);
+        deal_columns(targets, order, first, group, lanes, columns);
+        for (std::size_t l = 0; l < group; ++l) lengths[l] = targets[order[first + l]].size();
+        sw_interleaved_matrix_scores_i8_saturated(query, query_length, columns.data(), lengths, group, rows.data(),
+                                                  alphabet, static_cast<std::int8_t>(gaps.open),
+                                                  static_cast<std::int8_t>(gaps.extend), h.data(), e.data(),
+                                                  profiles.data(), group_scores);
+        bool more = true;
+        for (std::size_t l = 0; l < group; ++l) {
+            scores[order[first + l]] = group_scores[l];
+            more = count.record(group_scores[l]) && more;
+        }
+        if (!more) return;
+    }
+}
+
 template <Family F, template <class> class Context, bool Local>
 std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* target,
                         std::uint64_t target_length, const MatrixScores& matrix, std::uint8_t lane_width,
@@ -76,6 +300,12 @@ std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, c
     return at_lane_width(lane_width, message, [&](auto lane) {
         if (Local && scalar_local(gaps)) {
             return sw_matrix_scalar_score(query, query_length, target, target_length, matrix, gaps.open, gaps.extend);
+        }
+        if (Local && narrow_first(lane_width, gaps)) {
+            auto& narrow = thread_state<F, Context<std::int8_t>>();
+            matrix_state_init(narrow, query, query_length, target, target_length, matrix, gaps);
+            const std::int64_t score = saturated_score(narrow);
+            if (score < kSaturated) return score;
         }
         auto& state = thread_state<F, Context<decltype(lane)>>();
         matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
@@ -98,6 +328,44 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
             return scores;
         }
         auto& state = thread_state<F, Context<decltype(lane)>>();
+        if (Local && narrow_first(lane_width, gaps)) {
+            // Every target on narrow lanes first (until the count gives up),
+            // then only those at 127, and those not reached, on wide ones.
+            if (narrow_across_targets(query_length, targets.size(), matrix)) {
+                narrow_scores_across_targets(query, query_length, targets, matrix, gaps, scores);
+            } else {
+                auto& narrow = thread_state<F, Context<std::int8_t>>();
+                matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
+                scores.assign(targets.size(), kSaturated);
+                NarrowCount count(4);
+                for (std::size_t i = 0; i < targets.size(); ++i) {
+                    matrix_batch_target(narrow, targets[i]);
+                    scores[i] = saturated_score(narrow);
+                    if (!count.record(scores[i])) break;
+                }
+            }
+            std::vector<std::size_t> saturated;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                if (scores[i] >= kSaturated) saturated.push_back(i);
+            }
+            if (wide_across_targets(query_length, targets, saturated, matrix, gaps)) {
+                wide_scores_across_targets(query, query_length, targets, saturated, matrix, gaps, scores);
+                return scores;
+            }
+            bool initialised = false;
+            for (const std::size_t i : saturated) {
+                if (!initialised) {
+                    matrix_batch_state_init(state, query, query_length, matrix, gaps);
+                    initialised = true;
+                }
+                matrix_batch_target(state, targets[i]);
+                scores[i] = sw_striped_score(state);
+            }
+            return scores;
+        }
+        if (!Local && lane_width > 8 && global_across_targets(query_length, targets, matrix, gaps)) {
+            return global_scores_across_targets(query, query_length, targets, matrix, gaps);
+        }
         matrix_batch_state_init(state, query, query_length, matrix, gaps);
         for (const std::vector<std::uint8_t>& target : targets) {
             matrix_batch_target(state, target);

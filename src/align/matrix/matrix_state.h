@@ -13,6 +13,7 @@
 #include "align/context/linear_context.h"
 #include "align/context/striped_profile.h"
 #include "align/matrix/matrix_inputs.h"
+#include "align/matrix/matrix_profile.h"
 
 namespace quendril::matrix {
 
@@ -55,16 +56,48 @@ void fill_matrix_profile(Context& context, const std::uint8_t* query, std::uint6
     const std::uint64_t row_length = segments * lanes;
     // rows <= 256 and row_length <= query_length + lanes - 1, so no product wraps.
     context.profile.resize(static_cast<std::size_t>(rows * row_length));
+    // The query index of each striped slot, in slot order, or `pad` (the
+    // stride, at most 256: indices are bytes) for padding; each row then reads
+    // its entries through a table of pad + 1 values, the last one the fill.
+    const std::uint64_t pad = matrix.stride < 256 ? matrix.stride : 256;
+    if constexpr (std::is_same_v<T, std::int8_t> || std::is_same_v<T, std::int16_t>) {
+        if (pad < 32) {
+            // Every slot fits a 32-entry table per row: the backend's lookups.
+            std::vector<std::uint8_t> slots(static_cast<std::size_t>(row_length));
+            for (std::uint64_t s = 0; s < segments; ++s) {
+                for (std::uint64_t l = 0; l < lanes; ++l) {
+                    const std::uint64_t x = s + l * segments;
+                    slots[s * lanes + l] = static_cast<std::uint8_t>(x < query_length ? query[x] : pad);
+                }
+            }
+            std::vector<std::int8_t> tables(static_cast<std::size_t>(rows * 32), 0);
+            for (std::uint64_t r = 0; r < rows; ++r) {
+                const std::int8_t* column = matrix.entries + (row_symbols != nullptr ? row_symbols[r] : r);
+                for (std::uint64_t v = 0; v < pad; ++v) tables[r * 32 + v] = column[v * matrix.stride];
+                tables[r * 32 + pad] = matrix.smallest;
+            }
+            if constexpr (std::is_same_v<T, std::int8_t>) {
+                matrix_profile_rows_i8(context.profile.data(), slots.data(), row_length, tables.data(), rows);
+            } else {
+                matrix_profile_rows_i16(context.profile.data(), slots.data(), row_length, tables.data(), rows);
+            }
+            return;
+        }
+    }
+    std::vector<std::uint16_t> slots(static_cast<std::size_t>(row_length));
+    for (std::uint64_t s = 0; s < segments; ++s) {
+        for (std::uint64_t l = 0; l < lanes; ++l) {
+            const std::uint64_t x = s + l * segments;
+            slots[s * lanes + l] = static_cast<std::uint16_t>(x < query_length ? query[x] : pad);
+        }
+    }
+    std::vector<T> values(static_cast<std::size_t>(pad + 1));
+    values[pad] = static_cast<T>(matrix.smallest);
     T* out = context.profile.data();
-    const T fill = static_cast<T>(matrix.smallest);
     for (std::uint64_t r = 0; r < rows; ++r) {
         const std::int8_t* column = matrix.entries + (row_symbols != nullptr ? row_symbols[r] : r);
-        for (std::uint64_t s = 0; s < segments; ++s) {
-            for (std::uint64_t l = 0; l < lanes; ++l) {
-                const std::uint64_t x = s + l * segments;
-                out[s * lanes + l] = x < query_length ? static_cast<T>(column[query[x] * matrix.stride]) : fill;
-            }
-        }
+        for (std::uint64_t v = 0; v < pad; ++v) values[v] = static_cast<T>(column[v * matrix.stride]);
+        for (std::uint64_t k = 0; k < row_length; ++k) out[k] = values[slots[k]];
         out += row_length;
     }
 }
