@@ -8,7 +8,7 @@ Every contender is called the same way (a Python loop over the same pairs),
 in interleaved rounds; each figure is the best round. Ratios > 1 mean we are
 faster than the fastest peer present.
 
-    PYTHONPATH=build/dev/python /work/benchenv/bin/python bench/bench_edit_peers.py [--quick]
+    PYTHONPATH=build/dev/python $PEER_PYTHON bench/bench_edit_peers.py [--quick]
 """
 import importlib
 import random

@@ -20,7 +20,7 @@ against 10,000 targets of 50-1,000 residues against parasail's
 sw_striped_profile_sat with a reused profile and pyopal's database search on
 one thread. The scores are checked equal first. Ratio = peer time / ours.
 
-    PYTHONPATH=build/dev/python taskset -c 3 /work/benchenv/bin/python bench/bench_matrix.py --peers
+    PYTHONPATH=build/dev/python taskset -c 3 $PEER_PYTHON bench/bench_matrix.py --peers
 """
 import argparse
 import os

@@ -11,7 +11,7 @@ a gap of 0 or less take the score-first striped traceback; global linear
 requests and positive gaps the full-matrix engine. Each figure is the best of
 several timed rounds.
 
-    PYTHONPATH=build/dev/python /work/benchenv/bin/python bench/bench_traceback.py --peer [--quick]
+    PYTHONPATH=build/dev/python $PEER_PYTHON bench/bench_traceback.py --peer [--quick]
 
 With --peer: every path, path-info and CIGAR function side by side with the
 scan and striped traceback kernels of parasail (16-bit lanes, its CIGAR or
