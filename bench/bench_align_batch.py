@@ -33,6 +33,7 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # idle BLAS threads would sp
 import numpy as np  # noqa: E402
 
 from quendril import _avx2  # noqa: E402
+from timing import best_times  # noqa: E402
 
 PROTEIN = b"ACDEFGHIKLMNPQRSTVWY"
 
@@ -60,16 +61,6 @@ def near_copy(rng, text, rate=0.1):
     return bytes(out)
 
 
-def best_times(fns, rounds):
-    """Best time of each function over `rounds` rounds that run them in turn,
-    so that load from elsewhere falls on all of them alike."""
-    best = [float("inf")] * len(fns)
-    for _ in range(rounds):
-        for i, fn in enumerate(fns):
-            start = time.perf_counter()
-            fn()
-            best[i] = min(best[i], time.perf_counter() - start)
-    return best
 
 
 DNA = b"ACGT"

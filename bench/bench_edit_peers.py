@@ -17,6 +17,8 @@ import time
 
 from quendril import _avx2 as m
 
+from bench_edit_lengths import mutate
+
 
 def optional(name):
     try:
@@ -32,22 +34,6 @@ edlib = optional("edlib")
 
 LENGTHS = [8, 16, 65, 256, 1024, 10000]
 ALPHABET = "abcdefghijklmnopqrstuvwxyz"
-
-
-def mutate(rng, s, rate, alphabet):
-    out = []
-    for c in s:
-        r = rng.random()
-        if r < rate / 3:
-            out.append(rng.choice(alphabet))
-        elif r < 2 * rate / 3:
-            out.append(c)
-            out.append(rng.choice(alphabet))
-        elif r < rate:
-            continue
-        else:
-            out.append(c)
-    return "".join(out)
 
 
 def contenders(metric):

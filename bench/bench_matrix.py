@@ -31,6 +31,7 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 import numpy as np  # noqa: E402
 
 from quendril import _avx2  # noqa: E402
+from timing import best_times  # noqa: E402
 
 STRIDE = 20
 
@@ -84,15 +85,6 @@ def width_of(bound):
     raise OverflowError(bound)
 
 
-def best_times(fns, rounds):
-    """Best time of each function over rounds that run them in turn."""
-    best = [float("inf")] * len(fns)
-    for _ in range(rounds):
-        for i, fn in enumerate(fns):
-            start = time.perf_counter()
-            fn()
-            best[i] = min(best[i], time.perf_counter() - start)
-    return best
 
 
 def peers(args):

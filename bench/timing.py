@@ -37,3 +37,15 @@ def best_rate(call, units, min_time, rounds=5):
                 break
         best = max(best, units * calls / elapsed)
     return best
+
+
+def best_times(fns, rounds):
+    """Best time of each function over `rounds` rounds that run them in turn,
+    so that load from elsewhere falls on all of them alike."""
+    best = [float("inf")] * len(fns)
+    for _ in range(rounds):
+        for i, fn in enumerate(fns):
+            start = time.perf_counter()
+            fn()
+            best[i] = min(best[i], time.perf_counter() - start)
+    return best
