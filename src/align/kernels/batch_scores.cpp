@@ -9,6 +9,7 @@
 
 #include "align/context/striped_profile.h"
 #include "align/kernels/context_kernels.h"
+#include "align/kernels/narrow_pass.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/sw_kernels.h"
 #include "bindings/errors.h"
@@ -215,34 +216,9 @@ std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, st
 
 namespace {
 
-// Scores at or above this on saturating 8-bit lanes may have been clamped.
-constexpr std::int64_t kSaturatedScore = 127;
-
 // Targets the striped narrow pass scores before it may give up: each one
 // scored twice costs a whole pair, so the count is kept short.
 constexpr std::size_t kFirstStripedCount = 4;
-
-// Counts narrow scores as they come. Rescoring costs a narrow pass on top of
-// the wide one, so once more than half of the targets (after a first few, or
-// the first group across targets) need it, the rest go to the wide kernels
-// directly.
-class NarrowPass {
-public:
-    explicit NarrowPass(std::size_t first) : first_(first) {}
-
-    // Records the narrow score of one more target; false once the pass
-    // should stop.
-    bool record(std::int64_t score) {
-        ++seen_;
-        saturated_ += score >= kSaturatedScore;
-        return seen_ < first_ || 2 * saturated_ <= seen_;
-    }
-
-private:
-    std::size_t first_;
-    std::size_t seen_ = 0;
-    std::size_t saturated_ = 0;
-};
 
 bool fits_saturated_lanes(std::initializer_list<std::int64_t> scores) {
     for (const std::int64_t score : scores) {

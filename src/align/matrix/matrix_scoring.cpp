@@ -13,6 +13,7 @@
 #include "align/kernels/aligned_storage.h"
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/context_kernels.h"
+#include "align/kernels/narrow_pass.h"
 #include "align/matrix/matrix_scalar.h"
 #include "align/matrix/matrix_state.h"
 
@@ -76,8 +77,6 @@ bool scalar_local(const GapScores& gaps) { return gaps.open > 0 || gaps.extend >
 // is wider: most local scores of unrelated sequences stay below 127, and a
 // score there is exact. Entries are signed bytes already; the gap scores
 // must be bytes too (no positive ones reach here).
-constexpr std::int64_t kSaturated = 127;
-
 bool narrow_first(std::uint8_t lane_width, const GapScores& gaps) {
     return lane_width > 8 && gaps.open >= -127 && gaps.extend >= -127 && gaps.open <= 0 && gaps.extend <= 0;
 }
@@ -88,24 +87,6 @@ std::int64_t saturated_score(SwLinearContext<std::int8_t>& context) {
 std::int64_t saturated_score(AffinePairContext<std::int8_t>& context) {
     return sw_affine_striped_score_i8_saturated(context, context.column_offsets.data(), context.column_offsets.size());
 }
-
-// The narrow pass of a batch stops trusting itself once more than half of
-// the targets seen (after a first few) reach 127: the rest go to the wide
-// lanes at once.
-class NarrowCount {
-public:
-    explicit NarrowCount(std::size_t first) : first_(first) {}
-    bool record(std::int64_t score) {
-        ++seen_;
-        saturated_ += score >= kSaturated;
-        return seen_ < first_ || 2 * saturated_ <= seen_;
-    }
-
-private:
-    std::size_t first_;
-    std::size_t seen_ = 0;
-    std::size_t saturated_ = 0;
-};
 
 // Longest query whose narrow pass runs across targets: the measured
 // crossover with the striped kernels, for either gap model.
@@ -262,7 +243,7 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
                                   const MatrixScores& matrix, const GapScores& gaps,
                                   std::vector<std::int64_t>& scores) {
     constexpr std::size_t lanes = kAcrossLanes;
-    scores.assign(targets.size(), kSaturated);
+    scores.assign(targets.size(), kSaturatedScore);
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].empty()) scores[i] = 0;
     }
@@ -275,7 +256,7 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
     std::vector<std::uint8_t> columns;
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
-    NarrowCount count(lanes);
+    NarrowPass count(lanes);
     for (std::size_t first = 0; first < order.size(); first += lanes) {
         const std::size_t group = std::min(lanes, order.size() - first);
         deal_columns(targets, order, first, group, lanes, columns);
@@ -305,7 +286,7 @@ std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, c
             auto& narrow = thread_state<F, Context<std::int8_t>>();
             matrix_state_init(narrow, query, query_length, target, target_length, matrix, gaps);
             const std::int64_t score = saturated_score(narrow);
-            if (score < kSaturated) return score;
+            if (score < kSaturatedScore) return score;
         }
         auto& state = thread_state<F, Context<decltype(lane)>>();
         matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
@@ -336,8 +317,8 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
             } else {
                 auto& narrow = thread_state<F, Context<std::int8_t>>();
                 matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
-                scores.assign(targets.size(), kSaturated);
-                NarrowCount count(4);
+                scores.assign(targets.size(), kSaturatedScore);
+                NarrowPass count(4);
                 for (std::size_t i = 0; i < targets.size(); ++i) {
                     matrix_batch_target(narrow, targets[i]);
                     scores[i] = saturated_score(narrow);
@@ -346,7 +327,7 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
             }
             std::vector<std::size_t> saturated;
             for (std::size_t i = 0; i < targets.size(); ++i) {
-                if (scores[i] >= kSaturated) saturated.push_back(i);
+                if (scores[i] >= kSaturatedScore) saturated.push_back(i);
             }
             if (wide_across_targets(query_length, targets, saturated, matrix, gaps)) {
                 wide_scores_across_targets(query, query_length, targets, saturated, matrix, gaps, scores);
