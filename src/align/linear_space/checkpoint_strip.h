@@ -61,9 +61,10 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     };
     for (std::uint64_t s = first; s <= sweeps; ++s) {
         const std::uint64_t top = s < n ? s : n;  // lane 0 is done past column n; any value serves
-        const Vec up_h = Ops::select(lane0, Ops::splat(in.h_top[top]), Ops::shift_up_1(h1));
-        const Vec up_e = Ops::select(lane0, Ops::splat(in.e_top[top]), Ops::shift_up_1(e1));
-        const Vec diag_h = Ops::select(lane0, Ops::splat(in.h_top[top - 1]), Ops::shift_up_1(h2));
+        // The shift leaves lane 0 zero for the row above to fill.
+        const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top])));
+        const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(in.e_top[top])));
+        const Vec diag_h = Ops::bit_or(Ops::shift_up_1(h2), Ops::bit_and(lane0, Ops::splat(in.h_top[top - 1])));
         const Vec symbols = Ops::loadu(in.target_reversed + lanes + n - s);
         const Vec score = Ops::select(Ops::cmpeq(query, symbols), v_match, v_mismatch);
 
@@ -77,24 +78,26 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         const Vec no_extend_e = unguarded ? Ops::cmpgt(up_open, up_extend)
                                           : Ops::bit_or(Ops::cmpeq(up_e, v_min), Ops::cmpgt(up_open, up_extend));
         const Vec extends_e = Ops::bit_andnot(no_extend_e, ones);
-        const Vec e = Ops::select(extends_e, up_extend, up_open);
+        // The maxima carry H from sweep to sweep: each equals the select of
+        // the flag beside it (a tie takes either side), and keeps that select
+        // off the dependency chain. Only the guarded sweeps need the select.
+        const Vec e = unguarded ? Ops::max(up_open, up_extend) : Ops::select(extends_e, up_extend, up_open);
         const Vec diagonal = add(diag_h, score);
         const Vec take_e = Ops::cmpgt(e, diagonal);
-        const Vec m = Ops::select(take_e, e, diagonal);
+        const Vec m = Ops::max(e, diagonal);
         // F from the cell to the left, likewise.
         const Vec left_open = add(h1, v_open);
         const Vec left_extend = add(f1, v_extend);
         const Vec no_extend_f = unguarded ? Ops::cmpgt(left_open, left_extend)
                                           : Ops::bit_or(Ops::cmpeq(f1, v_min), Ops::cmpgt(left_open, left_extend));
         const Vec extends_f = Ops::bit_andnot(no_extend_f, ones);
-        const Vec f = Ops::select(extends_f, left_extend, left_open);
+        const Vec f = unguarded ? Ops::max(left_open, left_extend) : Ops::select(extends_f, left_extend, left_open);
         const Vec take_f = Ops::cmpgt(f, m);
-        Vec h = Ops::select(take_f, f, m);
+        Vec h = Ops::max(f, m);
         Vec source = Ops::select(take_f, three, Ops::select(take_e, two, one));
         if constexpr (Local) {
-            const Vec positive = Ops::cmpgt(h, zero);
-            h = Ops::bit_and(h, positive);
-            source = Ops::bit_and(source, positive);
+            source = Ops::bit_and(source, Ops::cmpgt(h, zero));
+            h = Ops::max(h, zero);
         }
         Vec e_out = e, f_out = f;
         Vec in_band = ones;
