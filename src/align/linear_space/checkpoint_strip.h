@@ -10,8 +10,8 @@
 
 namespace quendril::linear_space::checkpoint_strip {
 
-template <class Ops, class Narrow, bool Local, bool Banded = false>
-void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
+template <class Ops, class Narrow, bool Local, bool Banded, bool Trace>
+void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
@@ -23,7 +23,7 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     const Vec v_extend = Ops::splat(in.gap_extend);
     const Vec v_match = Ops::splat(in.match);
     const Vec v_mismatch = Ops::splat(in.mismatch);
-    const Vec one = Ops::splat(1), two = Ops::splat(2), three = Ops::splat(3);
+    const Vec one = Ops::splat(1), three = Ops::splat(3);
     const Vec bit_e = Ops::splat(4), bit_f = Ops::splat(8);
     alignas(32) Lane index_lanes[lanes];
     alignas(32) Lane lane0_bits[lanes] = {};
@@ -34,10 +34,9 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     const Vec real = Ops::cmpgt(Ops::splat(Lane(in.rows)), lane_index);
     const Vec query = Ops::load(in.query);
 
-    // H and F of each lane's previous cell, H of the sweep before that, E of
+    // H and F of each lane's previous cell and E of
     // the previous sweep. A lane not yet started holds H(row, 0) and no F.
     Vec h1 = Ops::load(in.border);
-    Vec h2 = h1;
     Vec e1 = v_min;
     Vec f1 = v_min;
     Vec best = zero;
@@ -46,6 +45,10 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     // Row 0 above the strip: its E is minus infinity throughout.
     const bool first_row = in.e_top[n] == std::numeric_limits<Lane>::min();
     const std::uint64_t first = Banded ? in.first_sweep : 1;
+    // H above-left of each lane: the previous sweep's H above, lane 0 from
+    // the row above. Past column n lane 0 is done and any value serves.
+    Vec diag_h = Ops::bit_or(Ops::shift_up_1(h1),
+                             Ops::bit_and(lane0, Ops::splat(in.h_top[(first < n ? first : n) - 1])));
     const Vec twice_index = Ops::add(lane_index, lane_index);
     // Lanes whose index (or twice it) lies within [low, high], the bounds
     // clamped into the lane type.
@@ -64,7 +67,6 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         // The shift leaves lane 0 zero for the row above to fill.
         const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top])));
         const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(in.e_top[top])));
-        const Vec diag_h = Ops::bit_or(Ops::shift_up_1(h2), Ops::bit_and(lane0, Ops::splat(in.h_top[top - 1])));
         const Vec symbols = Ops::loadu(in.target_reversed + lanes + n - s);
         const Vec score = Ops::select(Ops::cmpeq(query, symbols), v_match, v_mismatch);
 
@@ -92,13 +94,10 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
                                           : Ops::bit_or(Ops::cmpeq(f1, v_min), Ops::cmpgt(left_open, left_extend));
         const Vec extends_f = Ops::bit_andnot(no_extend_f, ones);
         const Vec f = unguarded ? Ops::max(left_open, left_extend) : Ops::select(extends_f, left_extend, left_open);
-        const Vec take_f = Ops::cmpgt(f, m);
-        Vec h = Ops::max(f, m);
-        Vec source = Ops::select(take_f, three, Ops::select(take_e, two, one));
-        if constexpr (Local) {
-            source = Ops::bit_and(source, Ops::cmpgt(h, zero));
-            h = Ops::max(h, zero);
-        }
+        // max(e, max(diagonal, f)): the diagonal and F come before E, whose
+        // shift is the longest link of the chain.
+        Vec h = Ops::max(e, Ops::max(diagonal, f));
+        if constexpr (Local) h = Ops::max(h, zero);
         Vec e_out = e, f_out = f;
         Vec in_band = ones;
         if constexpr (Banded) {
@@ -113,7 +112,11 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
             f_out = Ops::select(in_band, f, v_min);
         }
         const std::uint64_t at = (s - first + 1) * lanes;
-        if (in.trace != nullptr) {
+        if constexpr (Trace) {
+            // 1 diagonal, 2 E, 3 F (0 where a local cell stops).
+            const Vec take_f = Ops::cmpgt(f, m);
+            Vec source = Ops::bit_or(Ops::sub(one, take_e), Ops::bit_and(take_f, three));
+            if constexpr (Local) source = Ops::bit_and(source, Ops::cmpgt(h, zero));
             const Vec byte = Ops::bit_or(source, Ops::bit_or(Ops::bit_and(extends_e, bit_e), Ops::bit_and(extends_f, bit_f)));
             Narrow::store(in.trace + at, byte);
         }
@@ -137,7 +140,7 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
                 best_sweep = Ops::select(improved, Ops::splat(Lane(std::int64_t(s) - std::int64_t(lanes))), best_sweep);
             }
         }
-        h2 = h1;
+        diag_h = up_h;
         h1 = all_started ? h : Ops::select(started, h, h1);
         f1 = all_started ? f_out : Ops::select(started, f_out, f1);
         e1 = e_out;
@@ -147,6 +150,15 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
             Ops::store(in.lane_best, best);
             Ops::store(in.lane_best_sweep, best_sweep);
         }
+    }
+}
+
+template <class Ops, class Narrow, bool Local, bool Banded = false>
+void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
+    if (in.trace != nullptr) {
+        sweep_strip<Ops, Narrow, Local, Banded, true>(in);
+    } else {
+        sweep_strip<Ops, Narrow, Local, Banded, false>(in);
     }
 }
 
