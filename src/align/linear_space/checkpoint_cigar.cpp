@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "align/context/striped_profile.h"
 #include "align/kernels/aligned_storage.h"
@@ -38,19 +39,21 @@ CheckpointPlan<T> make_plan(std::uint64_t len_q, std::uint64_t len_t) {
     plan.block_rows = std::min<std::uint64_t>(std::max<std::uint64_t>(65536 / (len_t + 1), 16), 128);
     plan.checkpoint_count = len_q / plan.block_rows + 1;
     plan.columns = len_t + 1;
-    if (plan.checkpoint_count > std::numeric_limits<std::size_t>::max() / sizeof(T) / plan.columns) {
+    if (plan.checkpoint_count > std::numeric_limits<std::size_t>::max() / sizeof(T) / 2 / plan.columns) {
         throw std::bad_alloc();
     }
-    const std::size_t cells = static_cast<std::size_t>(plan.checkpoint_count * plan.columns);
-    plan.h_checkpoints.assign(cells, T{0});
-    plan.e_checkpoints.assign(cells, T{0});
+    plan.cells = static_cast<std::size_t>(plan.checkpoint_count * plan.columns);
+    plan.storage = std::make_unique<traceback::TraceBuffer>(std::uint64_t{2} * plan.cells * sizeof(T));
+    plan.h_checkpoints = reinterpret_cast<T*>(plan.storage->data());
+    plan.e_checkpoints = plan.h_checkpoints + plan.cells;
     return plan;
 }
 
 template <class T>
 void destroy_plan(CheckpointPlan<T>& plan) noexcept {
-    std::vector<T>().swap(plan.e_checkpoints);
-    std::vector<T>().swap(plan.h_checkpoints);
+    plan.storage.reset();
+    plan.h_checkpoints = nullptr;
+    plan.e_checkpoints = nullptr;
 }
 
 // Scores of one call, in the cell type.
@@ -154,8 +157,8 @@ void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, AffineTrac
 template <class T>
 void store_checkpoint(CheckpointPlan<T>& plan, std::uint64_t k, const std::vector<T>& h, const std::vector<T>& e) {
     const std::size_t offset = static_cast<std::size_t>(k * plan.columns);
-    std::copy(h.begin(), h.end(), plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
-    std::copy(e.begin(), e.end(), plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(h.begin(), h.end(), plan.h_checkpoints + offset);
+    std::copy(e.begin(), e.end(), plan.e_checkpoints + offset);
 }
 
 // The strip kernel of a cell type and form.
@@ -317,10 +320,8 @@ void recompute_strips(const std::uint8_t* query, std::uint64_t n,
     const std::size_t offset = static_cast<std::size_t>((start / plan.block_rows) * plan.columns);
     std::vector<T>& h_row = rows[0];
     std::vector<T>& e_row = rows[1];
-    h_row.assign(plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
-                 plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
-    e_row.assign(plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
-                 plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
+    h_row.assign(plan.h_checkpoints + offset, plan.h_checkpoints + offset + columns);
+    e_row.assign(plan.e_checkpoints + offset, plan.e_checkpoints + offset + columns);
     const std::uint64_t strip_bytes = (n + lanes) * lanes;
     trace.resize(static_cast<std::size_t>(((stop - start + lanes - 1) / lanes) * strip_bytes));
     work.want_rows(n);
