@@ -43,12 +43,14 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     Vec best_sweep = zero;
     const std::uint64_t sweeps = Banded ? in.last_sweep : n + in.rows - 1;
     // Row 0 above the strip: its E is minus infinity throughout.
-    const bool first_row = in.e_top[n] == std::numeric_limits<Lane>::min();
+    const std::uint64_t stride = in.top_stride;
+    const bool first_row = in.e_top[n * stride] == std::numeric_limits<Lane>::min();
     const std::uint64_t first = Banded ? in.first_sweep : 1;
     // H above-left of each lane: the previous sweep's H above, lane 0 from
     // the row above. Past column n lane 0 is done and any value serves.
-    Vec diag_h = Ops::bit_or(Ops::shift_up_1(h1),
-                             Ops::bit_and(lane0, Ops::splat(in.h_top[(first < n ? first : n) - 1])));
+    const std::uint64_t above_left = (first < n ? first : n) - 1;
+    const Lane corner = above_left == 0 && in.corner != nullptr ? *in.corner : in.h_top[above_left * stride];
+    Vec diag_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(corner)));
     const Vec twice_index = Ops::add(lane_index, lane_index);
     // Lanes whose index (or twice it) lies within [low, high], the bounds
     // clamped into the lane type.
@@ -65,8 +67,8 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     for (std::uint64_t s = first; s <= sweeps; ++s) {
         const std::uint64_t top = s < n ? s : n;  // lane 0 is done past column n; any value serves
         // The shift leaves lane 0 zero for the row above to fill.
-        const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top])));
-        const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(in.e_top[top])));
+        const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top * stride])));
+        const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(in.e_top[top * stride])));
         const Vec symbols = Ops::loadu(in.target_reversed + lanes + n - s);
         const Vec score = Ops::select(Ops::cmpeq(query, symbols), v_match, v_mismatch);
 
