@@ -64,7 +64,10 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
         if constexpr (Banded) return Ops::select(Ops::cmpeq(x, v_min), v_min, sum);
         return sum;
     };
-    for (std::uint64_t s = first; s <= sweeps; ++s) {
+    // Early: one of the first L sweeps, or below row 0, where lanes may not
+    // have started and minus infinity may come from above or the left. Past
+    // them neither is possible, and the body drops those tests.
+    auto body = [&]<bool Early>(std::uint64_t s) __attribute__((always_inline)) {
         const std::uint64_t top = s < n ? s : n;  // lane 0 is done past column n; any value serves
         // The shift leaves lane 0 zero for the row above to fill.
         const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top * stride])));
@@ -78,7 +81,7 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
         const Vec up_extend = add(up_e, v_extend);
         // Past the first L sweeps, below row 0, no E above and no F to the
         // left is minus infinity in the checkpointed form.
-        const bool unguarded = Banded || (s > lanes && !first_row);
+        const bool unguarded = Banded || !Early || (s > lanes && !first_row);
         const Vec no_extend_e = unguarded ? Ops::cmpgt(up_open, up_extend)
                                           : Ops::bit_or(Ops::cmpeq(up_e, v_min), Ops::cmpgt(up_open, up_extend));
         const Vec extends_e = Ops::bit_andnot(no_extend_e, ones);
@@ -128,7 +131,7 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
         }
         // Lanes k < s have started (all of them past the first L sweeps);
         // lanes k < s - n are done.
-        const bool all_started = s >= lanes;
+        const bool all_started = !Early || s >= lanes;
         const Vec started = all_started ? ones : Ops::cmpgt(Ops::splat(Lane(s)), lane_index);
         if constexpr (Local) {
             if (in.lane_best != nullptr) {
@@ -146,6 +149,11 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
         h1 = all_started ? h : Ops::select(started, h, h1);
         f1 = all_started ? f_out : Ops::select(started, f_out, f1);
         e1 = e_out;
+    };
+    const std::uint64_t early_end = first_row || sweeps < lanes ? sweeps : lanes;
+    for (std::uint64_t s = first; s <= early_end; ++s) body.template operator()<true>(s);
+    for (std::uint64_t s = first > early_end ? first : early_end + 1; s <= sweeps; ++s) {
+        body.template operator()<false>(s);
     }
     if constexpr (Local) {
         if (in.lane_best != nullptr) {
