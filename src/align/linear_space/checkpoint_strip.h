@@ -102,6 +102,8 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
         // max(e, max(diagonal, f)): the diagonal and F come before E, whose
         // shift is the longest link of the chain.
         Vec h = Ops::max(e, Ops::max(diagonal, f));
+        // A local cell stops where H is not positive (before any band mask).
+        const Vec positive = Local ? Ops::cmpgt(h, zero) : ones;
         if constexpr (Local) h = Ops::max(h, zero);
         Vec e_out = e, f_out = f;
         Vec in_band = ones;
@@ -121,7 +123,7 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
             // 1 diagonal, 2 E, 3 F (0 where a local cell stops).
             const Vec take_f = Ops::cmpgt(f, m);
             Vec source = Ops::bit_or(Ops::sub(one, take_e), Ops::bit_and(take_f, three));
-            if constexpr (Local) source = Ops::bit_and(source, Ops::cmpgt(h, zero));
+            if constexpr (Local) source = Ops::bit_and(source, positive);
             const Vec byte = Ops::bit_or(source, Ops::bit_or(Ops::bit_and(extends_e, bit_e), Ops::bit_and(extends_f, bit_f)));
             Narrow::store(in.trace + at, byte);
         }
