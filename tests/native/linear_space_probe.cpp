@@ -103,7 +103,7 @@ std::vector<std::int64_t> last_row_scores(int width, const nb::bytes& q, const n
 std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::size_t> checkpoint_plan(std::uint64_t len_q,
                                                                                     std::uint64_t len_t) {
     CheckpointPlan<std::int32_t> plan = checkpoint_plan_i32(len_q, len_t);
-    auto result = std::make_tuple(plan.block_rows, plan.checkpoint_count, plan.columns, plan.h_checkpoints.size());
+    auto result = std::make_tuple(plan.block_rows, plan.checkpoint_count, plan.columns, plan.cells);
     destroy_checkpoint_plan_i32(plan);
     return result;
 }

@@ -6,7 +6,6 @@
 #include "align/drivers/linear_space_entries.h"
 #include "align/drivers/portable_affine.h"
 #include "align/drivers/score_drivers.h"
-#include "align/traceback/affine_striped.h"
 #include "align/traceback/aligned_sides.h"
 #include "align/traceback/alignment_record.h"
 #include "align/traceback/cigar.h"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "align/context/striped_profile.h"
 #include "align/kernels/aligned_storage.h"
@@ -38,19 +39,21 @@ CheckpointPlan<T> make_plan(std::uint64_t len_q, std::uint64_t len_t) {
     plan.block_rows = std::min<std::uint64_t>(std::max<std::uint64_t>(65536 / (len_t + 1), 16), 128);
     plan.checkpoint_count = len_q / plan.block_rows + 1;
     plan.columns = len_t + 1;
-    if (plan.checkpoint_count > std::numeric_limits<std::size_t>::max() / sizeof(T) / plan.columns) {
+    if (plan.checkpoint_count > std::numeric_limits<std::size_t>::max() / sizeof(T) / 2 / plan.columns) {
         throw std::bad_alloc();
     }
-    const std::size_t cells = static_cast<std::size_t>(plan.checkpoint_count * plan.columns);
-    plan.h_checkpoints.assign(cells, T{0});
-    plan.e_checkpoints.assign(cells, T{0});
+    plan.cells = static_cast<std::size_t>(plan.checkpoint_count * plan.columns);
+    plan.storage = std::make_unique<traceback::TraceBuffer>(std::uint64_t{2} * plan.cells * sizeof(T));
+    plan.h_checkpoints = reinterpret_cast<T*>(plan.storage->data());
+    plan.e_checkpoints = plan.h_checkpoints + plan.cells;
     return plan;
 }
 
 template <class T>
 void destroy_plan(CheckpointPlan<T>& plan) noexcept {
-    std::vector<T>().swap(plan.e_checkpoints);
-    std::vector<T>().swap(plan.h_checkpoints);
+    plan.storage.reset();
+    plan.h_checkpoints = nullptr;
+    plan.e_checkpoints = nullptr;
 }
 
 // Scores of one call, in the cell type.
@@ -154,8 +157,8 @@ void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, AffineTrac
 template <class T>
 void store_checkpoint(CheckpointPlan<T>& plan, std::uint64_t k, const std::vector<T>& h, const std::vector<T>& e) {
     const std::size_t offset = static_cast<std::size_t>(k * plan.columns);
-    std::copy(h.begin(), h.end(), plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
-    std::copy(e.begin(), e.end(), plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(h.begin(), h.end(), plan.h_checkpoints + offset);
+    std::copy(e.begin(), e.end(), plan.e_checkpoints + offset);
 }
 
 // The strip kernel of a cell type and form.
@@ -168,14 +171,16 @@ void run_strip(const CheckpointStrip<T>& strip) {
 }
 
 // Buffers of the strips over one span of columns 1 .. n: the target's
-// symbols reversed and padded, and the lanes of one strip's set-up.
+// symbols reversed and padded, and the lanes of a strip's set-up. Strips
+// take turns between two slots of borders and sweeps, so that a strip reads
+// the row above from the sweeps of the strip before it.
 template <class T>
 struct StripWork {
     static constexpr std::uint64_t lanes = kStripedLanes<T>;
     AlignedVector<T> target_reversed;
     AlignedVector<T> query;
-    AlignedVector<T> border;
-    AlignedVector<T> h_sweeps, e_sweeps;
+    AlignedVector<T> border[2];
+    AlignedVector<T> h_sweeps[2], e_sweeps[2];
     AlignedVector<T> lane_best, lane_best_sweep;
 
     std::uint64_t target_length = 0;
@@ -187,17 +192,18 @@ struct StripWork {
         target_reversed.assign(static_cast<std::size_t>(n + 2 * lanes), T{0});
         for (std::uint64_t c = 1; c <= n; ++c) target_reversed[lanes + n - c] = static_cast<T>(target[c - 1]);
         query.assign(lanes, T{0});
-        border.assign(lanes, T{0});
+        border[0].assign(lanes, T{0});
+        border[1].assign(lanes, T{0});
         lane_best.assign(lanes, T{0});
         lane_best_sweep.assign(lanes, T{0});
     }
     // Symbols and column-0 H of rows r0 + 1 .. r0 + rows.
     template <bool Local>
-    CheckpointStrip<T> strip(const std::uint8_t* q, std::uint64_t r0, std::uint64_t rows, std::uint64_t n,
+    CheckpointStrip<T> strip(int slot, const std::uint8_t* q, std::uint64_t r0, std::uint64_t rows, std::uint64_t n,
                              const T* h_top, const T* e_top, const AffineScores<T>& s) {
         for (std::uint64_t k = 0; k < lanes; ++k) {
             query[k] = k < rows ? static_cast<T>(q[r0 + k]) : T{0};
-            border[k] = k < rows ? column_zero<T, Local>(r0 + 1 + k, s) : T{0};
+            border[slot][k] = k < rows ? column_zero<T, Local>(r0 + 1 + k, s) : T{0};
         }
         CheckpointStrip<T> strip;
         strip.query = query.data();
@@ -206,7 +212,7 @@ struct StripWork {
         strip.n = n;
         strip.h_top = h_top;
         strip.e_top = e_top;
-        strip.border = border.data();
+        strip.border = border[slot].data();
         strip.match = s.match;
         strip.mismatch = s.mismatch;
         strip.gap_open = s.gap_open;
@@ -214,16 +220,34 @@ struct StripWork {
         return strip;
     }
     void want_rows(std::uint64_t n) {
-        h_sweeps.resize(static_cast<std::size_t>((n + lanes) * lanes));
-        e_sweeps.resize(static_cast<std::size_t>((n + lanes) * lanes));
+        for (int slot = 0; slot < 2; ++slot) {
+            h_sweeps[slot].resize(static_cast<std::size_t>((n + lanes) * lanes));
+            e_sweeps[slot].resize(static_cast<std::size_t>((n + lanes) * lanes));
+        }
     }
-    // Row k of the last strip into h and e (columns 0 .. n).
-    void row(std::uint64_t k, std::uint64_t n, T* h, T* e) const {
-        h[0] = border[k];
+    // The strip keeps its sweeps in its slot.
+    void keep(int slot, CheckpointStrip<T>& strip) {
+        strip.h_sweeps = h_sweeps[slot].data();
+        strip.e_sweeps = e_sweeps[slot].data();
+    }
+    // The next strip's row above: the last row of the full strip in `slot`,
+    // read from its sweeps (cell (L - 1, c) at (c + L - 1) x L + L - 1).
+    void below(int slot, CheckpointStrip<T>& next) const {
+        const std::uint64_t last = (lanes - 1) * lanes + lanes - 1;
+        next.h_top = h_sweeps[slot].data() + last;
+        next.e_top = e_sweeps[slot].data() + last;
+        next.top_stride = lanes;
+        next.corner = border[slot].data() + (lanes - 1);
+    }
+    // Row k of a slot's strip into h and e (columns 0 .. n).
+    void row(int slot, std::uint64_t k, std::uint64_t n, T* h, T* e) const {
+        const T* hs = h_sweeps[slot].data();
+        const T* es = e_sweeps[slot].data();
+        h[0] = border[slot][k];
         e[0] = kMinusInfinity<T>;
         for (std::uint64_t c = 1; c <= n; ++c) {
-            h[c] = h_sweeps[(c + k) * lanes + k];
-            e[c] = e_sweeps[(c + k) * lanes + k];
+            h[c] = hs[(c + k) * lanes + k];
+            e[c] = es[(c + k) * lanes + k];
         }
     }
 };
@@ -241,11 +265,13 @@ CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len
     work.set_target(target, len_t);
     work.want_rows(len_t);
     CheckpointEndCell<T> best{0, 0, 0};
-    for (std::uint64_t r0 = 0; r0 < len_q; r0 += lanes) {
+    int slot = 0;
+    for (std::uint64_t r0 = 0; r0 < len_q; r0 += lanes, slot ^= 1) {
         const std::uint64_t rows = std::min(lanes, len_q - r0);
-        CheckpointStrip<T> strip = work.template strip<Local>(query, r0, rows, len_t, h_row.data(), e_row.data(), s);
-        strip.h_sweeps = work.h_sweeps.data();
-        strip.e_sweeps = work.e_sweeps.data();
+        CheckpointStrip<T> strip =
+            work.template strip<Local>(slot, query, r0, rows, len_t, h_row.data(), e_row.data(), s);
+        if (r0 != 0) work.below(slot ^ 1, strip);
+        work.keep(slot, strip);
         if (Local) {
             strip.lane_best = work.lane_best.data();
             strip.lane_best_sweep = work.lane_best_sweep.data();
@@ -259,12 +285,11 @@ CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len
                 best = {work.lane_best[k], r, sweep - k};
             }
             if (r % plan.block_rows == 0) {
-                work.row(k, len_t, h_row.data(), e_row.data());
+                work.row(slot, k, len_t, h_row.data(), e_row.data());
                 store_checkpoint(plan, r / plan.block_rows, h_row, e_row);
             }
         }
-        // The strip's last row is the next strip's top.
-        work.row(rows - 1, len_t, h_row.data(), e_row.data());
+        if (!Local && r0 + rows == len_q) work.row(slot, rows - 1, len_t, h_row.data(), e_row.data());
     }
     if (Local) return best;
     return {h_row[len_t], len_q, len_t};
@@ -317,24 +342,20 @@ void recompute_strips(const std::uint8_t* query, std::uint64_t n,
     const std::size_t offset = static_cast<std::size_t>((start / plan.block_rows) * plan.columns);
     std::vector<T>& h_row = rows[0];
     std::vector<T>& e_row = rows[1];
-    h_row.assign(plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
-                 plan.h_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
-    e_row.assign(plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset),
-                 plan.e_checkpoints.begin() + static_cast<std::ptrdiff_t>(offset + columns));
+    h_row.assign(plan.h_checkpoints + offset, plan.h_checkpoints + offset + columns);
+    e_row.assign(plan.e_checkpoints + offset, plan.e_checkpoints + offset + columns);
     const std::uint64_t strip_bytes = (n + lanes) * lanes;
     trace.resize(static_cast<std::size_t>(((stop - start + lanes - 1) / lanes) * strip_bytes));
     work.want_rows(n);
-    for (std::uint64_t r0 = start, g = 0; r0 < stop; r0 += lanes, ++g) {
+    int slot = 0;
+    for (std::uint64_t r0 = start, g = 0; r0 < stop; r0 += lanes, ++g, slot ^= 1) {
         const std::uint64_t count = std::min(lanes, stop - r0);
-        CheckpointStrip<T> strip = work.template strip<Local>(query, r0, count, n, h_row.data(), e_row.data(), s);
+        CheckpointStrip<T> strip =
+            work.template strip<Local>(slot, query, r0, count, n, h_row.data(), e_row.data(), s);
+        if (r0 != start) work.below(slot ^ 1, strip);
         strip.trace = trace.data() + g * strip_bytes;
-        const bool more = r0 + lanes < stop;
-        if (more) {
-            strip.h_sweeps = work.h_sweeps.data();
-            strip.e_sweeps = work.e_sweeps.data();
-        }
+        if (r0 + lanes < stop) work.keep(slot, strip);
         run_strip<T, Local>(strip);
-        if (more) work.row(count - 1, n, h_row.data(), e_row.data());
     }
 }
 

@@ -4,9 +4,12 @@
 // toward its start. Local and global forms, one template per cell type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "align/traceback/trace_buffer.h"
 
 namespace quendril::linear_space {
 
@@ -17,8 +20,12 @@ struct CheckpointPlan {
     std::uint64_t block_rows;        // 65536 / (len_t + 1), clamped to [16, 128]
     std::uint64_t checkpoint_count;  // len_q / block_rows + 1
     std::uint64_t columns;           // len_t + 1
-    std::vector<T> h_checkpoints;    // checkpoint_count x columns
-    std::vector<T> e_checkpoints;    // same layout
+    std::size_t cells;               // checkpoint_count x columns, per array
+    T* h_checkpoints;                // cells, row k at k x columns
+    T* e_checkpoints;                // same layout
+    // Both arrays, uninitialised (the forward pass writes every row): the
+    // thread's kept trace block when free, so a call faults no fresh pages.
+    std::unique_ptr<traceback::TraceBuffer> storage;
 };
 
 // The end cell of a forward pass: the local form's first maximum in
@@ -41,7 +48,7 @@ CheckpointPlan<std::int16_t> checkpoint_plan_i16(std::uint64_t len_q, std::uint6
 CheckpointPlan<std::int32_t> checkpoint_plan_i32(std::uint64_t len_q, std::uint64_t len_t);
 CheckpointPlan<std::int64_t> checkpoint_plan_i64(std::uint64_t len_q, std::uint64_t len_t);
 
-// Frees e_checkpoints, then h_checkpoints.
+// Frees the checkpoint rows (releases the storage).
 void destroy_checkpoint_plan_i8(CheckpointPlan<std::int8_t>& plan) noexcept;
 void destroy_checkpoint_plan_i16(CheckpointPlan<std::int16_t>& plan) noexcept;
 void destroy_checkpoint_plan_i32(CheckpointPlan<std::int32_t>& plan) noexcept;

@@ -10,8 +10,8 @@
 
 namespace quendril::linear_space::checkpoint_strip {
 
-template <class Ops, class Narrow, bool Local, bool Banded = false>
-void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
+template <class Ops, class Narrow, bool Local, bool Banded, bool Trace>
+void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
@@ -23,7 +23,7 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     const Vec v_extend = Ops::splat(in.gap_extend);
     const Vec v_match = Ops::splat(in.match);
     const Vec v_mismatch = Ops::splat(in.mismatch);
-    const Vec one = Ops::splat(1), two = Ops::splat(2), three = Ops::splat(3);
+    const Vec one = Ops::splat(1), three = Ops::splat(3);
     const Vec bit_e = Ops::splat(4), bit_f = Ops::splat(8);
     alignas(32) Lane index_lanes[lanes];
     alignas(32) Lane lane0_bits[lanes] = {};
@@ -34,18 +34,23 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
     const Vec real = Ops::cmpgt(Ops::splat(Lane(in.rows)), lane_index);
     const Vec query = Ops::load(in.query);
 
-    // H and F of each lane's previous cell, H of the sweep before that, E of
+    // H and F of each lane's previous cell and E of
     // the previous sweep. A lane not yet started holds H(row, 0) and no F.
     Vec h1 = Ops::load(in.border);
-    Vec h2 = h1;
     Vec e1 = v_min;
     Vec f1 = v_min;
     Vec best = zero;
     Vec best_sweep = zero;
     const std::uint64_t sweeps = Banded ? in.last_sweep : n + in.rows - 1;
     // Row 0 above the strip: its E is minus infinity throughout.
-    const bool first_row = in.e_top[n] == std::numeric_limits<Lane>::min();
+    const std::uint64_t stride = in.top_stride;
+    const bool first_row = in.e_top[n * stride] == std::numeric_limits<Lane>::min();
     const std::uint64_t first = Banded ? in.first_sweep : 1;
+    // H above-left of each lane: the previous sweep's H above, lane 0 from
+    // the row above. Past column n lane 0 is done and any value serves.
+    const std::uint64_t above_left = (first < n ? first : n) - 1;
+    const Lane corner = above_left == 0 && in.corner != nullptr ? *in.corner : in.h_top[above_left * stride];
+    Vec diag_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(corner)));
     const Vec twice_index = Ops::add(lane_index, lane_index);
     // Lanes whose index (or twice it) lies within [low, high], the bounds
     // clamped into the lane type.
@@ -59,11 +64,14 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         if constexpr (Banded) return Ops::select(Ops::cmpeq(x, v_min), v_min, sum);
         return sum;
     };
-    for (std::uint64_t s = first; s <= sweeps; ++s) {
+    // Early: one of the first L sweeps, or below row 0, where lanes may not
+    // have started and minus infinity may come from above or the left. Past
+    // them neither is possible, and the body drops those tests.
+    auto body = [&]<bool Early>(std::uint64_t s) __attribute__((always_inline)) {
         const std::uint64_t top = s < n ? s : n;  // lane 0 is done past column n; any value serves
-        const Vec up_h = Ops::select(lane0, Ops::splat(in.h_top[top]), Ops::shift_up_1(h1));
-        const Vec up_e = Ops::select(lane0, Ops::splat(in.e_top[top]), Ops::shift_up_1(e1));
-        const Vec diag_h = Ops::select(lane0, Ops::splat(in.h_top[top - 1]), Ops::shift_up_1(h2));
+        // The shift leaves lane 0 zero for the row above to fill.
+        const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top * stride])));
+        const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(in.e_top[top * stride])));
         const Vec symbols = Ops::loadu(in.target_reversed + lanes + n - s);
         const Vec score = Ops::select(Ops::cmpeq(query, symbols), v_match, v_mismatch);
 
@@ -73,29 +81,30 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         const Vec up_extend = add(up_e, v_extend);
         // Past the first L sweeps, below row 0, no E above and no F to the
         // left is minus infinity in the checkpointed form.
-        const bool unguarded = Banded || (s > lanes && !first_row);
+        const bool unguarded = Banded || !Early || (s > lanes && !first_row);
         const Vec no_extend_e = unguarded ? Ops::cmpgt(up_open, up_extend)
                                           : Ops::bit_or(Ops::cmpeq(up_e, v_min), Ops::cmpgt(up_open, up_extend));
         const Vec extends_e = Ops::bit_andnot(no_extend_e, ones);
-        const Vec e = Ops::select(extends_e, up_extend, up_open);
+        // The maxima carry H from sweep to sweep: each equals the select of
+        // the flag beside it (a tie takes either side), and keeps that select
+        // off the dependency chain. Only the guarded sweeps need the select.
+        const Vec e = unguarded ? Ops::max(up_open, up_extend) : Ops::select(extends_e, up_extend, up_open);
         const Vec diagonal = add(diag_h, score);
         const Vec take_e = Ops::cmpgt(e, diagonal);
-        const Vec m = Ops::select(take_e, e, diagonal);
+        const Vec m = Ops::max(e, diagonal);
         // F from the cell to the left, likewise.
         const Vec left_open = add(h1, v_open);
         const Vec left_extend = add(f1, v_extend);
         const Vec no_extend_f = unguarded ? Ops::cmpgt(left_open, left_extend)
                                           : Ops::bit_or(Ops::cmpeq(f1, v_min), Ops::cmpgt(left_open, left_extend));
         const Vec extends_f = Ops::bit_andnot(no_extend_f, ones);
-        const Vec f = Ops::select(extends_f, left_extend, left_open);
-        const Vec take_f = Ops::cmpgt(f, m);
-        Vec h = Ops::select(take_f, f, m);
-        Vec source = Ops::select(take_f, three, Ops::select(take_e, two, one));
-        if constexpr (Local) {
-            const Vec positive = Ops::cmpgt(h, zero);
-            h = Ops::bit_and(h, positive);
-            source = Ops::bit_and(source, positive);
-        }
+        const Vec f = unguarded ? Ops::max(left_open, left_extend) : Ops::select(extends_f, left_extend, left_open);
+        // max(e, max(diagonal, f)): the diagonal and F come before E, whose
+        // shift is the longest link of the chain.
+        Vec h = Ops::max(e, Ops::max(diagonal, f));
+        // A local cell stops where H is not positive (before any band mask).
+        const Vec positive = Local ? Ops::cmpgt(h, zero) : ones;
+        if constexpr (Local) h = Ops::max(h, zero);
         Vec e_out = e, f_out = f;
         Vec in_band = ones;
         if constexpr (Banded) {
@@ -110,7 +119,11 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
             f_out = Ops::select(in_band, f, v_min);
         }
         const std::uint64_t at = (s - first + 1) * lanes;
-        if (in.trace != nullptr) {
+        if constexpr (Trace) {
+            // 1 diagonal, 2 E, 3 F (0 where a local cell stops).
+            const Vec take_f = Ops::cmpgt(f, m);
+            Vec source = Ops::bit_or(Ops::sub(one, take_e), Ops::bit_and(take_f, three));
+            if constexpr (Local) source = Ops::bit_and(source, positive);
             const Vec byte = Ops::bit_or(source, Ops::bit_or(Ops::bit_and(extends_e, bit_e), Ops::bit_and(extends_f, bit_f)));
             Narrow::store(in.trace + at, byte);
         }
@@ -120,7 +133,7 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
         }
         // Lanes k < s have started (all of them past the first L sweeps);
         // lanes k < s - n are done.
-        const bool all_started = s >= lanes;
+        const bool all_started = !Early || s >= lanes;
         const Vec started = all_started ? ones : Ops::cmpgt(Ops::splat(Lane(s)), lane_index);
         if constexpr (Local) {
             if (in.lane_best != nullptr) {
@@ -134,16 +147,30 @@ void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
                 best_sweep = Ops::select(improved, Ops::splat(Lane(std::int64_t(s) - std::int64_t(lanes))), best_sweep);
             }
         }
-        h2 = h1;
+        diag_h = up_h;
         h1 = all_started ? h : Ops::select(started, h, h1);
         f1 = all_started ? f_out : Ops::select(started, f_out, f1);
         e1 = e_out;
+    };
+    const std::uint64_t early_end = first_row || sweeps < lanes ? sweeps : lanes;
+    for (std::uint64_t s = first; s <= early_end; ++s) body.template operator()<true>(s);
+    for (std::uint64_t s = first > early_end ? first : early_end + 1; s <= sweeps; ++s) {
+        body.template operator()<false>(s);
     }
     if constexpr (Local) {
         if (in.lane_best != nullptr) {
             Ops::store(in.lane_best, best);
             Ops::store(in.lane_best_sweep, best_sweep);
         }
+    }
+}
+
+template <class Ops, class Narrow, bool Local, bool Banded = false>
+void sweep(const CheckpointStrip<typename Ops::Lane>& in) {
+    if (in.trace != nullptr) {
+        sweep_strip<Ops, Narrow, Local, Banded, true>(in);
+    } else {
+        sweep_strip<Ops, Narrow, Local, Banded, false>(in);
     }
 }
 

@@ -18,8 +18,10 @@ struct CheckpointStrip {
     std::uint64_t rows = 0;
     const T* target_reversed = nullptr;  // L + n + L: target symbol c - 1 at L + n - c, any value elsewhere
     std::uint64_t n = 0;                 // n >= 1
-    const T* h_top = nullptr;            // row r0, columns 0 .. n
-    const T* e_top = nullptr;            // row r0, columns 0 .. n (the type's minimum in row 0)
+    const T* h_top = nullptr;            // row r0, columns 0 .. n, column c at c x top_stride
+    const T* e_top = nullptr;            // row r0 likewise (the type's minimum in row 0)
+    std::uint64_t top_stride = 1;        // L reads the last row of the strip above in its sweeps
+    const T* corner = nullptr;           // when set, H(r0, 0) in place of h_top[0]
     const T* border = nullptr;           // L lanes: H(row, 0) of each strip row
     T match{}, mismatch{}, gap_open{}, gap_extend{};
     T* h_sweeps = nullptr;       // when set: H of every sweep, (n + L) x L; cell (k, c) at (c + k) x L + k

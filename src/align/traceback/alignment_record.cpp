@@ -65,16 +65,4 @@ AlignmentPath make_alignment_record_from_cigar(std::int64_t score, std::uint64_t
     return path;
 }
 
-AlignmentPath empty_side_affine_record(std::uint64_t len_q, std::uint64_t len_t, std::int64_t gap_open,
-                                       std::int64_t gap_extend, bool local) {
-    if (local) return AlignmentPath{};
-    std::string ops(len_q, 'D');
-    ops.append(len_t, 'I');
-    // A gap of k symbols scores the open score once and the extend score k - 1 times.
-    const std::uint64_t gap = len_q > 0 ? len_q : len_t;
-    const std::int64_t score =
-        gap == 0 ? 0 : gap_open + gap_extend * static_cast<std::int64_t>(gap - 1);
-    return make_alignment_record(score, 0, len_q, 0, len_t, ops.data(), ops.size());
-}
-
 }  // namespace quendril::traceback

@@ -20,9 +20,4 @@ AlignmentPath make_alignment_record_from_cigar(std::int64_t score, std::uint64_t
                                                std::uint64_t target_end, const char* cigar,
                                                std::size_t cigar_length);
 
-// Affine alignment with at least one empty side: all-zero when local; the
-// query deleted then the target inserted when global.
-AlignmentPath empty_side_affine_record(std::uint64_t len_q, std::uint64_t len_t, std::int64_t gap_open,
-                                       std::int64_t gap_extend, bool local);
-
 }  // namespace quendril::traceback

@@ -7,7 +7,7 @@
 #include "align/context/affine_context.h"
 #include "align/context/nw_affine_boundary.h"
 #include "align/context/striped_profile.h"
-#include "align/traceback/affine_striped_buffers.h"
+#include "align/traceback/linear_striped_buffers.h"
 #include "align/traceback/matrix_size.h"
 #include "align/traceback/trace_buffer.h"
 #include "bindings/errors.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "align/traceback/affine_striped_buffers.h"
+#include "align/traceback/linear_striped_buffers.h"
 
 namespace quendril::traceback::linear_striped {
 

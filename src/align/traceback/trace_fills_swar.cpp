@@ -1,6 +1,5 @@
-// Portable SWAR instances of the striped fills with trace bytes, affine and
-// global linear.
-#include "align/traceback/affine_striped_fill.h"
+// Portable SWAR instances of the fills with direction bytes: the striped
+// global linear fill and the checkpoint strip sweeps.
 #include "align/traceback/linear_striped_fill.h"
 #include "align/linear_space/checkpoint_strip.h"
 #include "backend_swar/swar_ops.h"
@@ -22,11 +21,6 @@ struct NarrowBytes {
     }
 };
 
-template <class T, bool Local>
-AffineStripedEnd run(const AffineStripedFill<T>& in) {
-    return affine_striped::fill<SwarOps<T>, NarrowBytes<T>, Local>(in);
-}
-
 template <class T>
 std::int64_t run_linear(const LinearStripedFill<T>& in) {
     return linear_striped::nw_fill<SwarOps<T>, NarrowBytes<T>>(in);
@@ -34,7 +28,7 @@ std::int64_t run_linear(const LinearStripedFill<T>& in) {
 
 }  // namespace
 
-#include "align/traceback/affine_striped_instances.inc"
+#include "align/traceback/linear_striped_instances.inc"
 
 }  // namespace quendril::traceback
 

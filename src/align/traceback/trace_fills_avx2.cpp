@@ -1,7 +1,6 @@
-// AVX2 instances of the striped fills with trace bytes, affine and global
-// linear.
+// AVX2 instances of the fills with direction bytes: the striped global
+// linear fill and the checkpoint strip sweeps.
 #include "backend_avx2/backend_avx2.h"
-#include "align/traceback/affine_striped_fill.h"
 #include "align/traceback/linear_striped_fill.h"
 #include "align/linear_space/checkpoint_strip.h"
 
@@ -43,11 +42,6 @@ struct NarrowBytes<std::int64_t> {
     }
 };
 
-template <class T, bool Local>
-AffineStripedEnd run(const AffineStripedFill<T>& in) {
-    return affine_striped::fill<Avx2Ops<T>, NarrowBytes<T>, Local>(in);
-}
-
 template <class T>
 std::int64_t run_linear(const LinearStripedFill<T>& in) {
     return linear_striped::nw_fill<Avx2Ops<T>, NarrowBytes<T>>(in);
@@ -55,7 +49,7 @@ std::int64_t run_linear(const LinearStripedFill<T>& in) {
 
 }  // namespace
 
-#include "align/traceback/affine_striped_instances.inc"
+#include "align/traceback/linear_striped_instances.inc"
 
 }  // namespace quendril::traceback
 
