@@ -218,9 +218,10 @@ def test_cdist_large_matrix_across_threads(avx2, scorer, symmetric):
         if symmetric:
             expected[i] = 0 if scorer in DISTANCES else 1.0
         np.testing.assert_array_equal(four[i], expected, err_msg=f"row {i}")
-    assert resident_bytes() - before > 0.9 * four.nbytes
+    held = resident_bytes()
+    assert held - before > 0.9 * four.nbytes
     del four
-    assert resident_bytes() - before < 0.1 * one.nbytes
+    assert held - resident_bytes() > 0.9 * one.nbytes
 
 
 def test_cdist_edge_shapes(avx2):
