@@ -195,6 +195,35 @@ def test_cdist_symmetric_packed_bands(avx2, scorer):
     np.testing.assert_array_equal(full[1299], batch_row(avx2, scorer, items[1299], items))
 
 
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads /proc")
+@pytest.mark.parametrize("scorer", [0, 9])
+@pytest.mark.parametrize("symmetric", [False, True])
+def test_cdist_large_matrix_across_threads(avx2, scorer, symmetric):
+    # Over 64 MiB of cells: the matrix has a mapping of its own, written by
+    # the workers row block by row block and returned by several threads.
+    queries = words(scorer, 2900, lengths=(0, 2, 5, 9, 14, 17, 33, 70))
+    targets = queries if symmetric else words(scorer + 1, 2900, lengths=(0, 3, 8, 15, 16, 40))
+    one = avx2.cdist(queries, targets, scorer=scorer, cpu_count=1)
+    gc.collect()
+    before = resident_bytes()
+    four = avx2.cdist(queries, targets, scorer=scorer, cpu_count=4)
+    np.testing.assert_array_equal(four, one)
+    for i in (0, 1, 1449, 2899):
+        expected = batch_row(avx2, scorer, queries[i], targets)
+        if symmetric:
+            expected[i] = 0 if scorer in DISTANCES else 1.0
+        np.testing.assert_array_equal(four[i], expected, err_msg=f"row {i}")
+    held = resident_bytes()
+    assert held - before > 0.9 * four.nbytes
+    del four
+    assert held - resident_bytes() > 0.9 * one.nbytes
+
+
 def test_cdist_edge_shapes(avx2):
     make = recorder()
     m = avx2.cdist([], ["a", "b"], scorer=1, tqdm=make)

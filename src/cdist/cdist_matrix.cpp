@@ -4,10 +4,17 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <new>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
 #include <nanobind/ndarray.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "bindings/backend.h"
 #include "bindings/errors.h"
@@ -37,6 +44,49 @@ void release_matrix(void* cells) noexcept {
     delete[] static_cast<T*>(cells);
 }
 
+#if defined(__linux__)
+// A large matrix gets a mapping of its own, so that its pages can be handed
+// back by several threads at once: one thread returning the pages of 800 MB
+// takes about 0.1 s, as long as scoring them on four.
+constexpr std::size_t own_mapping_bytes = std::size_t{64} << 20;
+
+struct Mapping {
+    void* base = nullptr;
+    std::size_t bytes = 0;
+    std::uint64_t release_threads = 1;
+
+    ~Mapping() {
+        if (base == nullptr) return;
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::uint64_t threads = std::min<std::uint64_t>(release_threads, bytes / own_mapping_bytes + 1);
+        if (threads > 1) {
+            // Dropping pages needs only the shared side of the address-space
+            // lock, so the parts go in parallel; the unmap of the emptied
+            // range is then cheap. A thread that cannot start leaves its part
+            // to the unmap.
+            const std::size_t part = (bytes / threads + page - 1) / page * page;
+            const auto drop = [this, part](std::uint64_t i) {
+                const std::size_t first = static_cast<std::size_t>(i) * part;
+                if (first < bytes) madvise(static_cast<char*>(base) + first, std::min(part, bytes - first), MADV_DONTNEED);
+            };
+            std::vector<std::thread> helpers;
+            try {
+                helpers.reserve(static_cast<std::size_t>(threads - 1));
+                for (std::uint64_t i = 1; i < threads; ++i) helpers.emplace_back(drop, i);
+            } catch (...) {
+            }
+            drop(0);
+            join_all(helpers);
+        }
+        munmap(base, bytes);
+    }
+};
+
+void release_mapping(void* mapping) noexcept {
+    delete static_cast<Mapping*>(mapping);
+}
+#endif
+
 // The nq x nt matrix, owned by a capsule from the start so that every later
 // failure frees it. Every cell is written by its row (a symmetric call
 // presets the diagonal and mirrors the rest), and no matrix leaves a failed
@@ -50,7 +100,24 @@ struct Matrix {
     T* cells = nullptr;
     nb::capsule owner;
 
-    explicit Matrix(std::size_t count) {
+    // `release_threads`: how many threads may return a large matrix's pages.
+    Matrix(std::size_t count, std::uint64_t release_threads) {
+#if defined(__linux__)
+        if (count >= own_mapping_bytes / sizeof(T)) {
+            auto mapping = std::make_unique<Mapping>();
+            mapping->bytes = count * sizeof(T);
+            void* base = mmap(nullptr, mapping->bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (base == MAP_FAILED) throw std::bad_alloc();
+            mapping->base = base;
+            mapping->release_threads = release_threads;
+            owner = nb::capsule(mapping.get(), release_mapping);
+            mapping.release();
+            cells = static_cast<T*>(base);
+            return;
+        }
+#else
+        (void)release_threads;
+#endif
         std::unique_ptr<T[]> block(new T[count]);
         owner = nb::capsule(block.get(), release_matrix<T>);
         cells = block.release();
@@ -178,6 +245,7 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
     if (nt != 0 && nq > ((std::uint64_t{1} << 60) - 1) / nt)
         throw std::length_error("cdist: the result matrix would hold 2**60 cells or more");
     const auto cell_count = static_cast<std::size_t>(nq * nt);
+    const std::uint64_t release_threads = worker_count(cpu_count, nq);
 
     RowContext context;
     context.symmetric = symmetric;
@@ -207,11 +275,11 @@ nb::object cdist_entry(nb::handle queries, nb::handle targets, nb::handle scorer
         return matrix.to_array(static_cast<std::size_t>(nq), static_cast<std::size_t>(nt));
     };
     if (is_float) {
-        Matrix<double> matrix(cell_count);
+        Matrix<double> matrix(cell_count, release_threads);
         context.matrix_f64 = matrix.cells;
         return run(matrix, 1.0);
     }
-    Matrix<std::int64_t> matrix(cell_count);
+    Matrix<std::int64_t> matrix(cell_count, release_threads);
     context.matrix_i64 = matrix.cells;
     return run(matrix, std::int64_t{0});
 }
