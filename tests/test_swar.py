@@ -104,11 +104,10 @@ def test_functions_equal_their_avx2_twins(kind, scores):
         for width in (None, 32, 64):
             for name in names:
                 if name.endswith("_path") and gap_open != gap_extend:
-                    # Affine paths: a full matrix here, a striped traceback
-                    # there; among equal optima they may pick another path
-                    # to the same end cell.
-                    want, got = (getattr(m, name)(q, t, width=width, **kw) for m in (avx2, swar))
-                    want, got = ((r.score, r.query_end, r.target_end) for r in (want, got))
+                    # Affine paths: a full matrix here, a banded traceback
+                    # there; among equal optima the band may end at another
+                    # cell when the first one lies outside it.
+                    want, got = (getattr(m, name)(q, t, width=width, **kw).score for m in (avx2, swar))
                 else:
                     want, got = (outcome(getattr(m, name), q, t, width=width, **kw) for m in (avx2, swar))
                 if name.endswith("_score") and gap_open == gap_extend and kind in ("uint8", "int32"):
