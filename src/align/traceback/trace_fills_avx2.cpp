@@ -55,23 +55,9 @@ std::int64_t run_linear(const LinearStripedFill<T>& in) {
 
 namespace quendril::linear_space {
 
-#define QUENDRIL_CHECKPOINT_STRIP(suffix, T)                                                                  \
-    void sw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip) {                                     \
-        checkpoint_strip::sweep<backend_avx2::Avx2Ops<T>, traceback::NarrowBytes<T>, true>(strip);                    \
-    }                                                                                                        \
-    void nw_checkpoint_strip_##suffix(const CheckpointStrip<T>& strip) {                                     \
-        checkpoint_strip::sweep<backend_avx2::Avx2Ops<T>, traceback::NarrowBytes<T>, false>(strip);                   \
-    }                                                                                                        \
-    void sw_banded_strip_##suffix(const CheckpointStrip<T>& strip) {                                         \
-        checkpoint_strip::sweep<backend_avx2::Avx2Ops<T>, traceback::NarrowBytes<T>, true, true>(strip);              \
-    }                                                                                                        \
-    void nw_banded_strip_##suffix(const CheckpointStrip<T>& strip) {                                         \
-        checkpoint_strip::sweep<backend_avx2::Avx2Ops<T>, traceback::NarrowBytes<T>, false, true>(strip);             \
-    }
-QUENDRIL_CHECKPOINT_STRIP(i8, std::int8_t)
-QUENDRIL_CHECKPOINT_STRIP(i16, std::int16_t)
-QUENDRIL_CHECKPOINT_STRIP(i32, std::int32_t)
-QUENDRIL_CHECKPOINT_STRIP(i64, std::int64_t)
-#undef QUENDRIL_CHECKPOINT_STRIP
+template <class T>
+using StripOps = backend_avx2::Avx2Ops<T>;
+
+#include "align/linear_space/checkpoint_strip_instances.inc"
 
 }  // namespace quendril::linear_space
