@@ -36,6 +36,7 @@ import sys
 import time
 
 from quendril import _avx2 as q
+from timing import best_times
 
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 REPEATS = 3  # best of: the machine may be shared
@@ -146,17 +147,6 @@ PEER_SCORERS = {0: ("Levenshtein", "distance"), 1: ("Levenshtein", "normalized_s
 DISTANCE_IDS = {0, 2, 4, 8, 10}
 
 
-def interleaved(fns, rounds):
-    """Best wall time of each function, the functions taking turns each round."""
-    best = [float("inf")] * len(fns)
-    for _ in range(rounds):
-        for i, fn in enumerate(fns):
-            start = time.perf_counter()
-            fn()
-            best[i] = min(best[i], time.perf_counter() - start)
-    return best
-
-
 def peer_comparison(n, max_threads, rounds, ids, sets, forms):
     try:
         import numpy as np
@@ -180,7 +170,7 @@ def peer_comparison(n, max_threads, rounds, ids, sets, forms):
             peer_scorer = getattr(getattr(rf_distance, metric), kind)
             dtype = np.int64 if scorer in DISTANCE_IDS else np.float64
             for t in threads:
-                ours, peer = interleaved([
+                ours, peer = best_times([
                     lambda: q.cdist(queries, targets, scorer=scorer, cpu_count=t),
                     lambda: rf_process.cdist(queries, targets, scorer=peer_scorer, workers=t, dtype=dtype),
                 ], rounds)
@@ -202,7 +192,7 @@ def peer_comparison(n, max_threads, rounds, ids, sets, forms):
             return np.argpartition(m.ravel(), -k)[-k:]
 
         for t in threads:
-            ours, peer = interleaved([
+            ours, peer = best_times([
                 lambda: list(q.cdist_above_threshold(queries, targets, scorer=scorer, threshold=threshold,
                                                      cpu_count=t)),
                 lambda: rf_process.cdist(queries, targets, scorer=peer_scorer, workers=t, dtype=np.float64,
@@ -210,7 +200,7 @@ def peer_comparison(n, max_threads, rounds, ids, sets, forms):
             ], rounds)
             print(f"{metric + ' above_threshold ' + str(threshold):<44}{t:>8}{ours:>9.3f}{peer:>9.3f}"
                   f"{peer / ours:>8.2f}")
-            ours, peer = interleaved([
+            ours, peer = best_times([
                 lambda: q.cdist_top_k(queries, targets, scorer=scorer, k=k, cpu_count=t),
                 lambda: peer_top_k(t),
             ], rounds)
