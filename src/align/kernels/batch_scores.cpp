@@ -9,7 +9,7 @@
 
 #include "align/context/striped_profile.h"
 #include "align/kernels/context_kernels.h"
-#include "align/kernels/narrow_pass.h"
+#include "align/kernels/batch_roads.h"
 #include "align/kernels/nw_kernels.h"
 #include "align/kernels/sw_kernels.h"
 #include "bindings/errors.h"
@@ -346,13 +346,7 @@ template <class T, class Score>
 void deal_groups(const AlignmentBatch& batch, Score score) {
     constexpr std::size_t lanes = kStripedLanes<T>;
     const auto& targets = batch.target_tokens;
-    std::vector<std::size_t> order;
-    order.reserve(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!targets[i].empty()) order.push_back(i);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
+    const std::vector<std::size_t> order = nonempty_by_length(targets);
     AlignedVector<T> columns;
     for (std::size_t first = 0; first < order.size(); first += lanes) {
         const std::size_t count = std::min(lanes, order.size() - first);

@@ -13,7 +13,7 @@
 #include "align/kernels/aligned_storage.h"
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/context_kernels.h"
-#include "align/kernels/narrow_pass.h"
+#include "align/kernels/batch_roads.h"
 #include "align/matrix/matrix_scalar.h"
 #include "align/matrix/matrix_state.h"
 
@@ -107,19 +107,6 @@ std::vector<std::int8_t> rows_of_32(const MatrixScores& matrix) {
     return rows;
 }
 
-// The non-empty targets in ascending order of length, so the lanes of one
-// group end close together; empty ones are left to the caller.
-std::vector<std::size_t> by_length(const MatrixTargets& targets) {
-    std::vector<std::size_t> order;
-    order.reserve(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (!targets[i].empty()) order.push_back(i);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return targets[a].size() < targets[b].size(); });
-    return order;
-}
-
 // Targets `first` to `first + group` of `order`, column by column (`lanes`
 // entries a column, index 0 past a target's end); returns the column count.
 std::size_t deal_columns(const MatrixTargets& targets, const std::vector<std::size_t>& order, std::size_t first,
@@ -158,7 +145,7 @@ std::vector<std::int64_t> global_scores_across_targets(const std::uint8_t* query
     // An empty target scores one gap over the whole query.
     std::vector<std::int64_t> scores(targets.size(),
                                      gaps.open + static_cast<std::int64_t>(query_length - 1) * gaps.extend);
-    const std::vector<std::size_t> order = by_length(targets);
+    const std::vector<std::size_t> order = nonempty_by_length(targets);
     const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
@@ -216,7 +203,7 @@ void wide_scores_across_targets(const std::uint8_t* query, std::uint64_t query_l
         subset.push_back(targets[i]);
         if (targets[i].empty()) scores[i] = 0;
     }
-    const std::vector<std::size_t> order = by_length(subset);
+    const std::vector<std::size_t> order = nonempty_by_length(subset);
     const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
@@ -247,7 +234,7 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].empty()) scores[i] = 0;
     }
-    const std::vector<std::size_t> order = by_length(targets);
+    const std::vector<std::size_t> order = nonempty_by_length(targets);
     const std::uint64_t alphabet = matrix.stride;
     const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int8_t> h(static_cast<std::size_t>(query_length * lanes));
