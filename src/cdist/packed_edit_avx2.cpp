@@ -113,10 +113,9 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
     constexpr bool lcs = M == PackedMetric::indel;
     constexpr bool hamming = M == PackedMetric::hamming;
     using Lanes = std::conditional_t<lcs, LcsLanes<W>, std::conditional_t<hamming, MatchLanes<W>, EditLanes<W, M>>>;
-    constexpr unsigned per_vector = 256 / W;
     constexpr std::uint64_t segment_mask = low_bits(W);
-    const auto lane_of = [](unsigned q) { return q / per_vector * 4 + q % per_vector * W / 64; };
-    const auto shift_of = [](unsigned q) { return q % per_vector * W % 64; };
+    constexpr auto lane_of = segment_word<W>;
+    constexpr auto shift_of = segment_shift<W>;
     alignas(32) std::uint64_t table[256][8];
     std::memset(table, 0, sizeof table);
     alignas(32) std::uint64_t vp0[8] = {};

@@ -21,10 +21,9 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
          const std::uint8_t* const* targets, const std::uint64_t* target_lens, std::uint64_t count,
          double* const* out_rows) {
     using S = Segments<W>;
-    constexpr unsigned per_vector = 256 / W;
     constexpr std::uint64_t segment_mask = low_bits(W);
-    const auto lane_of = [](unsigned q) { return q / per_vector * 4 + q % per_vector * W / 64; };
-    const auto shift_of = [](unsigned q) { return q % per_vector * W % 64; };
+    constexpr auto lane_of = segment_word<W>;
+    constexpr auto shift_of = segment_shift<W>;
 
     // Query bit i of segment q is set in the entry of the query's byte i;
     // bits at or past the query's length hold no pattern bit.

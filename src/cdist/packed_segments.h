@@ -57,4 +57,17 @@ constexpr std::uint64_t low_bits(std::uint64_t n) noexcept {
     return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
 
+// Where query q of a block sits with W-bit segments: its 64-bit word in the
+// pair of vectors (words 0-3 the first vector, 4-7 the second) and its bit
+// offset in that word.
+template <unsigned W>
+constexpr unsigned segment_word(unsigned q) noexcept {
+    constexpr unsigned per_vector = 256 / W;
+    return q / per_vector * 4 + q % per_vector * W / 64;
+}
+template <unsigned W>
+constexpr unsigned segment_shift(unsigned q) noexcept {
+    return q % (256 / W) * W % 64;
+}
+
 }  // namespace quendril::cdist_simd
