@@ -75,12 +75,6 @@ std::optional<std::string> sw_trade_cigar_by_width(nb::handle query, nb::handle 
     }
 }
 
-std::string nw_linear_cigar_by_width(nb::handle query, nb::handle target, i64 match, i64 mismatch, i64 gap,
-                                     std::int32_t width) {
-    const AlignmentPair pair = prepare_alignment_pair(query, target, match, mismatch, gap, gap, width);
-    return nw_linear_cigar_of_pair(pair, match, mismatch, gap);
-}
-
 std::string nw_linear_cigar_of_pair(const AlignmentPair& pair, i64 match, i64 mismatch, i64 gap) {
     const std::uint8_t* q = pair.query_tokens.data();
     const std::uint8_t* t = pair.target_tokens.data();

@@ -21,10 +21,9 @@ std::optional<std::string> sw_trade_cigar_by_width(nb::handle query, nb::handle 
                                                    std::int64_t mismatch, std::int64_t gap, std::int32_t width);
 
 // Build the alignment pair and run the checkpointed engine of its lane width.
-// Global linear CIGAR in linear space (Hirschberg), for gap scores of 0 or less.
-std::string nw_linear_cigar_by_width(nb::handle query, nb::handle target, std::int64_t match,
-                                     std::int64_t mismatch, std::int64_t gap, std::int32_t width);
-// The same on an alignment pair built already.
+// Global linear CIGAR of an alignment pair in linear space (Hirschberg, or
+// the striped fill where a full direction matrix fits), for gap scores of 0
+// or less.
 std::string nw_linear_cigar_of_pair(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
                                     std::int64_t gap);
 

@@ -200,33 +200,16 @@ std::string prepared_affine_cigar_sw(const profile_traceback::PreparedAffineCiga
     profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::local);
     // Equal open and extend scores take the linear engines of the one-shot
     // CIGAR, whose ties differ from the affine walk's.
-    if (prepared.gap_open == prepared.gap_extend) {
-        const AlignmentPair& pair = prepared.pair;
-        const std::int64_t gap = prepared.gap_open;
-        if (gap > 0) {
-            return std::move(by_lane_width(pair, kProfileWidth, [&](auto cell) {
-                return sw_ops<typename decltype(cell)::type>(pair, prepared.match, prepared.mismatch, gap);
-            }).cigar);
-        }
-        if (backend_portable_alignment()) return sw_linear_cigar_cells(pair, prepared.match, prepared.mismatch, gap);
-        return sw_linear_cigar_string(pair, prepared.match, prepared.mismatch, gap);
-    }
+    if (prepared.gap_open == prepared.gap_extend)
+        return sw_linear_pair_cigar(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open);
     return sw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
                                         prepared.gap_extend, prepared.score)
         .cigar;
 }
 std::string prepared_affine_cigar_nw(const profile_traceback::PreparedAffineCigar& prepared) {
     profile_traceback::require_prepared_affine_cigar_mode(prepared, profile_traceback::AffineCigarMode::global);
-    if (prepared.gap_open == prepared.gap_extend) {
-        const AlignmentPair& pair = prepared.pair;
-        const std::int64_t gap = prepared.gap_open;
-        if (gap > 0) {
-            return std::move(by_lane_width(pair, kProfileWidth, [&](auto cell) {
-                return nw_ops<typename decltype(cell)::type>(pair, prepared.match, prepared.mismatch, gap);
-            }).cigar);
-        }
-        return linear_space::nw_linear_cigar_of_pair(pair, prepared.match, prepared.mismatch, gap);
-    }
+    if (prepared.gap_open == prepared.gap_extend)
+        return nw_linear_pair_cigar(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open);
     return nw_affine_traceback_by_width(prepared.pair, prepared.match, prepared.mismatch, prepared.gap_open,
                                         prepared.gap_extend, prepared.score)
         .cigar;
@@ -259,30 +242,44 @@ AlignmentResult nw_affine_path(nb::handle query, nb::handle target, std::int64_t
     return affine_path(false, query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
+namespace {
+
+// The full-matrix linear alignments of a prepared pair.
+AlignmentPath sw_linear_full_matrix_path(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                         std::int64_t gap) {
+    return by_lane_width(pair, kProfileWidth, [&](auto cell) {
+        return sw_ops<typename decltype(cell)::type>(pair, match, mismatch, gap);
+    });
+}
+
+AlignmentPath nw_linear_full_matrix_path(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                         std::int64_t gap) {
+    const std::uint64_t len_q = pair.query_tokens.size();
+    const std::uint64_t len_t = pair.target_tokens.size();
+    if (len_q != 0 && len_t != 0) {
+        // The same alignment as the row-by-row engine, a vector of query
+        // positions at a time.
+        const traceback::LinearStripedAlignment a = traceback::nw_linear_striped_alignment(pair, match, mismatch, gap);
+        return traceback::make_alignment_record(a.score, 0, len_q, 0, len_t, a.operations.data(),
+                                                a.operations.size());
+    }
+    return by_lane_width(pair, kProfileWidth, [&](auto cell) {
+        return nw_ops<typename decltype(cell)::type>(pair, match, mismatch, gap);
+    });
+}
+
+}  // namespace
+
 AlignmentPath profile_traceback_sw_path(nb::handle query, nb::handle target, std::int64_t match,
                                         std::int64_t mismatch, std::int64_t gap, std::int32_t width) {
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap, gap, width)};
-    return by_lane_width(held.pair, kProfileWidth, [&](auto cell) {
-        return sw_ops<typename decltype(cell)::type>(held.pair, match, mismatch, gap);
-    });
+    return sw_linear_full_matrix_path(held.pair, match, mismatch, gap);
 }
 
 AlignmentPath profile_traceback_nw_path_info(nb::handle query, nb::handle target, std::int64_t match,
                                              std::int64_t mismatch, std::int64_t gap, std::int32_t width) {
     HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap, gap, width)};
-    const std::uint64_t len_q = held.pair.query_tokens.size();
-    const std::uint64_t len_t = held.pair.target_tokens.size();
-    if (len_q != 0 && len_t != 0) {
-        // The same alignment as the row-by-row engine, a vector of query
-        // positions at a time.
-        const traceback::LinearStripedAlignment a =
-            traceback::nw_linear_striped_alignment(held.pair, match, mismatch, gap);
-        return traceback::make_alignment_record(a.score, 0, len_q, 0, len_t, a.operations.data(),
-                                                a.operations.size());
-    }
-    return by_lane_width(held.pair, kProfileWidth, [&](auto cell) {
-        return nw_ops<typename decltype(cell)::type>(held.pair, match, mismatch, gap);
-    });
+    return nw_linear_full_matrix_path(held.pair, match, mismatch, gap);
 }
 
 AlignmentResult profile_traceback_nw_path(nb::handle query, nb::handle target, std::int64_t match,
@@ -314,11 +311,17 @@ std::string sw_linear_cigar_cells(const AlignmentPair& pair, std::int64_t match,
     });
 }
 
-std::string sw_linear_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
-                            std::int64_t gap, std::int32_t width) {
-    HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap, gap, width)};
-    if (gap <= 0) return sw_linear_cigar_string(held.pair, match, mismatch, gap);
-    return sw_linear_cigar_cells(held.pair, match, mismatch, gap);
+std::string sw_linear_pair_cigar(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                 std::int64_t gap) {
+    if (gap > 0) return std::move(sw_linear_full_matrix_path(pair, match, mismatch, gap).cigar);
+    if (backend_portable_alignment()) return sw_linear_cigar_cells(pair, match, mismatch, gap);
+    return sw_linear_cigar_string(pair, match, mismatch, gap);
+}
+
+std::string nw_linear_pair_cigar(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                 std::int64_t gap) {
+    if (gap > 0) return std::move(nw_linear_full_matrix_path(pair, match, mismatch, gap).cigar);
+    return linear_space::nw_linear_cigar_of_pair(pair, match, mismatch, gap);
 }
 
 AlignmentResult sw_linear_path(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
@@ -341,13 +344,11 @@ std::string smith_waterman_cigar_core(nb::handle query, nb::handle target, std::
     if (backend_portable_alignment()) {
         return swar_smith_waterman_cigar_core(query, target, match, mismatch, gap_open, gap_extend, width);
     }
-    if (gap_open == gap_extend && gap_open <= 0) {
-        require_backend();
-        return sw_linear_cigar(query, target, match, mismatch, gap_open, width);
-    }
     require_backend();
-    if (gap_open == gap_extend)
-        return std::move(sw_linear_path_info(query, target, match, mismatch, gap_open, width).cigar);
+    if (gap_open == gap_extend) {
+        HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_open, width)};
+        return sw_linear_pair_cigar(held.pair, match, mismatch, gap_open);
+    }
     return sw_affine_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 
@@ -357,10 +358,10 @@ std::string nw_cigar(nb::handle query, nb::handle target, std::int64_t match, st
         return swar_nw_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
     }
     require_backend();
-    if (gap_open == gap_extend && gap_open <= 0)
-        return linear_space::nw_linear_cigar_by_width(query, target, match, mismatch, gap_open, width);
-    if (gap_open == gap_extend)
-        return std::move(profile_traceback_nw_path_info(query, target, match, mismatch, gap_open, width).cigar);
+    if (gap_open == gap_extend) {
+        HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_open, width)};
+        return nw_linear_pair_cigar(held.pair, match, mismatch, gap_open);
+    }
     return nw_affine_cigar(query, target, match, mismatch, gap_open, gap_extend, width);
 }
 

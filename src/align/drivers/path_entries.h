@@ -29,8 +29,12 @@ AlignmentPath sw_linear_path_info(nb::handle query, nb::handle target, std::int6
 // The local linear CIGAR of a prepared pair from the full score matrix.
 std::string sw_linear_cigar_cells(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
                                   std::int64_t gap);
-std::string sw_linear_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
-                            std::int64_t gap, std::int32_t width);
+// The linear CIGARs of a prepared pair, for any sign of the gap score: the
+// road of the one-shot CIGAR functions of this module.
+std::string sw_linear_pair_cigar(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                 std::int64_t gap);
+std::string nw_linear_pair_cigar(const AlignmentPair& pair, std::int64_t match, std::int64_t mismatch,
+                                 std::int64_t gap);
 
 // Full-matrix wrappers.
 AlignmentPath profile_traceback_sw_path(nb::handle query, nb::handle target, std::int64_t match,

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "align/drivers/linear_space_entries.h"
 #include "align/drivers/nw_pair_scores.h"
 #include "align/drivers/path_entries.h"
 #include "align/drivers/score_drivers.h"
@@ -148,26 +147,16 @@ AlignmentResult swar_needleman_wunsch_path(nb::handle query, nb::handle target, 
 std::string swar_smith_waterman_cigar_core(nb::handle query, nb::handle target, std::int64_t match,
                                            std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
                                            std::int32_t width) {
-    if (is_linear(gap_open, gap_extend) && gap_open > 0) {
-        return std::move(profile_traceback_sw_path(query, target, match, mismatch, gap_open, width).cigar);
-    }
     const HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
     const AlignmentPair& pair = held.pair;
-    if (is_linear(gap_open, gap_extend)) {
-        return sw_linear_cigar_cells(pair, match, mismatch, gap_open);
-    }
+    if (is_linear(gap_open, gap_extend)) return sw_linear_pair_cigar(pair, match, mismatch, gap_open);
     return std::move(sw_affine_traceback_by_width(pair, match, mismatch, gap_open, gap_extend, std::nullopt).cigar);
 }
 
 std::string swar_nw_cigar(nb::handle query, nb::handle target, std::int64_t match, std::int64_t mismatch,
                           std::int64_t gap_open, std::int64_t gap_extend, std::int32_t width) {
-    if (is_linear(gap_open, gap_extend) && gap_open > 0) {
-        return std::move(profile_traceback_nw_path_info(query, target, match, mismatch, gap_open, width).cigar);
-    }
-    if (is_linear(gap_open, gap_extend)) {
-        return linear_space::nw_linear_cigar_by_width(query, target, match, mismatch, gap_open, width);
-    }
     const HeldAlignmentPair held{prepare_alignment_pair(query, target, match, mismatch, gap_open, gap_extend, width)};
+    if (is_linear(gap_open, gap_extend)) return nw_linear_pair_cigar(held.pair, match, mismatch, gap_open);
     return std::move(
         nw_affine_traceback_by_width(held.pair, match, mismatch, gap_open, gap_extend, std::nullopt).cigar);
 }
