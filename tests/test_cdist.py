@@ -184,6 +184,23 @@ def test_cdist_hamming_queries_share_lanes(avx2, length):
                 np.testing.assert_array_equal(m[i], batch_row(avx2, scorer, query, targets))
 
 
+@pytest.mark.parametrize("scorer", PACKED + (4, 5))
+@pytest.mark.parametrize("nq", [1, 5, 9, 33])
+def test_cdist_packed_blocks_of_four_targets(avx2, scorer, nq):
+    # Results leave the kernels four targets at a time, one vector per query
+    # row: every count of targets left over, and blocks of queries that fill
+    # neither a vector nor a group of eight.
+    jw = JW if scorer == 7 else {}
+    for nt in (8, 9, 10, 11):
+        if scorer in (4, 5):
+            queries, targets = words(nq + nt, nq, lengths=(5,)), words(nt, nt, lengths=(5,))
+        else:
+            queries, targets = words(nq + nt, nq, lengths=(1, 7, 9, 15)), words(nt, nt, lengths=(0, 1, 8, 64, 65))
+        m = avx2.cdist(queries, targets, scorer=scorer, cpu_count=1, **jw)
+        for i, query in enumerate(queries):
+            np.testing.assert_array_equal(m[i], batch_row(avx2, scorer, query, targets, **jw))
+
+
 @pytest.mark.parametrize("scorer", PACKED)
 def test_cdist_symmetric_packed_bands(avx2, scorer):
     # Bands far into the items score only the targets after their first row.

@@ -106,6 +106,8 @@ inline __m256d indel_normalized(__m256d d, __m256d n, __m256d m) {
 
 // Queries in the segments of two vectors, one target per step: the step
 // loads the byte's pattern entry, and every segment ends with the target.
+// The distances come out of the segments eight queries at a time, and four
+// targets' results go to each query row as one vector.
 template <unsigned W, PackedMetric M>
 void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* query_lens, unsigned n_queries,
                      const std::uint8_t* const* targets, const std::uint64_t* target_lens, std::uint64_t count,
@@ -113,9 +115,9 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
     constexpr bool lcs = M == PackedMetric::indel;
     constexpr bool hamming = M == PackedMetric::hamming;
     using Lanes = std::conditional_t<lcs, LcsLanes<W>, std::conditional_t<hamming, MatchLanes<W>, EditLanes<W, M>>>;
-    constexpr std::uint64_t segment_mask = low_bits(W);
     constexpr auto lane_of = segment_word<W>;
     constexpr auto shift_of = segment_shift<W>;
+    constexpr unsigned n_groups = (512 / W + 7) / 8;
     alignas(32) std::uint64_t table[256][8];
     std::memset(table, 0, sizeof table);
     alignas(32) std::uint64_t vp0[8] = {};
@@ -141,12 +143,19 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
             return Lanes(load(vp0 + 4 * half), load(score0 + 4 * half));
     };
     const Lanes start_a = start(0), start_b = start(1);
-    alignas(32) std::uint64_t result[8];
-    // Query lengths as doubles, padded to whole vectors.
-    alignas(32) double lengths[64 + 4] = {};
-    alignas(32) double distances[64 + 4] = {};
-    alignas(32) double values[64 + 4];
-    for (unsigned q = 0; q < n_queries; ++q) lengths[q] = static_cast<double>(static_cast<std::int32_t>(query_lens[q]));
+    // Query lengths as 32-bit integers and as doubles, padded to whole groups.
+    alignas(32) std::int32_t lengths32[64] = {};
+    alignas(32) double lengths[64] = {};
+    for (unsigned q = 0; q < n_queries; ++q) {
+        lengths32[q] = static_cast<std::int32_t>(query_lens[q]);
+        lengths[q] = static_cast<double>(lengths32[q]);
+    }
+    const bool normalized = normalized_rows != nullptr;
+    void* rows[64];
+    for (unsigned q = 0; q < n_queries; ++q)
+        rows[q] = normalized ? static_cast<void*>(normalized_rows[q]) : static_cast<void*>(out_rows[q]);
+    // Four targets' results per query, as int64 or double bits.
+    alignas(32) std::uint64_t cells[4][64];
     for (std::uint64_t t = 0; t < count; ++t) {
         const std::uint8_t* bytes = targets[t];
         const std::uint64_t n = target_lens[t];
@@ -156,46 +165,59 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
             a.step(load(entry), ones);
             b.step(load(entry + 4), ones);
         }
-        _mm256_store_si256(reinterpret_cast<__m256i*>(result), a.value());
-        _mm256_store_si256(reinterpret_cast<__m256i*>(result + 4), b.value());
-        for (unsigned q = 0; q < n_queries; ++q) {
-            const std::uint64_t m = query_lens[q];
-            const std::uint64_t segment = (result[lane_of(q)] >> shift_of(q)) & segment_mask;
-            std::uint64_t d;
+        __m256i groups[n_groups];
+        segment_groups<W, lcs || hamming>(a.value(), b.value(), groups);
+        const __m256i target_length32 = _mm256_set1_epi32(static_cast<std::int32_t>(n));
+        const __m256d target_length = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(n)));
+        std::uint64_t* cell = cells[t % 4];
+        for (unsigned g = 0; g < n_groups && 8 * g < n_queries; ++g) {
+            const __m256i m32 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lengths32 + 8 * g));
+            __m256i d;
             if constexpr (lcs) {
-                d = m + n - 2 * static_cast<std::uint64_t>(W - __builtin_popcountll(segment));
+                // m + n - 2 * lcs, and the segment's zero bits are the lcs.
+                d = _mm256_add_epi32(_mm256_sub_epi32(_mm256_add_epi32(m32, target_length32),
+                                                      _mm256_set1_epi32(2 * static_cast<int>(W))),
+                                     _mm256_add_epi32(groups[g], groups[g]));
             } else if constexpr (hamming) {
-                d = m - static_cast<std::uint64_t>(__builtin_popcountll(segment));
+                d = _mm256_sub_epi32(m32, groups[g]);
             } else {
-                d = segment;
+                d = groups[g];
                 if constexpr (W == 8) {
                     // The 8-bit counter keeps the distance modulo 256; the
                     // distance lies in [|n - m|, max(n, m)], a range
                     // narrower than 256, so the low end fixes it.
-                    const std::uint64_t low = n > m ? n - m : m - n;
-                    d = low + ((d - low) & 0xFF);
+                    const __m256i low = _mm256_abs_epi32(_mm256_sub_epi32(target_length32, m32));
+                    d = _mm256_add_epi32(low, _mm256_and_si256(_mm256_sub_epi32(d, low), _mm256_set1_epi32(0xFF)));
                 }
             }
-            if (normalized_rows == nullptr)
-                out_rows[q][t] = static_cast<std::int64_t>(d);
-            else
-                distances[q] = static_cast<double>(static_cast<std::int32_t>(d));
+            if (!normalized) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(cell + 8 * g),
+                                   _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d)));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(cell + 8 * g + 4),
+                                   _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1)));
+                continue;
+            }
+            // Four pairs per division, without a branch on the value.
+            for (unsigned h = 0; h < 2; ++h) {
+                const __m256d dd =
+                    _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(d) : _mm256_extracti128_si256(d, 1));
+                const __m256d m = _mm256_load_pd(lengths + 8 * g + 4 * h);
+                __m256d v;
+                if constexpr (lcs)
+                    v = indel_normalized(dd, target_length, m);
+                else if constexpr (hamming)
+                    v = hamming_normalized(dd, target_length);
+                else
+                    v = edit_normalized(dd, target_length, m);
+                _mm256_store_pd(reinterpret_cast<double*>(cell + 8 * g + 4 * h), v);
+            }
         }
-        if (normalized_rows == nullptr) continue;
-        // Four pairs per division, without a branch on the value.
-        const __m256d target_length = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(n)));
-        for (unsigned q = 0; q < n_queries; q += 4) {
-            const __m256d d = _mm256_load_pd(distances + q);
-            const __m256d m = _mm256_load_pd(lengths + q);
-            if constexpr (lcs)
-                _mm256_store_pd(values + q, indel_normalized(d, target_length, m));
-            else if constexpr (hamming)
-                _mm256_store_pd(values + q, hamming_normalized(d, target_length));
-            else
-                _mm256_store_pd(values + q, edit_normalized(d, target_length, m));
-        }
-        for (unsigned q = 0; q < n_queries; ++q) normalized_rows[q][t] = values[q];
+        if (t % 4 == 3) store_four_targets(cells, n_queries, rows, t - 3);
     }
+    // The last targets short of a block of four.
+    for (std::uint64_t t = count - count % 4; t < count; ++t)
+        for (unsigned q = 0; q < n_queries; ++q)
+            std::memcpy(static_cast<std::uint64_t*>(rows[q]) + t, cells[t % 4] + q, sizeof(std::uint64_t));
 }
 
 template <PackedMetric M>

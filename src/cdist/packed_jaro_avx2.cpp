@@ -53,16 +53,14 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
     const __m256i ones = _mm256_set1_epi64x(-1);
     const __m256i one = S::one();
     alignas(32) __m256i missed[longest_target][2];
-    alignas(32) std::uint64_t flags[8];
-    alignas(32) std::uint64_t differing[8];
-    // Per query, padded to whole vectors: its length, and per target its
-    // matches and half its differing matched bytes.
-    constexpr unsigned capacity = 512 / W + 4;
-    alignas(32) double lengths[capacity];
-    alignas(32) double matches[capacity] = {};
-    alignas(32) double halves[capacity] = {};
-    alignas(32) double values[capacity];
-    for (unsigned q = 0; q < capacity; ++q) lengths[q] = q < n_queries ? static_cast<double>(query_lens[q]) : 1.0;
+    // Per query, padded to whole groups of eight: its length.
+    constexpr unsigned n_groups = (512 / W + 7) / 8;
+    alignas(32) double lengths[8 * n_groups];
+    for (unsigned q = 0; q < 8 * n_groups; ++q) lengths[q] = q < n_queries ? static_cast<double>(query_lens[q]) : 1.0;
+    void* rows[64];
+    for (unsigned q = 0; q < n_queries; ++q) rows[q] = out_rows[q];
+    // Four targets' results per query.
+    alignas(32) std::uint64_t cells[4][64];
     for (std::uint64_t t = 0; t < count; ++t) {
         const std::uint8_t* bytes = targets[t];
         const std::uint64_t n = target_lens[t];
@@ -109,31 +107,35 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
             diff_a = S::sub(diff_a, _mm256_and_si256(matched_a, S::is_zero(_mm256_and_si256(load(entry), next_a))));
             diff_b = S::sub(diff_b, _mm256_and_si256(matched_b, S::is_zero(_mm256_and_si256(load(entry + 4), next_b))));
         }
-        _mm256_store_si256(reinterpret_cast<__m256i*>(flags), qf_a);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(flags + 4), qf_b);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(differing), diff_a);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(differing + 4), diff_b);
-        for (unsigned q = 0; q < n_queries; ++q) {
-            const unsigned lane = lane_of(q);
-            const unsigned shift = shift_of(q);
-            matches[q] = static_cast<double>(__builtin_popcountll((flags[lane] >> shift) & segment_mask));
-            halves[q] = static_cast<double>(((differing[lane] >> shift) & segment_mask) / 2);
-        }
+        // Per query: its matches, and half its differing matched bytes.
+        __m256i match_groups[n_groups], differing_groups[n_groups];
+        segment_groups<W, true>(qf_a, qf_b, match_groups);
+        segment_groups<W, false>(diff_a, diff_b, differing_groups);
         // ((m / |q| + m / |t|) + (m - t) / m) / 3 in this order, four pairs
         // at a time; 0 without a match (an empty target included).
         const __m256d target_length = _mm256_set1_pd(static_cast<double>(n));
         const __m256d third = _mm256_set1_pd(3.0);
-        for (unsigned q = 0; q < n_queries; q += 4) {
-            const __m256d m = _mm256_load_pd(matches + q);
-            const __m256d sum = _mm256_add_pd(_mm256_div_pd(m, _mm256_load_pd(lengths + q)),
-                                              _mm256_div_pd(m, target_length));
-            const __m256d v = _mm256_div_pd(
-                _mm256_add_pd(sum, _mm256_div_pd(_mm256_sub_pd(m, _mm256_load_pd(halves + q)), m)), third);
-            const __m256d none = _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ);
-            _mm256_store_pd(values + q, _mm256_blendv_pd(v, _mm256_setzero_pd(), none));
+        double* cell = reinterpret_cast<double*>(cells[t % 4]);
+        for (unsigned g = 0; g < n_groups && 8 * g < n_queries; ++g) {
+            const __m256i halves32 = _mm256_srli_epi32(differing_groups[g], 1);
+            for (unsigned h = 0; h < 2; ++h) {
+                const auto half = [h](__m256i v) {
+                    return _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1));
+                };
+                const __m256d m = half(match_groups[g]);
+                const __m256d sum = _mm256_add_pd(_mm256_div_pd(m, _mm256_load_pd(lengths + 8 * g + 4 * h)),
+                                                  _mm256_div_pd(m, target_length));
+                const __m256d v =
+                    _mm256_div_pd(_mm256_add_pd(sum, _mm256_div_pd(_mm256_sub_pd(m, half(halves32)), m)), third);
+                const __m256d none = _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_EQ_OQ);
+                _mm256_store_pd(cell + 8 * g + 4 * h, _mm256_blendv_pd(v, _mm256_setzero_pd(), none));
+            }
         }
-        for (unsigned q = 0; q < n_queries; ++q) out_rows[q][t] = values[q];
+        if (t % 4 == 3) store_four_targets(cells, n_queries, rows, t - 3);
     }
+    // The last targets short of a block of four.
+    for (std::uint64_t t = count - count % 4; t < count; ++t)
+        for (unsigned q = 0; q < n_queries; ++q) std::memcpy(out_rows[q] + t, cells[t % 4] + q, sizeof(double));
 }
 
 }  // namespace
