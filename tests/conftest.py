@@ -4,6 +4,15 @@ import shutil
 
 import pytest
 
+try:
+    import tqdm
+except ImportError:
+    tqdm = None
+else:
+    # tqdm's monitor thread comes and goes on its own clock; the tests that
+    # count threads must see only the workers of the module under test.
+    tqdm.tqdm.monitor_interval = 0
+
 # Every module the project builds, and what the module-specific tests expect
 # of each: its docstring and, where its backend needs a processor feature, the
 # message of its gate on a processor without it.

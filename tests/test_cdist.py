@@ -53,6 +53,15 @@ def task_count():
     return len(os.listdir("/proc/self/task"))
 
 
+def tasks_after_release(before, timeout=5.0):
+    """The thread count once joined workers have left the task list (a thread
+    that another library ends meanwhile only lowers it)."""
+    deadline = time.monotonic() + timeout
+    while task_count() > before and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return task_count()
+
+
 def words(seed, n, lengths=(0, 1, 3, 6, 9, 15, 30, 64, 65, 80), alphabet="abcd"):
     rng = random.Random(seed)
     out = []
@@ -581,7 +590,7 @@ def test_dropping_the_iterator_stops_the_workers(avx2, taken):
     del it
     gc.collect()
     assert time.monotonic() - start < 5
-    assert task_count() == before
+    assert tasks_after_release(before) <= before
 
 
 @pytest.mark.parametrize("n_queries, cpu_count", [(3, 64), (1, 0), (300, 10**9)])
@@ -599,7 +608,7 @@ def test_worker_count_is_capped(avx2, n_queries, cpu_count):
     assert task_count() - before == expected
     del it
     gc.collect()
-    assert task_count() == before
+    assert tasks_after_release(before) <= before
 
 
 def test_concurrent_consumers_get_disjoint_items(avx2):
