@@ -231,13 +231,15 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
                                                std::int64_t mismatch_score, std::int64_t gap_open,
                                                std::int64_t gap_extend);
 
-// Rescores the targets whose narrow score reached the saturation value with
-// `wide` on a batch of just those targets, at the batch's own width.
+// Rescores the targets whose narrow score reached the saturation value
+// `limit` with `wide` on a batch of just those targets, at the batch's own
+// width.
 template <class Wide>
-void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide) {
+void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide,
+                       std::int64_t limit = kSaturatedScore) {
     std::vector<std::size_t> saturated;
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        if (scores[i] >= kSaturatedScore) saturated.push_back(i);
+        if (scores[i] >= limit) saturated.push_back(i);
     }
     if (saturated.empty()) return;
     AlignmentBatch subset;
@@ -317,6 +319,8 @@ namespace {
 // crossovers with the striped kernels.
 constexpr std::size_t kLongestLinearQueryAcross = 1200;
 constexpr std::size_t kLongestAffineQueryAcross = 500;
+// Longest local query scored first on the biased 8-bit lanes across targets.
+constexpr std::size_t kLongestBiasedQueryAcross = 4000;
 
 // What the lanes across targets must hold. A real cell stays within the
 // score bound; E and F reach one gap symbol below it (globally) and their
@@ -385,33 +389,38 @@ struct CompactScores {
     std::vector<std::int8_t> rows;
 };
 
+// The compact form of any batch of at most 32 distinct symbols and scores
+// that are signed bytes.
+std::optional<CompactScores> make_compact_scores(const AlignmentBatch& batch, std::int64_t match,
+                                                 std::int64_t mismatch) {
+    if (batch.alphabet_size > 32 || !fits_saturated_lanes({match, mismatch})) return std::nullopt;
+    CompactScores compact;
+    std::array<bool, 256> seen{};
+    auto mark = [&](const std::vector<std::uint8_t>& tokens) {
+        for (const std::uint8_t token : tokens) {
+            if (!seen[token]) {
+                seen[token] = true;
+                compact.index[token] = static_cast<std::uint8_t>(compact.size++);
+            }
+        }
+    };
+    mark(batch.query_tokens);
+    for (const auto& target : batch.target_tokens) mark(target);
+    if (compact.size > 32) return std::nullopt;
+    compact.query.reserve(batch.query_tokens.size());
+    for (const std::uint8_t token : batch.query_tokens) compact.query.push_back(compact.index[token]);
+    compact.rows.assign(compact.size * 32, static_cast<std::int8_t>(mismatch));
+    for (std::uint64_t x = 0; x < compact.size; ++x) compact.rows[x * 32 + x] = static_cast<std::int8_t>(match);
+    return compact;
+}
+
 template <class T>
 std::optional<CompactScores> compact_scores(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch) {
     if constexpr (!std::is_same_v<T, std::int8_t> && !std::is_same_v<T, std::int16_t>) {
         return std::nullopt;
     } else {
-        if (batch.query_tokens.size() < kShortestCompactQuery || batch.alphabet_size > 32 ||
-            !fits_saturated_lanes({match, mismatch})) {
-            return std::nullopt;
-        }
-        CompactScores compact;
-        std::array<bool, 256> seen{};
-        auto mark = [&](const std::vector<std::uint8_t>& tokens) {
-            for (const std::uint8_t token : tokens) {
-                if (!seen[token]) {
-                    seen[token] = true;
-                    compact.index[token] = static_cast<std::uint8_t>(compact.size++);
-                }
-            }
-        };
-        mark(batch.query_tokens);
-        for (const auto& target : batch.target_tokens) mark(target);
-        if (compact.size > 32) return std::nullopt;
-        compact.query.reserve(batch.query_tokens.size());
-        for (const std::uint8_t token : batch.query_tokens) compact.query.push_back(compact.index[token]);
-        compact.rows.assign(compact.size * 32, static_cast<std::int8_t>(mismatch));
-        for (std::uint64_t x = 0; x < compact.size; ++x) compact.rows[x * 32 + x] = static_cast<std::int8_t>(match);
-        return compact;
+        if (batch.query_tokens.size() < kShortestCompactQuery) return std::nullopt;
+        return make_compact_scores(batch, match, mismatch);
     }
 }
 
@@ -582,15 +591,83 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
 
 }  // namespace
 
+namespace {
+
+// Local scores across targets on unsigned saturating 8-bit lanes with a
+// bias (see sw_interleaved.h): each score plus `bias` in the rows, so a
+// lane holds 0..255 and is exact below 255 - bias, which is what a target
+// that reaches it keeps. Targets are dealt in ascending order of length, and
+// a longer target reaches a higher score: once most of one group has
+// saturated, the longer rest are left at that value too, for the wide lanes
+// (an 8-bit pass over them would cost more than it saves). Empty targets
+// score 0.
+std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, const CompactScores& compact,
+                                                   std::int64_t bias, std::int64_t gap_open,
+                                                   std::int64_t gap_extend) {
+    constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
+    const std::int64_t limit = 255 - bias;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), limit);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (batch.target_tokens[i].empty()) scores[i] = 0;
+    }
+    // Unsigned lanes in signed-byte storage (the aligned allocator's types).
+    std::vector<std::uint8_t> rows(compact.rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<std::uint8_t>(compact.rows[k] + bias);
+    AlignedVector<std::int8_t> h(query_length * lanes);
+    AlignedVector<std::int8_t> e(query_length * lanes);
+    AlignedVector<std::int8_t> profiles(2 * compact.size * lanes);
+    auto bytes = [](AlignedVector<std::int8_t>& v) { return reinterpret_cast<std::uint8_t*>(v.data()); };
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    std::vector<std::uint8_t> compact_group;
+    deal_groups<std::int8_t>(batch, [&](const std::size_t* indices, std::size_t count, const std::int8_t* columns,
+                                        std::size_t width) {
+        for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
+        sw_interleaved_matrix_scores_u8_biased(compact.query.data(), query_length,
+                                               compact_columns(compact, columns, width * lanes, compact_group),
+                                               lengths, count, rows.data(), compact.size,
+                                               static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
+                                               static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e),
+                                               bytes(profiles), group_scores);
+        std::size_t saturated = 0;
+        for (std::size_t l = 0; l < count; ++l) {
+            scores[indices[l]] = group_scores[l];
+            saturated += group_scores[l] >= limit;
+        }
+        return 2 * saturated <= count;
+    });
+    return scores;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
                                                                         std::int64_t match_score,
                                                                         std::int64_t mismatch_score,
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
-    if (!local_across_targets(batch, gap_open, gap_extend) ||
+    if (batch.query_tokens.empty() || batch.target_tokens.size() < 16 ||
         !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
         return std::nullopt;
     }
+    // A batch of few symbols starts on the biased unsigned lanes: twice the
+    // range of the signed ones (scores up to 254 - bias are exact) at the
+    // same 32 targets per vector.
+    if (batch.query_tokens.size() <= kLongestBiasedQueryAcross) {
+        if (const std::optional<CompactScores> compact = make_compact_scores(batch, match_score, mismatch_score)) {
+            const std::int64_t bias = std::max<std::int64_t>(0, -std::min(match_score, mismatch_score));
+            std::vector<std::int64_t> scores = sw_biased_across_targets(batch, *compact, bias, gap_open, gap_extend);
+            rescore_saturated(
+                scores, batch,
+                [&](const AlignmentBatch& subset) {
+                    return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+                },
+                255 - bias);
+            return scores;
+        }
+    }
+    if (!local_across_targets(batch, gap_open, gap_extend)) return std::nullopt;
     NarrowPass pass(kStripedLanes<std::int8_t>);
     std::vector<std::int64_t> scores = sw_across_targets<std::int8_t>(
         batch, match_score, mismatch_score, gap_open, gap_extend, sw_interleaved_scores_i8_saturated, &pass);
