@@ -332,6 +332,7 @@ struct SwarBiasedOps8 : SwarCommon {
     static QUENDRIL_SWAR_INLINE Vec adds(Vec a, Vec b) { return each(a, b, _mm_adds_epu8); }
     static QUENDRIL_SWAR_INLINE Vec sub_floor(Vec a, Vec b) { return each(a, b, _mm_subs_epu8); }
     static QUENDRIL_SWAR_INLINE Vec max(Vec a, Vec b) { return each(a, b, _mm_max_epu8); }
+    static QUENDRIL_SWAR_INLINE Vec cmpeq(Vec a, Vec b) { return each(a, b, _mm_cmpeq_epi8); }
     static QUENDRIL_SWAR_INLINE Vec load(const Lane* p) { return load_aligned(p); }
     static QUENDRIL_SWAR_INLINE void store(Lane* p, Vec v) { store_aligned(p, v); }
 };

@@ -594,16 +594,17 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
 namespace {
 
 // Local scores across targets on unsigned saturating 8-bit lanes with a
-// bias (see sw_interleaved.h): each score plus `bias` in the rows, so a
-// lane holds 0..255 and is exact below 255 - bias, which is what a target
-// that reaches it keeps. Targets are dealt in ascending order of length, and
-// a longer target reaches a higher score: once most of one group has
-// saturated, the longer rest are left at that value too, for the wide lanes
-// (an 8-bit pass over them would cost more than it saves). Empty targets
-// score 0.
-std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, const CompactScores& compact,
-                                                   std::int64_t bias, std::int64_t gap_open,
-                                                   std::int64_t gap_extend) {
+// bias (see sw_interleaved.h): each score plus `bias`, so a lane holds
+// 0..255 and is exact below 255 - bias, which is what a target that reaches
+// it keeps. Long queries of few symbols look their scores up in a profile
+// per column (`compact`), as on the other lanes. Targets are dealt in
+// ascending order of length, and a longer target reaches a higher score:
+// once most of one group has saturated, the longer rest are left at that
+// value too, for the wide lanes (an 8-bit pass over them would cost more
+// than it saves). Empty targets score 0.
+std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, std::int64_t match,
+                                                   std::int64_t mismatch, std::int64_t gap_open,
+                                                   std::int64_t gap_extend, std::int64_t bias) {
     constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
     const std::int64_t limit = 255 - bias;
     const std::size_t query_length = batch.query_tokens.size();
@@ -611,25 +612,36 @@ std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, 
     for (std::size_t i = 0; i < scores.size(); ++i) {
         if (batch.target_tokens[i].empty()) scores[i] = 0;
     }
+    const std::optional<CompactScores> compact = compact_scores<std::int8_t>(batch, match, mismatch);
     // Unsigned lanes in signed-byte storage (the aligned allocator's types).
-    std::vector<std::uint8_t> rows(compact.rows.size());
-    for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<std::uint8_t>(compact.rows[k] + bias);
+    std::vector<std::uint8_t> rows(compact ? compact->rows.size() : 0);
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<std::uint8_t>(compact->rows[k] + bias);
+    const AlignedVector<std::int8_t> query = compact ? AlignedVector<std::int8_t>() : splat_query<std::int8_t>(batch);
     AlignedVector<std::int8_t> h(query_length * lanes);
     AlignedVector<std::int8_t> e(query_length * lanes);
-    AlignedVector<std::int8_t> profiles(2 * compact.size * lanes);
-    auto bytes = [](AlignedVector<std::int8_t>& v) { return reinterpret_cast<std::uint8_t*>(v.data()); };
+    AlignedVector<std::int8_t> profiles(compact ? 2 * compact->size * lanes : 0);
+    auto bytes = [](const AlignedVector<std::int8_t>& v) {
+        return reinterpret_cast<std::uint8_t*>(const_cast<std::int8_t*>(v.data()));
+    };
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
     std::vector<std::uint8_t> compact_group;
     deal_groups<std::int8_t>(batch, [&](const std::size_t* indices, std::size_t count, const std::int8_t* columns,
                                         std::size_t width) {
         for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
-        sw_interleaved_matrix_scores_u8_biased(compact.query.data(), query_length,
-                                               compact_columns(compact, columns, width * lanes, compact_group),
-                                               lengths, count, rows.data(), compact.size,
-                                               static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
-                                               static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e),
-                                               bytes(profiles), group_scores);
+        if (compact) {
+            sw_interleaved_matrix_scores_u8_biased(
+                compact->query.data(), query_length, compact_columns(*compact, columns, width * lanes, compact_group),
+                lengths, count, rows.data(), compact->size, static_cast<std::uint8_t>(bias),
+                static_cast<std::int8_t>(gap_open), static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e),
+                bytes(profiles), group_scores);
+        } else {
+            sw_interleaved_scores_u8_biased(bytes(query), query_length, reinterpret_cast<const std::uint8_t*>(columns),
+                                            lengths, count, static_cast<std::uint8_t>(match + bias),
+                                            static_cast<std::uint8_t>(mismatch + bias),
+                                            static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
+                                            static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e), group_scores);
+        }
         std::size_t saturated = 0;
         for (std::size_t l = 0; l < count; ++l) {
             scores[indices[l]] = group_scores[l];
@@ -651,13 +663,14 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
         !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
         return std::nullopt;
     }
-    // A batch of few symbols starts on the biased unsigned lanes: twice the
-    // range of the signed ones (scores up to 254 - bias are exact) at the
-    // same 32 targets per vector.
+    // The first pass runs on the biased unsigned lanes: twice the range of
+    // the signed ones (scores below 255 - bias are exact) at the same 32
+    // targets per vector and cost per cell.
     if (batch.query_tokens.size() <= kLongestBiasedQueryAcross) {
-        if (const std::optional<CompactScores> compact = make_compact_scores(batch, match_score, mismatch_score)) {
+        {
             const std::int64_t bias = std::max<std::int64_t>(0, -std::min(match_score, mismatch_score));
-            std::vector<std::int64_t> scores = sw_biased_across_targets(batch, *compact, bias, gap_open, gap_extend);
+            std::vector<std::int64_t> scores =
+                sw_biased_across_targets(batch, match_score, mismatch_score, gap_open, gap_extend, bias);
             rescore_saturated(
                 scores, batch,
                 [&](const AlignmentBatch& subset) {

@@ -57,10 +57,16 @@ void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::u
                                                std::int8_t gap_open, std::int8_t gap_extend, std::int8_t* h,
                                                std::int8_t* e, std::int8_t* profiles, std::int64_t* scores);
 
-// The same with matrix scores on unsigned saturating 8-bit lanes (0..255):
-// `rows` holds each score plus `bias` (at least -min(score), every entry
-// then 0..255), gap scores of 0 or less. The exact score below 255 - bias,
-// else 255 - bias.
+// The same on unsigned saturating 8-bit lanes (0..255), the scores given
+// plus `bias` (at least -min(score), every one then 0..255) and gap scores
+// of 0 or less: the exact score below 255 - bias, else 255 - bias. Query
+// tokens splatted over the lanes and target tokens column by column, or, in
+// the matrix form, indices and rows as above.
+void sw_interleaved_scores_u8_biased(const std::uint8_t* query, std::uint64_t query_length,
+                                     const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                     std::uint8_t match, std::uint8_t mismatch, std::uint8_t bias,
+                                     std::int8_t gap_open, std::int8_t gap_extend, std::uint8_t* h, std::uint8_t* e,
+                                     std::int64_t* scores);
 void sw_interleaved_matrix_scores_u8_biased(const std::uint8_t* query, std::uint64_t query_length,
                                             const std::uint8_t* targets, const std::uint64_t* lengths,
                                             std::uint64_t count, const std::uint8_t* rows, std::uint64_t alphabet,

@@ -27,7 +27,7 @@ struct Avx2FlooredOps16 : Avx2Ops<std::int16_t> {
 // Unsigned 8-bit lanes of the biased local kernel (range 0..255): gap steps
 // floor at 0 as above; a substitution is added with a bias that makes it
 // non-negative (adds) and the bias taken off again (sub_floor), see
-// BiasedMatrixSubstitution.
+// BiasedSubstitution.
 struct Avx2BiasedOps8 : Avx2Common {
     using Lane = std::uint8_t;
     static constexpr std::size_t lanes = 32;
@@ -36,6 +36,7 @@ struct Avx2BiasedOps8 : Avx2Common {
     static inline __attribute__((always_inline)) Vec adds(Vec a, Vec b) { return _mm256_adds_epu8(a, b); }
     static inline __attribute__((always_inline)) Vec sub_floor(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
     static inline __attribute__((always_inline)) Vec max(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
+    static inline __attribute__((always_inline)) Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
     static inline __attribute__((always_inline)) Vec load(const Lane* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
     static inline __attribute__((always_inline)) void store(Lane* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
 };

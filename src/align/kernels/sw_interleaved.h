@@ -231,19 +231,20 @@ struct MatrixSubstitution {
     Vec add(Vec diagonal, const Lane* profile, std::uint64_t i) const { return Ops::add(diagonal, at(profile, i)); }
 };
 
-// Matrix scores on the unsigned lanes of a biased policy: `rows` holds each
-// score plus `bias` (-min(score) or more, so every entry is 0..255 as an
-// unsigned byte). H + s is H + (s + bias) with unsigned saturation, less the
-// bias floored at 0, which is local alignment's own floor. A lane is exact
-// while its best stays below 255 - bias: until a cell first clamps, every
-// value is exact, and a clamped sum leaves exactly 255 - bias behind.
-template <class Ops, class Build>
-struct BiasedMatrixSubstitution : MatrixSubstitution<Ops, Build> {
-    using Lane = typename Ops::Lane;
+// Scores on the unsigned lanes of a biased policy, over either form above
+// (`Scores`) whose entries hold each score plus `bias` (-min(score) or more,
+// so every entry is 0..255 as an unsigned byte). H + s is H + (s + bias)
+// with unsigned saturation, less the bias floored at 0, which is local
+// alignment's own floor. A lane is exact while its best stays below
+// 255 - bias: until a cell first clamps, every value is exact, and a clamped
+// sum leaves exactly 255 - bias behind.
+template <class Ops, class Scores>
+struct BiasedSubstitution : Scores {
     using Vec = typename Ops::Vec;
     Vec bias;
-    Vec add(Vec diagonal, const Lane* profile, std::uint64_t i) const {
-        return Ops::sub_floor(Ops::adds(diagonal, this->at(profile, i)), bias);
+    template <class Column>
+    Vec add(Vec diagonal, const Column& column, std::uint64_t i) const {
+        return Ops::sub_floor(Ops::adds(diagonal, this->at(column, i)), bias);
     }
 };
 
