@@ -39,18 +39,12 @@ std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>
                                                   const std::uint64_t* offsets, std::uint64_t count);
 
 // Local kernel across targets on saturating 8-bit lanes, 32 targets per
-// vector (see sw_interleaved.h): lanes in ascending order of length; the
-// exact score below 127, else 127.
-void sw_interleaved_scores_i8_saturated(const std::int8_t* query, std::uint64_t query_length,
-                                        const std::int8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
-                                        std::int8_t match, std::int8_t mismatch, std::int8_t gap_open,
-                                        std::int8_t gap_extend, std::int8_t* h, std::int8_t* e, std::int64_t* scores);
-
-// The same with substitution-matrix scores: `query` and `targets` hold
-// matrix indices below 32 (targets column by column, any index past a
-// target's end), `rows` 32 entries per query index (entry y of row x scores
-// query index x against target index y) for `alphabet` rows, `profiles` a
-// work vector of 2 x alphabet x 32 entries.
+// vector (see sw_interleaved.h), lanes in ascending order of length, with
+// substitution-matrix scores: `query` and `targets` hold matrix indices
+// below 32 (targets column by column, any index past a target's end), `rows`
+// 32 entries per query index (entry y of row x scores query index x against
+// target index y) for `alphabet` rows, `profiles` a work vector of
+// 2 x alphabet x 32 entries. The exact score below 127, else 127.
 void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::uint64_t query_length,
                                                const std::uint8_t* targets, const std::uint64_t* lengths,
                                                std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
@@ -143,9 +137,9 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
                                                               std::int64_t gap_extend);
 
 // Local scores (gap scores of 0 or less) across targets when the batch
-// allows it: a non-empty query, at least 16 targets and scores within
-// [-127, 127]; first on saturating 8-bit lanes, then the targets that reach
-// 127 there on wider lanes. Empty when it does not take the batch.
+// allows it: a query of 1 to 4,000 symbols, at least 16 targets and scores
+// within [-127, 127]; first on unsigned biased 8-bit lanes, then the targets
+// that saturate there on wider lanes. Empty when it does not take the batch.
 std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
                                                                         std::int64_t match_score,
                                                                         std::int64_t mismatch_score,
