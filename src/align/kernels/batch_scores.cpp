@@ -447,7 +447,7 @@ std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::in
     AlignedVector<T> ends(lanes);
     std::int64_t group_scores[lanes];
     const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
-    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    AlignedVector<T> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < lanes; ++l) {
@@ -517,7 +517,7 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
     const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
-    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    AlignedVector<T> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
@@ -598,7 +598,7 @@ std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, 
     const AlignedVector<std::int8_t> query = compact ? AlignedVector<std::int8_t>() : splat_query<std::int8_t>(batch);
     AlignedVector<std::int8_t> h(query_length * lanes);
     AlignedVector<std::int8_t> e(query_length * lanes);
-    AlignedVector<std::int8_t> profiles(compact ? 2 * compact->size * lanes : 0);
+    AlignedVector<std::int8_t> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     auto bytes = [](const AlignedVector<std::int8_t>& v) {
         return reinterpret_cast<std::uint8_t*>(const_cast<std::int8_t*>(v.data()));
     };

@@ -13,6 +13,11 @@ namespace quendril {
 
 struct AlignmentBatch;
 
+// Column profiles the matrix kernels across targets keep at once (their
+// `profiles` work vectors hold this many), the columns of one walk down the
+// query with a linear gap.
+constexpr std::uint64_t kInterleavedColumnSlots = 4;
+
 // Loops: load each target into the context in turn, run the pair kernel of
 // the width and kind, and return one score per target in target order.
 std::vector<std::int64_t> sw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context);
@@ -44,7 +49,7 @@ std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>
 // below 32 (targets column by column, any index past a target's end), `rows`
 // 32 entries per query index (entry y of row x scores query index x against
 // target index y) for `alphabet` rows, `profiles` a work vector of
-// 2 x alphabet x 32 entries. The exact score below 127, else 127.
+// kInterleavedColumnSlots x alphabet x 32 entries. The exact score below 127, else 127.
 void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::uint64_t query_length,
                                                const std::uint8_t* targets, const std::uint64_t* lengths,
                                                std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
@@ -80,7 +85,7 @@ void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
 
 // The 16-bit one with matrix scores, as the 8-bit one above (16 lanes,
-// profiles of 2 x alphabet x 16 entries).
+// profiles of kInterleavedColumnSlots x alphabet x 16 entries).
 void sw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
                                       const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
                                       const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
@@ -102,7 +107,8 @@ void nw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
 // The 16-bit one with substitution-matrix scores: `query` and `targets` hold
 // matrix indices below 32 (targets column by column, any index past a
 // target's end), `rows` 32 entries per query index for `alphabet` rows,
-// `profiles` a work vector of 2 x alphabet x 16 entries.
+// `profiles` a work vector of kInterleavedColumnSlots x alphabet x 16
+// entries.
 void nw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
                                       const std::uint8_t* targets, const std::int16_t* ends, std::uint64_t columns,
                                       const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,

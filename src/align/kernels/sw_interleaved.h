@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "align/kernels/batch_scores.h"
+
 namespace quendril::interleaved {
 
 // Lane policies whose gap steps floor at 0: gap scores are handed to them
@@ -156,7 +158,41 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
         best = Ops::max(best, Ops::max(Ops::bit_and(best_a, mask_a), Ops::bit_and(best_b, mask_b)));
     };
 
+    // With a linear gap, kInterleavedColumnSlots columns in one walk: a
+    // cell's chain of dependencies (the cell above and the cell to the left)
+    // is three operations long, so a pair of columns waits on it; more
+    // columns overlap more chains, and h is read and written once per walk.
+    auto linear_walk = [&](std::uint64_t j) __attribute__((always_inline)) {
+        constexpr std::uint64_t walk = kInterleavedColumnSlots;
+        Vec masks[walk];
+        decltype(substitution.column(j)) symbols[walk];
+        for (std::uint64_t k = 0; k < walk; ++k) masks[k] = mask_at(j + k);
+        for (std::uint64_t k = 0; k < walk; ++k) symbols[k] = substitution.column(j + k);
+        Vec diagonals[walk];
+        Vec ups[walk];
+        Vec bests[walk];
+        for (std::uint64_t k = 0; k < walk; ++k) diagonals[k] = ups[k] = bests[k] = zero;
+        for (std::uint64_t i = 0; i < query_length; ++i) {
+            Vec left = Ops::load(h + i * lanes);
+#pragma GCC unroll 4
+            for (std::uint64_t k = 0; k < walk; ++k) {
+                const Vec up = Ops::max(diagonal_term(diagonals[k], symbols[k], i), gap(Ops::max(left, ups[k]), vopen));
+                bests[k] = Ops::max(bests[k], up);
+                diagonals[k] = left;  // H(i, j + k - 1), the next row's diagonal
+                left = up;
+                ups[k] = up;
+            }
+            Ops::store(h + i * lanes, left);
+        }
+        Vec walk_best = zero;
+        for (std::uint64_t k = 0; k < walk; ++k) walk_best = Ops::max(walk_best, Ops::bit_and(bests[k], masks[k]));
+        best = Ops::max(best, walk_best);
+    };
+
     std::uint64_t j = 0;
+    if constexpr (Linear) {
+        for (; j + kInterleavedColumnSlots <= columns; j += kInterleavedColumnSlots) linear_walk(j);
+    }
     for (; j + 1 < columns; j += 2) column_pair(j);
     if (j < columns) column(j);
 
@@ -209,8 +245,9 @@ void sw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_
 // index (entry y of row x scoring query index x against target index y), and
 // `targets` columns of target indices (below 32; any index past a target's
 // end). Each column's profile, one vector per query index, is built by
-// `Build`(out, rows, alphabet, column) into one of two work slots of
-// alphabet x lanes entries, so a column pair has both at hand.
+// `Build`(out, rows, alphabet, column) into one of kInterleavedColumnSlots
+// work slots of alphabet x lanes entries, taken in turn, so the columns of
+// one walk have theirs at hand.
 template <class Ops, class Build>
 struct MatrixSubstitution {
     using Lane = typename Ops::Lane;
@@ -223,7 +260,7 @@ struct MatrixSubstitution {
     std::uint64_t slot = 0;
     const Lane* column(std::uint64_t j) {
         Lane* out = work + slot * alphabet * Ops::lanes;
-        slot ^= 1;
+        slot = (slot + 1) % kInterleavedColumnSlots;
         Build::build(out, rows, alphabet, targets + j * Ops::lanes);
         return out;
     }
