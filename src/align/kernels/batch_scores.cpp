@@ -389,38 +389,33 @@ struct CompactScores {
     std::vector<std::int8_t> rows;
 };
 
-// The compact form of any batch of at most 32 distinct symbols and scores
-// that are signed bytes.
-std::optional<CompactScores> make_compact_scores(const AlignmentBatch& batch, std::int64_t match,
-                                                 std::int64_t mismatch) {
-    if (batch.alphabet_size > 32 || !fits_saturated_lanes({match, mismatch})) return std::nullopt;
-    CompactScores compact;
-    std::array<bool, 256> seen{};
-    auto mark = [&](const std::vector<std::uint8_t>& tokens) {
-        for (const std::uint8_t token : tokens) {
-            if (!seen[token]) {
-                seen[token] = true;
-                compact.index[token] = static_cast<std::uint8_t>(compact.size++);
-            }
-        }
-    };
-    mark(batch.query_tokens);
-    for (const auto& target : batch.target_tokens) mark(target);
-    if (compact.size > 32) return std::nullopt;
-    compact.query.reserve(batch.query_tokens.size());
-    for (const std::uint8_t token : batch.query_tokens) compact.query.push_back(compact.index[token]);
-    compact.rows.assign(compact.size * 32, static_cast<std::int8_t>(mismatch));
-    for (std::uint64_t x = 0; x < compact.size; ++x) compact.rows[x * 32 + x] = static_cast<std::int8_t>(match);
-    return compact;
-}
-
 template <class T>
 std::optional<CompactScores> compact_scores(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch) {
     if constexpr (!std::is_same_v<T, std::int8_t> && !std::is_same_v<T, std::int16_t>) {
         return std::nullopt;
     } else {
-        if (batch.query_tokens.size() < kShortestCompactQuery) return std::nullopt;
-        return make_compact_scores(batch, match, mismatch);
+        if (batch.query_tokens.size() < kShortestCompactQuery || batch.alphabet_size > 32 ||
+            !fits_saturated_lanes({match, mismatch})) {
+            return std::nullopt;
+        }
+        CompactScores compact;
+        std::array<bool, 256> seen{};
+        auto mark = [&](const std::vector<std::uint8_t>& tokens) {
+            for (const std::uint8_t token : tokens) {
+                if (!seen[token]) {
+                    seen[token] = true;
+                    compact.index[token] = static_cast<std::uint8_t>(compact.size++);
+                }
+            }
+        };
+        mark(batch.query_tokens);
+        for (const auto& target : batch.target_tokens) mark(target);
+        if (compact.size > 32) return std::nullopt;
+        compact.query.reserve(batch.query_tokens.size());
+        for (const std::uint8_t token : batch.query_tokens) compact.query.push_back(compact.index[token]);
+        compact.rows.assign(compact.size * 32, static_cast<std::int8_t>(mismatch));
+        for (std::uint64_t x = 0; x < compact.size; ++x) compact.rows[x * 32 + x] = static_cast<std::int8_t>(match);
+        return compact;
     }
 }
 
@@ -568,10 +563,6 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
     return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
 }
 
-}  // namespace
-
-namespace {
-
 // Local scores across targets on unsigned saturating 8-bit lanes with a
 // bias (see sw_interleaved.h): each score plus `bias`, so a lane holds
 // 0..255 and is exact below 255 - bias, which is what a target that reaches
@@ -599,9 +590,7 @@ std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, 
     AlignedVector<std::int8_t> h(query_length * lanes);
     AlignedVector<std::int8_t> e(query_length * lanes);
     AlignedVector<std::int8_t> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
-    auto bytes = [](const AlignedVector<std::int8_t>& v) {
-        return reinterpret_cast<std::uint8_t*>(const_cast<std::int8_t*>(v.data()));
-    };
+    auto bytes = [](AlignedVector<std::int8_t>& v) { return reinterpret_cast<std::uint8_t*>(v.data()); };
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
     std::vector<std::uint8_t> compact_group;
@@ -615,8 +604,9 @@ std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, 
                 static_cast<std::int8_t>(gap_open), static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e),
                 bytes(profiles), group_scores);
         } else {
-            sw_interleaved_scores_u8_biased(bytes(query), query_length, reinterpret_cast<const std::uint8_t*>(columns),
-                                            lengths, count, static_cast<std::uint8_t>(match + bias),
+            sw_interleaved_scores_u8_biased(reinterpret_cast<const std::uint8_t*>(query.data()), query_length,
+                                            reinterpret_cast<const std::uint8_t*>(columns), lengths, count,
+                                            static_cast<std::uint8_t>(match + bias),
                                             static_cast<std::uint8_t>(mismatch + bias),
                                             static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
                                             static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e), group_scores);
