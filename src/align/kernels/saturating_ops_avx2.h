@@ -37,8 +37,12 @@ struct Avx2BiasedOps8 : Avx2Common {
     static inline __attribute__((always_inline)) Vec sub_floor(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
     static inline __attribute__((always_inline)) Vec max(Vec a, Vec b) { return _mm256_max_epu8(a, b); }
     static inline __attribute__((always_inline)) Vec cmpeq(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
-    static inline __attribute__((always_inline)) Vec load(const Lane* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
-    static inline __attribute__((always_inline)) void store(Lane* p, Vec v) { _mm256_store_si256(reinterpret_cast<Vec*>(p), v); }
+    static inline __attribute__((always_inline)) Vec load(const Lane* p) {
+        return _mm256_load_si256(reinterpret_cast<const Vec*>(p));
+    }
+    static inline __attribute__((always_inline)) void store(Lane* p, Vec v) {
+        _mm256_store_si256(reinterpret_cast<Vec*>(p), v);
+    }
 };
 
 }  // namespace quendril::backend_avx2
