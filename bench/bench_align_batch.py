@@ -13,10 +13,12 @@ best of several rounds, loop and batch taking turns, so that a busy machine
 disturbs them less and alike.
 
 With the automatic width the batches choose their own lanes: local scores run
-first on saturating 8-bit lanes (across 32 targets per vector up to the
-crossover query length of the gap model, striped beyond) and rescore only the
-targets that reach 127; global scores run across 16 or 8 targets per vector
-where the query and the gap model favour it, striped otherwise.
+first on saturating 8-bit lanes (with match/mismatch scores across 32 targets
+per vector on unsigned lanes with a bias, exact below 255 - bias, up to
+4,000 query symbols, striped and signed beyond; with a matrix as the matrix
+roads choose) and rescore only the targets that saturate; global scores run
+across 16 or 8 targets per vector where the query and the gap model favour
+it, striped otherwise.
 
 With --shapes it prints instead the grid of batch / loop time ratios: DNA
 queries of 100 to 1,000 bases against targets of 50 to 1,000 (match 2,

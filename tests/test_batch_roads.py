@@ -1,8 +1,9 @@
 """Batch roads chosen by shape: narrow passes on saturating 8-bit lanes
-(striped, or across targets), wide passes across targets or striped, and the
-crossovers between them by query length, target count and matrix stride.
-Every batch equals its pair function target by target, with targets that
-pass 127 mixed among targets that stay below it."""
+(striped, across targets, or across targets on unsigned lanes with a bias),
+wide passes across targets or striped, and the crossovers between them by
+query length, target count and matrix stride. Every batch equals its pair
+function target by target, with targets that pass the narrow limit (127, or
+255 less the bias) mixed among targets that stay below it."""
 import random
 
 import numpy as np
@@ -43,19 +44,20 @@ def pair_scores(module, pair, query, targets, **kwargs):
 GAPS = {"linear": dict(gap_score=-1), "affine": dict(gap_open_score=-3, gap_extend_score=-1)}
 
 
-# Query lengths at the crossovers of the local roads (affine across targets
-# up to 500, linear up to 1,200) and target counts at the lanes across targets
-# (16 for local and 8 for global scores).
-@pytest.mark.parametrize("len_q", [150, 500, 501, 1200, 1201])
+# Query lengths at the crossovers of the local roads (across targets up to
+# 4,000, a profile per column from 256) and target counts at the lanes across
+# targets (16 for local and 8 for global scores).
+@pytest.mark.parametrize("len_q", [150, 255, 256, 1201, 4000, 4001])
 @pytest.mark.parametrize("count", [7, 15, 16, 40])
 @pytest.mark.parametrize("gaps", GAPS, ids=str)
 def test_batches_at_the_road_boundaries(avx2, len_q, count, gaps):
     rng = np.random.default_rng(len_q * 100 + count)
     query = random_text(rng, len_q)
     targets = mixed_targets(rng, query, count)
+    targets[next(k for k, t in enumerate(targets) if t)] = query[:140]  # past the unsigned lanes too
     kwargs = dict(match_score=2, mismatch_score=-1, **GAPS[gaps])
     sw = pair_scores(avx2, avx2.smith_waterman_score, query, targets, **kwargs)
-    assert min(sw) < 127 <= max(sw)
+    assert min(sw) < 127 <= max(sw) and max(sw) >= 280
     assert avx2.smith_waterman_scores(query, targets, **kwargs).tolist() == sw
     assert avx2.needleman_wunsch_scores(query, targets, **kwargs).tolist() == pair_scores(
         avx2, avx2.needleman_wunsch_score, query, targets, **kwargs)
@@ -78,6 +80,64 @@ def test_narrow_passes_that_give_up(avx2, len_q, gaps):
     assert avx2.smith_waterman_scores(query, targets, **kwargs).tolist() == expected
     top = avx2.smith_waterman_top_k(query, targets, k=3, **kwargs)
     assert sorted(score for _, score, _ in top) == sorted(expected)[-3:]
+
+
+def as_kind(text, kind):
+    """A bytes text as bytes, str or a list of ints."""
+    return {"bytes": text, "str": text.decode("latin-1"), "list": list(text)}[kind]
+
+
+# Match and mismatch scores and their bias on the unsigned lanes (-min of the
+# two, or 0): a lane is exact below 255 - bias, and a target that is a slice
+# of the query, n symbols long, scores exactly n x match.
+BIASED = [(2, -1, 1), (1, -1, 1), (3, -3, 3), (1, -5, 5), (5, 2, 0), (127, -127, 127), (4, 0, 0)]
+
+
+@pytest.mark.parametrize("match, mismatch, bias", BIASED, ids=str)
+@pytest.mark.parametrize("gaps", GAPS, ids=str)
+@pytest.mark.parametrize("kind", ["bytes", "str", "list"])
+def test_biased_lanes_at_their_limit(avx2, match, mismatch, bias, gaps, kind):
+    # Slices of the query that score one match below the limit, at it and
+    # one and two above, among random targets, short and long (within and
+    # past the lanes' range), on token and profile queries.
+    limit = 255 - bias
+    rng = np.random.default_rng(match * 1000 + bias)
+    for len_q in (300, 200) if limit // match + 2 < 200 else (600,):
+        query = random_text(rng, len_q)
+        lengths = [(limit + k * match) // match for k in (-1, 0, 1, 2)]
+        exact = [query[7:7 + n] for n in lengths if n >= 1]
+        others = [random_text(rng, int(n)) for n in rng.integers(1, 400, 30)]
+        targets = [as_kind(t, kind) for t in exact + others + exact[::-1] + [b""]]
+        q = as_kind(query, kind)
+        kwargs = dict(match_score=match, mismatch_score=mismatch, **GAPS[gaps])
+        expected = pair_scores(avx2, avx2.smith_waterman_score, q, targets, **kwargs)
+        assert [expected[k] for k in range(len(exact))] == [n * match for n in lengths if n >= 1]
+        assert min(expected) < limit < max(expected)
+        assert avx2.smith_waterman_scores(q, targets, **kwargs).tolist() == expected
+
+
+STEEP_GAPS = {"linear": dict(gap_score=-3), "affine": dict(gap_open_score=-5, gap_extend_score=-2)}
+
+
+@pytest.mark.parametrize("gaps", GAPS, ids=str)
+@pytest.mark.parametrize("split", [16, 31, 32, 33, 64, 80])
+def test_biased_pass_that_stops_by_length(avx2, gaps, split):
+    # Targets are dealt across lanes shortest first: the `split` shortest are
+    # slices of the query scoring far above 255, the longer ones random with
+    # low scores. Once most of a group has saturated the pass leaves the
+    # longer rest to the wide lanes; whatever the pass saw or left, every
+    # score is exact.
+    rng = np.random.default_rng(split)
+    query = random_text(rng, 700)
+    high = [near_copy(rng, query[:int(n)], rate=0.02) for n in rng.integers(200, 260, split)]
+    low = [random_text(rng, int(n)) for n in rng.integers(270, 420, 50)]
+    mixed = low[:25] + high + low[25:]
+    kwargs = dict(match_score=2, mismatch_score=-3, **STEEP_GAPS[gaps])
+    expected = pair_scores(avx2, avx2.smith_waterman_score, query, mixed, **kwargs)
+    assert min(expected[25:25 + split]) >= 256 and max(expected[:25] + expected[25 + split:]) < 254
+    assert avx2.smith_waterman_scores(query, mixed, **kwargs).tolist() == expected
+    top = avx2.smith_waterman_top_k(query, mixed, k=4, **kwargs)
+    assert sorted(score for _, score, _ in top) == sorted(expected)[-4:]
 
 
 @pytest.mark.parametrize("len_q", [640, 1200])

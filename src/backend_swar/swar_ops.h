@@ -310,6 +310,33 @@ struct SwarSaturatingOps8 : SwarOps<std::int8_t> {
     static QUENDRIL_SWAR_INLINE Vec sub(Vec a, Vec b) { return each(a, b, _mm_subs_epi8); }
 };
 
+// 16-bit lanes whose gap steps floor at 0 (the local kernels across targets
+// pass gap magnitudes): every H is at least 0, so the unsigned saturating
+// subtraction sees no sign bit, and a gap value floored at 0 changes no H.
+struct SwarFlooredOps16 : SwarOps<std::int16_t> {
+    static constexpr bool floored = true;
+    static QUENDRIL_SWAR_INLINE Vec sub_floor(Vec a, Vec b) { return each(a, b, _mm_subs_epu16); }
+};
+
+// Unsigned 8-bit lanes of the biased local kernel (range 0..255): gap steps
+// floor at 0; a substitution is added with a bias that makes it
+// non-negative (adds) and the bias taken off again (sub_floor).
+struct SwarBiasedOps8 : SwarCommon {
+    using Lane = std::uint8_t;
+    static constexpr std::size_t lanes = 32;
+    static constexpr bool floored = true;
+    static QUENDRIL_SWAR_INLINE Vec splat(Lane x) {
+        const __m128i v = _mm_set1_epi8(static_cast<char>(x));
+        return Vec{SwarHalves{v, v}};
+    }
+    static QUENDRIL_SWAR_INLINE Vec adds(Vec a, Vec b) { return each(a, b, _mm_adds_epu8); }
+    static QUENDRIL_SWAR_INLINE Vec sub_floor(Vec a, Vec b) { return each(a, b, _mm_subs_epu8); }
+    static QUENDRIL_SWAR_INLINE Vec max(Vec a, Vec b) { return each(a, b, _mm_max_epu8); }
+    static QUENDRIL_SWAR_INLINE Vec cmpeq(Vec a, Vec b) { return each(a, b, _mm_cmpeq_epi8); }
+    static QUENDRIL_SWAR_INLINE Vec load(const Lane* p) { return load_aligned(p); }
+    static QUENDRIL_SWAR_INLINE void store(Lane* p, Vec v) { store_aligned(p, v); }
+};
+
 // Four unsigned 64-bit lanes, one word each: the bit vectors, lengths and
 // positions of the four-lane edit kernels. Compares are signed, as the
 // kernels expect.

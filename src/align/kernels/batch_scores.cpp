@@ -231,13 +231,15 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
                                                std::int64_t mismatch_score, std::int64_t gap_open,
                                                std::int64_t gap_extend);
 
-// Rescores the targets whose narrow score reached the saturation value with
-// `wide` on a batch of just those targets, at the batch's own width.
+// Rescores the targets whose narrow score reached the saturation value
+// `limit` with `wide` on a batch of just those targets, at the batch's own
+// width.
 template <class Wide>
-void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide) {
+void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide,
+                       std::int64_t limit = kSaturatedScore) {
     std::vector<std::size_t> saturated;
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        if (scores[i] >= kSaturatedScore) saturated.push_back(i);
+        if (scores[i] >= limit) saturated.push_back(i);
     }
     if (saturated.empty()) return;
     AlignmentBatch subset;
@@ -313,10 +315,12 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
 
 namespace {
 
-// Longest local query scored across targets, by gap model; measured
-// crossovers with the striped kernels.
-constexpr std::size_t kLongestLinearQueryAcross = 1200;
-constexpr std::size_t kLongestAffineQueryAcross = 500;
+// Longest local query scored across targets. With floored gap steps on
+// the 16-bit lanes and unsigned biased 8-bit lanes first, scoring across
+// targets stays ahead of the striped loops for both gap models at every
+// query length measured (up to 4,000 against targets of 50-1,000), its work
+// vectors in the second-level cache.
+constexpr std::size_t kLongestQueryAcross = 4000;
 
 // What the lanes across targets must hold. A real cell stays within the
 // score bound; E and F reach one gap symbol below it (globally) and their
@@ -438,7 +442,7 @@ std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::in
     AlignedVector<T> ends(lanes);
     std::int64_t group_scores[lanes];
     const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
-    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    AlignedVector<T> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < lanes; ++l) {
@@ -493,44 +497,32 @@ template <class T>
 using LocalInterleavedKernel = void (*)(const T*, std::uint64_t, const T*, const std::uint64_t*, std::uint64_t, T, T,
                                         T, T, T*, T*, std::int64_t*);
 
-// Local scores across targets with `kernel`. With a narrow pass, the dealing
-// stops when the pass gives up; targets left unscored keep the saturation
-// value, empty targets score 0.
+// Local scores across targets on the wide lanes with `kernel` (or its
+// matrix form for long queries of few symbols); empty targets score 0.
 template <class T>
 std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::int64_t match, std::int64_t mismatch,
                                             std::int64_t gap_open, std::int64_t gap_extend,
-                                            LocalInterleavedKernel<T> kernel, NarrowPass* pass) {
+                                            LocalInterleavedKernel<T> kernel) {
     constexpr std::size_t lanes = kStripedLanes<T>;
     const std::size_t query_length = batch.query_tokens.size();
-    std::vector<std::int64_t> scores(batch.target_tokens.size(), kSaturatedScore);
-    for (std::size_t i = 0; i < scores.size(); ++i) {
-        if (batch.target_tokens[i].empty()) scores[i] = 0;
-    }
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), 0);
     const AlignedVector<T> query = splat_query<T>(batch);
     AlignedVector<T> h(query_length * lanes);
     AlignedVector<T> e(query_length * lanes);
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
     const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
-    AlignedVector<T> profiles(compact ? 2 * compact->size * lanes : 0);
+    AlignedVector<T> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
         for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
-        const std::uint8_t* compact_targets =
-            compact ? compact_columns(*compact, columns, width * lanes, compact_group) : nullptr;
-        if constexpr (std::is_same_v<T, std::int8_t>) {
+        if constexpr (std::is_same_v<T, std::int16_t>) {
             if (compact) {
-                sw_interleaved_matrix_scores_i8_saturated(compact->query.data(), query_length, compact_targets,
-                                                          lengths, count, compact->rows.data(), compact->size,
-                                                          static_cast<T>(gap_open), static_cast<T>(gap_extend),
-                                                          h.data(), e.data(), profiles.data(), group_scores);
-            }
-        } else if constexpr (std::is_same_v<T, std::int16_t>) {
-            if (compact) {
-                sw_interleaved_matrix_scores_i16(compact->query.data(), query_length, compact_targets, lengths, count,
-                                                 compact->rows.data(), compact->size, static_cast<T>(gap_open),
-                                                 static_cast<T>(gap_extend), h.data(), e.data(), profiles.data(),
-                                                 group_scores);
+                sw_interleaved_matrix_scores_i16(compact->query.data(), query_length,
+                                                 compact_columns(*compact, columns, width * lanes, compact_group),
+                                                 lengths, count, compact->rows.data(), compact->size,
+                                                 static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(),
+                                                 e.data(), profiles.data(), group_scores);
             }
         }
         if (!compact) {
@@ -538,26 +530,17 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
                    static_cast<T>(mismatch), static_cast<T>(gap_open), static_cast<T>(gap_extend), h.data(), e.data(),
                    group_scores);
         }
-        bool more = true;
-        for (std::size_t l = 0; l < count; ++l) {
-            scores[indices[l]] = group_scores[l];
-            if (pass != nullptr) more = pass->record(group_scores[l]) && more;
-        }
-        return more;
+        for (std::size_t l = 0; l < count; ++l) scores[indices[l]] = group_scores[l];
+        return true;
     });
     return scores;
 }
 
 // Whether a local batch is scored across targets: enough targets to fill the
-// lanes and a query short enough. The striped kernels do fewer operations
-// per cell and pay per target position for their correction, so they win
-// once the query spans enough segments (later with a linear gap, whose
-// cells across targets need no E vector), and across targets the work
-// vectors would leave the first-level cache. Measured crossovers, the same
-// for the narrow and the wide lanes.
-bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, std::int64_t gap_extend) {
-    const std::size_t longest = gap_open == gap_extend ? kLongestLinearQueryAcross : kLongestAffineQueryAcross;
-    return !batch.query_tokens.empty() && batch.target_tokens.size() >= 16 && batch.query_tokens.size() <= longest;
+// lanes and a query short enough.
+bool local_across_targets(const AlignmentBatch& batch) {
+    return !batch.query_tokens.empty() && batch.target_tokens.size() >= 16 &&
+           batch.query_tokens.size() <= kLongestQueryAcross;
 }
 
 // The wide scores of a local batch: across targets on 16- or 32-bit lanes
@@ -565,19 +548,77 @@ bool local_across_targets(const AlignmentBatch& batch, std::int64_t gap_open, st
 std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std::int64_t match_score,
                                                std::int64_t mismatch_score, std::int64_t gap_open,
                                                std::int64_t gap_extend) {
-    if (local_across_targets(batch, gap_open, gap_extend)) {
+    if (local_across_targets(batch)) {
         const std::uint64_t reach = lane_reach(batch, {match_score, mismatch_score, gap_open, gap_extend});
         if (reach <= 32767) {
             return sw_across_targets<std::int16_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
-                                                   sw_interleaved_scores_i16, nullptr);
+                                                   sw_interleaved_scores_i16);
         }
         if (reach <= 2147483647) {
             return sw_across_targets<std::int32_t>(batch, match_score, mismatch_score, gap_open, gap_extend,
-                                                   sw_interleaved_scores_i32, nullptr);
+                                                   sw_interleaved_scores_i32);
         }
     }
     if (gap_open == gap_extend) return sw_linear_batch_scores(batch, match_score, mismatch_score, gap_open);
     return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
+}
+
+// Local scores across targets on unsigned saturating 8-bit lanes with a
+// bias (see sw_interleaved.h): each score plus `bias`, so a lane holds
+// 0..255 and is exact below 255 - bias, which is what a target that reaches
+// it keeps. Long queries of few symbols look their scores up in a profile
+// per column (`compact`), as on the other lanes. Targets are dealt in
+// ascending order of length, and a longer target reaches a higher score:
+// once most of one group has saturated, the longer rest are left at that
+// value too, for the wide lanes (an 8-bit pass over them would cost more
+// than it saves). Empty targets score 0.
+std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, std::int64_t match,
+                                                   std::int64_t mismatch, std::int64_t gap_open,
+                                                   std::int64_t gap_extend, std::int64_t bias) {
+    constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
+    const std::int64_t limit = 255 - bias;
+    const std::size_t query_length = batch.query_tokens.size();
+    std::vector<std::int64_t> scores(batch.target_tokens.size(), limit);
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (batch.target_tokens[i].empty()) scores[i] = 0;
+    }
+    const std::optional<CompactScores> compact = compact_scores<std::int8_t>(batch, match, mismatch);
+    // Unsigned lanes in signed-byte storage (the aligned allocator's types).
+    std::vector<std::uint8_t> rows(compact ? compact->rows.size() : 0);
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<std::uint8_t>(compact->rows[k] + bias);
+    const AlignedVector<std::int8_t> query = compact ? AlignedVector<std::int8_t>() : splat_query<std::int8_t>(batch);
+    AlignedVector<std::int8_t> h(query_length * lanes);
+    AlignedVector<std::int8_t> e(query_length * lanes);
+    AlignedVector<std::int8_t> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
+    auto bytes = [](AlignedVector<std::int8_t>& v) { return reinterpret_cast<std::uint8_t*>(v.data()); };
+    std::uint64_t lengths[lanes];
+    std::int64_t group_scores[lanes];
+    std::vector<std::uint8_t> compact_group;
+    deal_groups<std::int8_t>(batch, [&](const std::size_t* indices, std::size_t count, const std::int8_t* columns,
+                                        std::size_t width) {
+        for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
+        if (compact) {
+            sw_interleaved_matrix_scores_u8_biased(
+                compact->query.data(), query_length, compact_columns(*compact, columns, width * lanes, compact_group),
+                lengths, count, rows.data(), compact->size, static_cast<std::uint8_t>(bias),
+                static_cast<std::int8_t>(gap_open), static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e),
+                bytes(profiles), group_scores);
+        } else {
+            sw_interleaved_scores_u8_biased(reinterpret_cast<const std::uint8_t*>(query.data()), query_length,
+                                            reinterpret_cast<const std::uint8_t*>(columns), lengths, count,
+                                            static_cast<std::uint8_t>(match + bias),
+                                            static_cast<std::uint8_t>(mismatch + bias),
+                                            static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
+                                            static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e), group_scores);
+        }
+        std::size_t saturated = 0;
+        for (std::size_t l = 0; l < count; ++l) {
+            scores[indices[l]] = group_scores[l];
+            saturated += group_scores[l] >= limit;
+        }
+        return 2 * saturated <= count;
+    });
+    return scores;
 }
 
 }  // namespace
@@ -587,16 +628,21 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
                                                                         std::int64_t mismatch_score,
                                                                         std::int64_t gap_open,
                                                                         std::int64_t gap_extend) {
-    if (!local_across_targets(batch, gap_open, gap_extend) ||
-        !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
+    if (!local_across_targets(batch) || !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
         return std::nullopt;
     }
-    NarrowPass pass(kStripedLanes<std::int8_t>);
-    std::vector<std::int64_t> scores = sw_across_targets<std::int8_t>(
-        batch, match_score, mismatch_score, gap_open, gap_extend, sw_interleaved_scores_i8_saturated, &pass);
-    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
-        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
-    });
+    // The first pass runs on the biased unsigned lanes: twice the range of
+    // signed ones (scores below 255 - bias are exact) at the same 32 targets
+    // per vector and cost per cell.
+    const std::int64_t bias = std::max<std::int64_t>(0, -std::min(match_score, mismatch_score));
+    std::vector<std::int64_t> scores =
+        sw_biased_across_targets(batch, match_score, mismatch_score, gap_open, gap_extend, bias);
+    rescore_saturated(
+        scores, batch,
+        [&](const AlignmentBatch& subset) {
+            return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
+        },
+        255 - bias);
     return scores;
 }
 

@@ -13,6 +13,11 @@ namespace quendril {
 
 struct AlignmentBatch;
 
+// Column profiles the matrix kernels across targets keep at once (their
+// `profiles` work vectors hold this many), the columns of one walk down the
+// query with a linear gap.
+constexpr std::uint64_t kInterleavedColumnSlots = 4;
+
 // Loops: load each target into the context in turn, run the pair kernel of
 // the width and kind, and return one score per target in target order.
 std::vector<std::int64_t> sw_linear_batch_scores_i8(SwLinearBatchContext<std::int8_t>& context);
@@ -39,23 +44,34 @@ std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>
                                                   const std::uint64_t* offsets, std::uint64_t count);
 
 // Local kernel across targets on saturating 8-bit lanes, 32 targets per
-// vector (see sw_interleaved.h): lanes in ascending order of length; the
-// exact score below 127, else 127.
-void sw_interleaved_scores_i8_saturated(const std::int8_t* query, std::uint64_t query_length,
-                                        const std::int8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
-                                        std::int8_t match, std::int8_t mismatch, std::int8_t gap_open,
-                                        std::int8_t gap_extend, std::int8_t* h, std::int8_t* e, std::int64_t* scores);
-
-// The same with substitution-matrix scores: `query` and `targets` hold
-// matrix indices below 32 (targets column by column, any index past a
-// target's end), `rows` 32 entries per query index (entry y of row x scores
-// query index x against target index y) for `alphabet` rows, `profiles` a
-// work vector of 2 x alphabet x 32 entries.
+// vector (see sw_interleaved.h), lanes in ascending order of length, with
+// substitution-matrix scores: `query` and `targets` hold matrix indices
+// below 32 (targets column by column, any index past a target's end), `rows`
+// 32 entries per query index (entry y of row x scores query index x against
+// target index y) for `alphabet` rows, `profiles` a work vector of
+// kInterleavedColumnSlots x alphabet x 32 entries. The exact score below 127, else 127.
 void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::uint64_t query_length,
                                                const std::uint8_t* targets, const std::uint64_t* lengths,
                                                std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
                                                std::int8_t gap_open, std::int8_t gap_extend, std::int8_t* h,
                                                std::int8_t* e, std::int8_t* profiles, std::int64_t* scores);
+
+// The same on unsigned saturating 8-bit lanes (0..255), the scores given
+// plus `bias` (at least -min(score), every one then 0..255) and gap scores
+// of 0 or less: the exact score below 255 - bias, else 255 - bias. Query
+// tokens splatted over the lanes and target tokens column by column, or, in
+// the matrix form, indices and rows as above.
+void sw_interleaved_scores_u8_biased(const std::uint8_t* query, std::uint64_t query_length,
+                                     const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                     std::uint8_t match, std::uint8_t mismatch, std::uint8_t bias,
+                                     std::int8_t gap_open, std::int8_t gap_extend, std::uint8_t* h, std::uint8_t* e,
+                                     std::int64_t* scores);
+void sw_interleaved_matrix_scores_u8_biased(const std::uint8_t* query, std::uint64_t query_length,
+                                            const std::uint8_t* targets, const std::uint64_t* lengths,
+                                            std::uint64_t count, const std::uint8_t* rows, std::uint64_t alphabet,
+                                            std::uint8_t bias, std::int8_t gap_open, std::int8_t gap_extend,
+                                            std::uint8_t* h, std::uint8_t* e, std::uint8_t* profiles,
+                                            std::int64_t* scores);
 
 // The same on wrapping 16- and 32-bit lanes, 16 or 8 targets per vector:
 // exact whenever the lanes hold the score bound and two more gap symbols.
@@ -69,7 +85,7 @@ void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
 
 // The 16-bit one with matrix scores, as the 8-bit one above (16 lanes,
-// profiles of 2 x alphabet x 16 entries).
+// profiles of kInterleavedColumnSlots x alphabet x 16 entries).
 void sw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
                                       const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
                                       const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
@@ -91,7 +107,8 @@ void nw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
 // The 16-bit one with substitution-matrix scores: `query` and `targets` hold
 // matrix indices below 32 (targets column by column, any index past a
 // target's end), `rows` 32 entries per query index for `alphabet` rows,
-// `profiles` a work vector of 2 x alphabet x 16 entries.
+// `profiles` a work vector of kInterleavedColumnSlots x alphabet x 16
+// entries.
 void nw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
                                       const std::uint8_t* targets, const std::int16_t* ends, std::uint64_t columns,
                                       const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
@@ -126,9 +143,9 @@ std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBat
                                                               std::int64_t gap_extend);
 
 // Local scores (gap scores of 0 or less) across targets when the batch
-// allows it: a non-empty query, at least 16 targets and scores within
-// [-127, 127]; first on saturating 8-bit lanes, then the targets that reach
-// 127 there on wider lanes. Empty when it does not take the batch.
+// allows it: a query of 1 to 4,000 symbols, at least 16 targets and scores
+// within [-127, 127]; first on unsigned biased 8-bit lanes, then the targets
+// that saturate there on wider lanes. Empty when it does not take the batch.
 std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const AlignmentBatch& batch,
                                                                         std::int64_t match_score,
                                                                         std::int64_t mismatch_score,

@@ -2,6 +2,7 @@
 #include "backend_avx2/backend_avx2.h"
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/nw_interleaved.h"
+#include "align/kernels/saturating_ops_avx2.h"
 #include "align/kernels/sw_interleaved.h"
 
 namespace quendril {
@@ -10,6 +11,7 @@ namespace {
 
 using Ops16 = backend_avx2::Avx2Ops<std::int16_t>;
 using Ops32 = backend_avx2::Avx2Ops<std::int32_t>;
+using LocalOps16 = backend_avx2::Avx2FlooredOps16;
 
 // One column's matrix profile on 16-bit lanes: for each query index, its row
 // of 32 entries looked up by the 16 target indices (below 32), a byte

@@ -11,6 +11,7 @@ namespace {
 
 using Ops16 = backend_swar::SwarOps<std::int16_t>;
 using Ops32 = backend_swar::SwarOps<std::int32_t>;
+using LocalOps16 = backend_swar::SwarFlooredOps16;
 using ColumnProfile16 = interleaved::ScalarColumnProfile<Ops16>;
 
 }  // namespace

@@ -6,7 +6,14 @@
 
 #include <cstdint>
 
+#include "align/kernels/batch_scores.h"
+
 namespace quendril::interleaved {
+
+// Lane policies whose gap steps floor at 0: gap scores are handed to them
+// as magnitudes and subtracted with unsigned saturation (`sub_floor`).
+template <class Ops>
+concept FlooredOps = requires { requires Ops::floored; };
 
 // Best local scores of `count` targets (at most Ops::lanes, in ascending
 // order of length, lengths >= 1) against one query (query_length >= 1),
@@ -15,27 +22,49 @@ namespace quendril::interleaved {
 //   F(i, j) = max(F(i-1, j) + gap_extend, H(i-1, j) + gap_open)
 //   H(i, j) = max(H(i-1, j-1) + s(i, j), E(i, j), F(i, j), 0)
 // H is 0 outside the matrix; E and F start at 0 there, which changes no H
-// since a gap value of 0 or less never beats H's floor of 0. s(i, j) comes
-// from `substitution`: column(j) once per column, in ascending order, then
-// at(that column, i) for each query position (lane l of column j is target
-// l's position j; what lies past a target's end is never counted). `h` and
-// `e` are work vectors of query_length x lanes entries. scores[l] is the
-// best H of lane l up to its last column.
+// since a gap value of 0 or less never beats H's floor of 0. On floored
+// lanes E and F are kept at 0 or more: the floor commutes with the gap
+// steps and with the maximum, so no H changes, and since E and F are never
+// negative H needs no separate maximum with 0. s(i, j) comes from
+// `substitution`: column(j) once per column, in ascending order, then
+// add(H, that column, i) for each query position, H plus s (lane l of
+// column j is target l's position j; what lies past a target's end is never
+// counted). `h` and `e` are work vectors of query_length x lanes entries.
+// scores[l] is the best H of lane l up to its last column.
 template <class Ops, bool Linear, class Substitution>
 void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_length, const std::uint64_t* lengths,
-                                std::uint64_t count, typename Ops::Lane gap_open, typename Ops::Lane gap_extend,
+                                std::uint64_t count, std::int64_t gap_open, std::int64_t gap_extend,
                                 typename Ops::Lane* h, typename Ops::Lane* e, std::int64_t* scores) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
+    constexpr bool floored = FlooredOps<Ops>;
 
     const Vec zero = Ops::zero();
-    const Vec vopen = Ops::splat(gap_open);
-    const Vec vextend = Ops::splat(gap_extend);
+    const Vec vopen = Ops::splat(static_cast<Lane>(floored ? -gap_open : gap_open));
+    const Vec vextend = Ops::splat(static_cast<Lane>(floored ? -gap_extend : gap_extend));
     for (std::uint64_t i = 0; i < query_length * lanes; i += lanes) {
         Ops::store(h + i, zero);
         Ops::store(e + i, zero);
     }
+
+    // One gap step: x plus a gap score.
+    auto gap = [](Vec x, Vec g) __attribute__((always_inline)) {
+        if constexpr (floored) {
+            return Ops::sub_floor(x, g);
+        } else {
+            return Ops::add(x, g);
+        }
+    };
+    // The diagonal term of H(i, j); on floored lanes the gap terms beside it
+    // are never negative, so they carry H's floor.
+    auto diagonal_term = [&](Vec diagonal, const auto& symbols, std::uint64_t i) __attribute__((always_inline)) {
+        if constexpr (floored) {
+            return substitution.add(diagonal, symbols, i);
+        } else {
+            return Ops::max(substitution.add(diagonal, symbols, i), zero);
+        }
+    };
 
     // Lanes still inside their target; a column's maxima count only there.
     alignas(32) Lane active[lanes];
@@ -65,10 +94,10 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
 #pragma GCC unroll 4
         for (std::uint64_t i = 0; i < query_length; ++i) {
             const Vec left = Ops::load(h + i * lanes);
-            const Vec gap_left = Linear ? Ops::add(left, vopen)
-                                        : Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
-            f = Ops::max(Ops::add(f, vextend), Ops::add(up, vopen));
-            up = Ops::max(Ops::max(Ops::add(diagonal, substitution.at(symbols, i)), zero), Ops::max(gap_left, f));
+            const Vec gap_left = Linear ? gap(left, vopen)
+                                        : Ops::max(gap(Ops::load(e + i * lanes), vextend), gap(left, vopen));
+            f = Ops::max(gap(f, vextend), gap(up, vopen));
+            up = Ops::max(diagonal_term(diagonal, symbols, i), Ops::max(gap_left, f));
             column_best = Ops::max(column_best, up);
             diagonal = left;
             Ops::store(h + i * lanes, up);
@@ -94,33 +123,32 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
         Vec up_b = zero;
         Vec best_a = zero;
         Vec best_b = zero;
-        Vec opened_a = vopen;  // H(-1, j) = 0, plus gap_open
+        Vec opened_a = gap(zero, vopen);  // H(-1, j) = 0, plus gap_open
 #pragma GCC unroll 2
         for (std::uint64_t i = 0; i < query_length; ++i) {
             const Vec left = Ops::load(h + i * lanes);
-            const Vec start_a = Ops::max(Ops::add(diagonal_a, substitution.at(symbols_a, i)), zero);
+            const Vec start_a = diagonal_term(diagonal_a, symbols_a, i);
             if constexpr (Linear) {
                 // With a linear gap E and F are one gap below their neighbour
                 // (E(i, j - 1) <= H(i, j - 1)): one gap on the larger of the
                 // two, and no e.
-                up_a = Ops::max(start_a, Ops::add(Ops::max(left, up_a), vopen));
+                up_a = Ops::max(start_a, gap(Ops::max(left, up_a), vopen));
                 best_a = Ops::max(best_a, up_a);
                 diagonal_a = left;
-                const Vec start_b = Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero);
-                up_b = Ops::max(start_b, Ops::add(Ops::max(up_a, up_b), vopen));
+                const Vec start_b = diagonal_term(diagonal_b, symbols_b, i);
+                up_b = Ops::max(start_b, gap(Ops::max(up_a, up_b), vopen));
             } else {
                 // H(i, j) + gap_open opens both F(i + 1, j) and E(i, j + 1):
-                // one add for the two, carried to the next row in opened_a.
-                const Vec gap_a = Ops::max(Ops::add(Ops::load(e + i * lanes), vextend), Ops::add(left, vopen));
-                f_a = Ops::max(Ops::add(f_a, vextend), opened_a);
+                // one step for the two, carried to the next row in opened_a.
+                const Vec gap_a = Ops::max(gap(Ops::load(e + i * lanes), vextend), gap(left, vopen));
+                f_a = Ops::max(gap(f_a, vextend), opened_a);
                 up_a = Ops::max(start_a, Ops::max(gap_a, f_a));
                 best_a = Ops::max(best_a, up_a);
                 diagonal_a = left;
-                opened_a = Ops::add(up_a, vopen);
-                const Vec gap_b = Ops::max(Ops::add(gap_a, vextend), opened_a);
-                f_b = Ops::max(Ops::add(f_b, vextend), Ops::add(up_b, vopen));
-                up_b = Ops::max(Ops::max(Ops::add(diagonal_b, substitution.at(symbols_b, i)), zero),
-                                Ops::max(gap_b, f_b));
+                opened_a = gap(up_a, vopen);
+                const Vec gap_b = Ops::max(gap(gap_a, vextend), opened_a);
+                f_b = Ops::max(gap(f_b, vextend), gap(up_b, vopen));
+                up_b = Ops::max(diagonal_term(diagonal_b, symbols_b, i), Ops::max(gap_b, f_b));
                 Ops::store(e + i * lanes, gap_b);
             }
             best_b = Ops::max(best_b, up_b);
@@ -130,7 +158,41 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
         best = Ops::max(best, Ops::max(Ops::bit_and(best_a, mask_a), Ops::bit_and(best_b, mask_b)));
     };
 
+    // With a linear gap, kInterleavedColumnSlots columns in one walk: a
+    // cell's chain of dependencies (the cell above and the cell to the left)
+    // is three operations long, so a pair of columns waits on it; more
+    // columns overlap more chains, and h is read and written once per walk.
+    auto linear_walk = [&](std::uint64_t j) __attribute__((always_inline)) {
+        constexpr std::uint64_t walk = kInterleavedColumnSlots;
+        Vec masks[walk];
+        decltype(substitution.column(j)) symbols[walk];
+        for (std::uint64_t k = 0; k < walk; ++k) masks[k] = mask_at(j + k);
+        for (std::uint64_t k = 0; k < walk; ++k) symbols[k] = substitution.column(j + k);
+        Vec diagonals[walk];
+        Vec ups[walk];
+        Vec bests[walk];
+        for (std::uint64_t k = 0; k < walk; ++k) diagonals[k] = ups[k] = bests[k] = zero;
+        for (std::uint64_t i = 0; i < query_length; ++i) {
+            Vec left = Ops::load(h + i * lanes);
+#pragma GCC unroll 4
+            for (std::uint64_t k = 0; k < walk; ++k) {
+                const Vec up = Ops::max(diagonal_term(diagonals[k], symbols[k], i), gap(Ops::max(left, ups[k]), vopen));
+                bests[k] = Ops::max(bests[k], up);
+                diagonals[k] = left;  // H(i, j + k - 1), the next row's diagonal
+                left = up;
+                ups[k] = up;
+            }
+            Ops::store(h + i * lanes, left);
+        }
+        Vec walk_best = zero;
+        for (std::uint64_t k = 0; k < walk; ++k) walk_best = Ops::max(walk_best, Ops::bit_and(bests[k], masks[k]));
+        best = Ops::max(best, walk_best);
+    };
+
     std::uint64_t j = 0;
+    if constexpr (Linear) {
+        for (; j + kInterleavedColumnSlots <= columns; j += kInterleavedColumnSlots) linear_walk(j);
+    }
     for (; j + 1 < columns; j += 2) column_pair(j);
     if (j < columns) column(j);
 
@@ -153,11 +215,12 @@ struct TokenSubstitution {
     Vec at(Vec symbols, std::uint64_t i) const {
         return Ops::select(Ops::cmpeq(Ops::load(query + i * Ops::lanes), symbols), match, mismatch);
     }
+    Vec add(Vec diagonal, Vec symbols, std::uint64_t i) const { return Ops::add(diagonal, at(symbols, i)); }
 };
 
 template <class Ops, class Substitution>
 void sw_interleaved_dispatch(Substitution& substitution, std::uint64_t query_length, const std::uint64_t* lengths,
-                             std::uint64_t count, typename Ops::Lane gap_open, typename Ops::Lane gap_extend,
+                             std::uint64_t count, std::int64_t gap_open, std::int64_t gap_extend,
                              typename Ops::Lane* h, typename Ops::Lane* e, std::int64_t* scores) {
     if (gap_open == gap_extend) {
         sw_interleaved_scores_body<Ops, true>(substitution, query_length, lengths, count, gap_open, gap_extend, h, e,
@@ -182,8 +245,9 @@ void sw_interleaved_scores(const typename Ops::Lane* query, std::uint64_t query_
 // index (entry y of row x scoring query index x against target index y), and
 // `targets` columns of target indices (below 32; any index past a target's
 // end). Each column's profile, one vector per query index, is built by
-// `Build`(out, rows, alphabet, column) into one of two work slots of
-// alphabet x lanes entries, so a column pair has both at hand.
+// `Build`(out, rows, alphabet, column) into one of kInterleavedColumnSlots
+// work slots of alphabet x lanes entries, taken in turn, so the columns of
+// one walk have theirs at hand.
 template <class Ops, class Build>
 struct MatrixSubstitution {
     using Lane = typename Ops::Lane;
@@ -196,11 +260,29 @@ struct MatrixSubstitution {
     std::uint64_t slot = 0;
     const Lane* column(std::uint64_t j) {
         Lane* out = work + slot * alphabet * Ops::lanes;
-        slot ^= 1;
+        slot = (slot + 1) % kInterleavedColumnSlots;
         Build::build(out, rows, alphabet, targets + j * Ops::lanes);
         return out;
     }
     Vec at(const Lane* profile, std::uint64_t i) const { return Ops::load(profile + query[i] * Ops::lanes); }
+    Vec add(Vec diagonal, const Lane* profile, std::uint64_t i) const { return Ops::add(diagonal, at(profile, i)); }
+};
+
+// Scores on the unsigned lanes of a biased policy, over either form above
+// (`Scores`) whose entries hold each score plus `bias` (-min(score) or more,
+// so every entry is 0..255 as an unsigned byte). H + s is H + (s + bias)
+// with unsigned saturation, less the bias floored at 0, which is local
+// alignment's own floor. A lane is exact while its best stays below
+// 255 - bias: until a cell first clamps, every value is exact, and a clamped
+// sum leaves exactly 255 - bias behind.
+template <class Ops, class Scores>
+struct BiasedSubstitution : Scores {
+    using Vec = typename Ops::Vec;
+    Vec bias;
+    template <class Column>
+    Vec add(Vec diagonal, const Column& column, std::uint64_t i) const {
+        return Ops::sub_floor(Ops::adds(diagonal, this->at(column, i)), bias);
+    }
 };
 
 // The profile of one column entry by entry, for any policy.

@@ -1,5 +1,6 @@
 // AVX2 instances of the Smith-Waterman kernels on saturating 8-bit lanes, the
-// first, narrow pass of the local batch roads: striped, and across targets.
+// first, narrow pass of the local batch roads: striped, and across targets
+// (signed, and unsigned with a bias).
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/saturating_ops_avx2.h"
 #include "align/kernels/sw_affine_striped.h"
@@ -11,6 +12,7 @@ namespace quendril {
 namespace {
 
 using SatOps8 = backend_avx2::Avx2SaturatingOps8;
+using BiasedOps8 = backend_avx2::Avx2BiasedOps8;
 
 // One column's matrix profile: for each query index, its row of 32 entries
 // looked up by the 32 target indices (below 32), a byte shuffle per half
@@ -28,6 +30,14 @@ struct ColumnProfile8 {
                 _mm256_blendv_epi8(_mm256_shuffle_epi8(low, indices), _mm256_shuffle_epi8(high, indices), upper);
             _mm256_store_si256(reinterpret_cast<__m256i*>(out + x * 32), entries);
         }
+    }
+};
+
+// The same bytes for the unsigned lanes of the biased kernel (its rows hold
+// the biased scores' bit patterns).
+struct BiasedProfile8 {
+    static void build(std::uint8_t* out, const std::int8_t* rows, std::uint64_t alphabet, const std::uint8_t* column) {
+        ColumnProfile8::build(reinterpret_cast<std::int8_t*>(out), rows, alphabet, column);
     }
 };
 

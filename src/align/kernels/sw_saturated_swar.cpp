@@ -12,6 +12,8 @@ namespace {
 
 using SatOps8 = backend_swar::SwarSaturatingOps8;
 using ColumnProfile8 = interleaved::ScalarColumnProfile<SatOps8>;
+using BiasedOps8 = backend_swar::SwarBiasedOps8;
+using BiasedProfile8 = interleaved::ScalarColumnProfile<BiasedOps8>;
 
 }  // namespace
 

@@ -149,7 +149,7 @@ std::vector<std::int64_t> global_scores_across_targets(const std::uint8_t* query
     const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
-    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(2 * matrix.stride * lanes));
+    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(kInterleavedColumnSlots * matrix.stride * lanes));
     AlignedVector<std::int16_t> ends(lanes);
     std::vector<std::uint8_t> columns;
     std::int64_t group_scores[lanes];
@@ -207,7 +207,7 @@ void wide_scores_across_targets(const std::uint8_t* query, std::uint64_t query_l
     const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int16_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int16_t> e(static_cast<std::size_t>(query_length * lanes));
-    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(2 * matrix.stride * lanes));
+    AlignedVector<std::int16_t> profiles(static_cast<std::size_t>(kInterleavedColumnSlots * matrix.stride * lanes));
     std::vector<std::uint8_t> columns;
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
@@ -239,7 +239,7 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
     const std::vector<std::int8_t> rows = rows_of_32(matrix);
     AlignedVector<std::int8_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int8_t> e(static_cast<std::size_t>(query_length * lanes));
-    AlignedVector<std::int8_t> profiles(static_cast<std::size_t>(2 * alphabet * lanes));
+    AlignedVector<std::int8_t> profiles(static_cast<std::size_t>(kInterleavedColumnSlots * alphabet * lanes));
     std::vector<std::uint8_t> columns;
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
