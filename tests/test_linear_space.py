@@ -365,6 +365,51 @@ def test_checkpointed_with_sixteen_row_blocks(avx2):
     assert nw_checkpointed(avx2, query, target, *scores) == affine_cigar(query, target, *scores, local=False)
 
 
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+@pytest.mark.parametrize("width", WIDTHS)
+def test_single_fill_equals_the_checkpoints(probe, local, width):
+    """Budget 0 always recomputes blocks from checkpoints, a large one fills
+    the whole matrix once: the same text on ties (two or three symbols,
+    repeats with several equal local maxima), positive gaps and rows around
+    lane counts and block borders."""
+    rng = np.random.default_rng(31 + width + local)
+    scores_list = GAP_MODELS + [(1, -1, -2, -1), (1, 0, -1, 0)]
+    checked = 0
+    while checked < 120:
+        match, mismatch, gap_open, gap_extend = scores_list[int(rng.integers(len(scores_list)))]
+        len_q = int(rng.choice([1, 2, 15, 16, 17, 31, 32, 33, 64, 127, 128, 129, 200, 257]))
+        len_t = int(rng.integers(1, 70))
+        if score_bound(len_q, len_t, match, mismatch, gap_open, gap_extend) > (1 << (width - 1)) - 1:
+            continue
+        alphabet = b"ACGT"[:int(rng.integers(1, 4))]
+        if rng.random() < 0.3:
+            unit = text(rng, alphabet, int(rng.integers(1, 5)))
+            query, target = (unit * len_q)[:len_q], (unit * len_t)[:len_t]
+        else:
+            query, target = text(rng, alphabet, len_q), text(rng, alphabet, len_t)
+        scores = (match, mismatch, gap_open, gap_extend)
+        texts = [probe.checkpointed_cigar(local, width, query, target, *scores, budget=budget)
+                 for budget in (0, 1 << 40)]
+        assert texts[0] == texts[1], (query, target, scores)
+        checked += 1
+
+
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_entries_at_the_single_fill_budget(avx2, probe, local):
+    """16-bit cells keep 16 rows of (len_t + 16) bytes a strip: 4,096 rows
+    of 1,008 columns fill the budget exactly, one row more takes the
+    checkpoints; both give the checkpointed text."""
+    assert probe.single_block_trace_bytes() == 4096 * (1008 + 16)
+    rng = np.random.default_rng(5)
+    target = text(rng, b"AC", 1008)
+    query = similar(rng, target * 5, b"AC", 0.3)
+    scores = (2, -2, -3, -1)
+    entry = avx2._smith_waterman_affine_checkpointed_cigar if local else avx2._needleman_wunsch_affine_checkpointed_cigar
+    for len_q in (4096, 4097):
+        expected = probe.checkpointed_cigar(local, 16, query[:len_q], target, *scores, budget=0)
+        assert entry(query[:len_q], target, **scoring(*scores), width=16) == expected
+
+
 @pytest.mark.parametrize("len_q,len_t,plan", [
     (127, 0, (128, 1, 1)), (128, 0, (128, 2, 1)), (10, 511, (128, 1, 512)), (10, 512, (127, 1, 513)),
     (10, 3854, (17, 1, 3855)), (10, 3855, (16, 1, 3856)), (10, 4095, (16, 1, 4096)), (10, 4096, (16, 1, 4097)),
