@@ -83,9 +83,9 @@ void linear_row_directions(const T* prev, T* cur, std::uint8_t* dirs, std::uint8
 }
 
 // Fills a direction matrix of (m + 1) x (n + 1) bytes over the logical
-// symbols q and t.
+// symbols q and t; returns H(m, n).
 template <class T>
-void fill_directions(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n, T match,
+T fill_directions(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n, T match,
                      T mismatch, T gap, std::uint8_t* dirs) {
     const std::size_t columns = static_cast<std::size_t>(n + 1);
     std::vector<T> prev(columns), cur(columns);
@@ -106,6 +106,7 @@ void fill_directions(const std::uint8_t* q, std::uint64_t m, const std::uint8_t*
                                  border);
         prev.swap(cur);
     }
+    return prev[n];
 }
 
 // Scratch reused by every level of one recursion: the two score rows of a
@@ -117,6 +118,7 @@ struct Workspace {
     std::vector<T> backward;
     std::vector<std::uint8_t> query_symbols;
     std::vector<std::uint8_t> target_symbols;
+    std::string block;
     std::vector<std::int16_t> narrow;
     AlignedVector<T> vector_work;
     AlignedVector<std::int16_t> narrow_work;
@@ -198,16 +200,17 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
     }
 }
 
+// The box's operations, start to end, into `ops`; returns its global score.
 template <class T>
-std::string block_ops(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap) {
+T block_ops(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::string& ops) {
     const std::uint64_t m = query.size();
     const std::uint64_t n = target.size();
     std::vector<std::uint8_t> q, t;
     copy_symbols(query, q);
     copy_symbols(target, t);
     std::vector<std::uint8_t> dirs(static_cast<std::size_t>((m + 1) * (n + 1)));
-    fill_directions<T>(q.data(), m, t.data(), n, match, mismatch, gap, dirs.data());
-    std::string ops;
+    const T score = fill_directions<T>(q.data(), m, t.data(), n, match, mismatch, gap, dirs.data());
+    ops.clear();
     ops.reserve(static_cast<std::size_t>(m + n));
     std::uint64_t i = m, j = n;
     while (i > 0 || j > 0) {
@@ -227,28 +230,31 @@ std::string block_ops(const TokenSpan& query, const TokenSpan& target, T match, 
         }
     }
     std::reverse(ops.begin(), ops.end());
-    return ops;
+    return score;
 }
 
+// Appends the box's operations; returns its global score (a real alignment
+// score, so it fits the cell type: a gap run scores symbols x gap).
 template <class T>
-void hirschberg(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::string& ops,
-                Workspace<T>& ws) {
+T hirschberg(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::string& ops,
+             Workspace<T>& ws) {
     const std::uint64_t m = query.size();
     const std::uint64_t n = target.size();
     if (m == 0) {
         ops.append(static_cast<std::size_t>(n), 'I');
-        return;
+        return static_cast<T>(static_cast<std::int64_t>(n) * std::int64_t{gap});
     }
     if (n == 0) {
         ops.append(static_cast<std::size_t>(m), 'D');
-        return;
+        return static_cast<T>(static_cast<std::int64_t>(m) * std::int64_t{gap});
     }
     // A single query symbol cannot be split at its middle (the first half
     // would be empty and the box would recurse unchanged): its two-row matrix
     // is linear in the target anyway.
     if (m <= kBlockCells / n || m == 1) {
-        ops += block_ops<T>(query, target, match, mismatch, gap);
-        return;
+        const T score = block_ops<T>(query, target, match, mismatch, gap, ws.block);
+        ops += ws.block;
+        return score;
     }
     const std::uint64_t h = m / 2;
     const TokenSpan q1 = query.head(h);
@@ -267,6 +273,8 @@ void hirschberg(const TokenSpan& query, const TokenSpan& target, T match, T mism
     }
     hirschberg<T>(q1, target.head(split), match, mismatch, gap, ops, ws);
     hirschberg<T>(q2, target.tail(split), match, mismatch, gap, ops, ws);
+    // The best path through the middle row is an optimal one.
+    return best;
 }
 
 template <class T>
@@ -321,10 +329,10 @@ std::string nw_linear_cigar(const std::uint8_t* query, std::uint64_t len_q, cons
                                          T gap) {                                                                     \
         return nw_linear_cigar<T>(query, len_q, target, len_t, match, mismatch, gap);                                 \
     }                                                                                                                 \
-    void hirschberg_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,         \
-                                 std::string& ops) {                                                                  \
+    T hirschberg_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,            \
+                              std::string& ops) {                                                                     \
         Workspace<T> ws;                                                                                              \
-        hirschberg<T>(query, target, match, mismatch, gap, ops, ws);                                                  \
+        return hirschberg<T>(query, target, match, mismatch, gap, ops, ws);                                           \
     }                                                                                                                 \
     void last_row_scores_##suffix(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap,        \
                                   std::vector<T>& out) {                                                              \
@@ -333,7 +341,9 @@ std::string nw_linear_cigar(const std::uint8_t* query, std::uint64_t len_q, cons
     }                                                                                                                 \
     std::string hirschberg_block_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match,               \
                                               T mismatch, T gap) {                                                    \
-        return block_ops<T>(query, target, match, mismatch, gap);                                                     \
+        std::string ops;                                                                                              \
+        block_ops<T>(query, target, match, mismatch, gap, ops);                                                       \
+        return ops;                                                                                                   \
     }
 
 QUENDRIL_HIRSCHBERG_MEMBERS(i8, std::int8_t)

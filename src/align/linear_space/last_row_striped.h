@@ -24,7 +24,7 @@ public:
     static constexpr std::uint64_t lanes = Ops::lanes;
 
     // Columns cols[0 .. n), n >= 1; row 0 holds `local` ? 0 : (p + 1) x gap.
-    // `work` is 64-byte aligned room for 4 x ceil(n / lanes) x lanes cells,
+    // `work` is 64-byte aligned room for 5 x ceil(n / lanes) x lanes cells,
     // owned by the caller (baseline code, which alone makes and frees
     // vectors: their members must not be emitted by this unit too).
     StripedRows(const std::uint8_t* cols, std::uint64_t n, Lane match, Lane mismatch, Lane gap, bool local,
@@ -35,6 +35,7 @@ public:
           cur_(work + size()),
           symbols_(work + 2 * size()),
           valid_(work + 3 * size()),
+          kept_(work + 4 * size()),
           vmatch_(Ops::splat(match)),
           vmismatch_(Ops::splat(mismatch)),
           vgap_(Ops::splat(gap)),
@@ -54,16 +55,35 @@ public:
         }
     }
 
+    // What a row reports besides its values.
+    enum class Watch {
+        none,
+        max,    // the row's largest value over real positions
+        equal,  // whether a real position may hold `watched` (no false negatives)
+    };
+
     // Row i from row i - 1 for the query symbol `symbol`: h_left_above is
-    // H(i - 1, 0), h_left is H(i, 0). Local rows are floored at 0.
-    template <bool Local>
-    void row(std::uint8_t symbol, Lane h_left_above, Lane h_left) {
+    // H(i - 1, 0), h_left is H(i, 0). Local rows are floored at 0. The value
+    // watched is taken over every value a cell holds in the row's two passes:
+    // the scan only raises cells, and a cell it raises ends with the raised
+    // value, so the largest of them is the row's largest.
+    template <bool Local, Watch watch = Watch::none>
+    Lane row(std::uint8_t symbol, Lane h_left_above, Lane h_left, Lane watched = 0) {
         const Vec vsymbol = Ops::splat(static_cast<Lane>(symbol));
         const Vec zero = Ops::zero();
         Vec diagonal = v_.with_lane0(Ops::template shift_up<1>(Ops::load(prev_ + (segments_ - 1) * lanes)),
                                      h_left_above);
         // F entering position 0 is H(i, 0) + gap; later lanes wait for the scan.
         Vec f = v_.lane0_else_min(static_cast<Lane>(h_left + gap_));
+        const Vec vwatched = Ops::splat(watched);
+        Vec seen = Ops::zero();  // the largest real value (rows floored at 0), or equal hits
+        auto see = [&](Vec h, std::uint64_t s) __attribute__((always_inline)) {
+            if constexpr (watch == Watch::max) {
+                seen = Ops::max(seen, Ops::bit_and(h, Ops::load(valid_ + s * lanes)));
+            } else if constexpr (watch == Watch::equal) {
+                seen = Ops::bit_or(seen, Ops::bit_and(Ops::cmpeq(h, vwatched), Ops::load(valid_ + s * lanes)));
+            }
+        };
 #pragma GCC unroll 4
         for (std::uint64_t s = 0; s < segments_; ++s) {
             const Vec up = Ops::load(prev_ + s * lanes);
@@ -72,6 +92,7 @@ public:
             Vec h = Ops::max(Ops::max(Ops::add(diagonal, score), Ops::add(up, vgap_)), f);
             if (Local) h = Ops::max(h, zero);
             Ops::store(cur_ + s * lanes, h);
+            see(h, s);
             f = Ops::add(h, vgap_);
             diagonal = up;
         }
@@ -85,26 +106,45 @@ public:
             if (!Ops::any(Ops::cmpgt(x, h))) break;
             h = Ops::max(h, x);
             Ops::store(cur_ + s * lanes, h);
+            see(h, s);
             x = Ops::add(h, vgap_);
         }
         std::swap(prev_, cur_);
+        if (keep_pending_) {
+            // The kept row has been read as the row above: park it.
+            std::swap(cur_, kept_);
+            keep_pending_ = false;
+        }
+        if constexpr (watch == Watch::max) return Ops::hmax(seen);
+        if constexpr (watch == Watch::equal) return Ops::any(seen) ? Lane{1} : Lane{0};
+        return Lane{0};
     }
 
-    // Largest value of the last row over real positions (rows floored at 0).
-    Lane row_max_local() const {
-        Vec best = Ops::zero();
-        for (std::uint64_t s = 0; s < segments_; ++s) {
-            best = Ops::max(best, Ops::bit_and(Ops::load(prev_ + s * lanes), Ops::load(valid_ + s * lanes)));
-        }
-        return Ops::hmax(best);
+    // Keeps the last row for find_first_kept, until the next call.
+    void keep_last_row() {
+        if (keep_pending_) return;
+        keep_pending_ = true;
     }
 
     // First real position of the last row that holds `value`, or n.
-    std::uint64_t find_first(Lane value) const {
+    std::uint64_t find_first(Lane value) const { return find_first_in(prev_, value); }
+
+    // The same in the row kept last (the last row when it was kept last).
+    std::uint64_t find_first_kept(Lane value) const { return find_first_in(keep_pending_ ? prev_ : kept_, value); }
+
+    // The last row, H(i, 1..n), into out[1..n].
+    void copy_row(Lane* out) const {
+        for (std::uint64_t p = 0; p < n_; ++p) out[p + 1] = prev_[(p % segments_) * lanes + p / segments_];
+    }
+
+private:
+    std::size_t size() const { return static_cast<std::size_t>(segments_ * lanes); }
+
+    std::uint64_t find_first_in(const Lane* row, Lane value) const {
         const Vec target = Ops::splat(value);
         Vec hits = Ops::zero();
         for (std::uint64_t s = 0; s < segments_; ++s) {
-            hits = Ops::bit_or(hits, Ops::bit_and(Ops::cmpeq(Ops::load(prev_ + s * lanes), target),
+            hits = Ops::bit_or(hits, Ops::bit_and(Ops::cmpeq(Ops::load(row + s * lanes), target),
                                                   Ops::load(valid_ + s * lanes)));
         }
         if (!Ops::any(hits)) return n_;
@@ -115,17 +155,9 @@ public:
         std::uint64_t l = 0;
         while (lane_hits[l] == 0) ++l;
         for (std::uint64_t s = 0;; ++s) {
-            if (prev_[s * lanes + l] == value) return s + l * segments_;
+            if (row[s * lanes + l] == value) return s + l * segments_;
         }
     }
-
-    // The last row, H(i, 1..n), into out[1..n].
-    void copy_row(Lane* out) const {
-        for (std::uint64_t p = 0; p < n_; ++p) out[p + 1] = prev_[(p % segments_) * lanes + p / segments_];
-    }
-
-private:
-    std::size_t size() const { return static_cast<std::size_t>(segments_ * lanes); }
 
     std::uint64_t n_;
     std::uint64_t segments_;
@@ -133,6 +165,8 @@ private:
     Lane* cur_;
     Lane* symbols_;
     Lane* valid_;
+    Lane* kept_;                 // a row parked by keep_last_row
+    bool keep_pending_ = false;  // the last row is kept and still the row above
     const striped::NwLaneVectors<Ops> v_;
     Vec vmatch_, vmismatch_, vgap_;
     Lane gap_;
@@ -162,18 +196,21 @@ void sw_best_cell_striped(const std::uint8_t* rows, std::uint64_t m, const std::
                           typename Ops::Lane& score, std::uint64_t& row, std::uint64_t& column,
                           typename Ops::Lane* work) {
     using Lane = typename Ops::Lane;
-    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, true, work);
+    using Rows = StripedRows<Ops>;
+    Rows striped_rows(cols, n, match, mismatch, gap, true, work);
     score = 0;
     row = column = 0;
+    // Only the last row that raised the maximum is searched for its column,
+    // once at the end: that row is kept aside instead of searched each time.
     for (std::uint64_t i = 1; i <= m; ++i) {
-        striped_rows.template row<true>(rows[i - 1], Lane{0}, Lane{0});
-        const Lane row_max = striped_rows.row_max_local();
+        const Lane row_max = striped_rows.template row<true, Rows::Watch::max>(rows[i - 1], Lane{0}, Lane{0});
         if (row_max > score) {
             score = row_max;
             row = i;
-            column = striped_rows.find_first(row_max) + 1;
+            striped_rows.keep_last_row();
         }
     }
+    if (row != 0) column = striped_rows.find_first_kept(score) + 1;
 }
 
 // The trade CIGAR's reverse pass: the first cell (rows outer, columns inner;
@@ -185,10 +222,16 @@ void nw_first_equal_striped(const std::uint8_t* rows, std::uint64_t m, const std
                             typename Ops::Lane best, std::uint64_t& row, std::uint64_t& column,
                             typename Ops::Lane* work) {
     using striped::lane_times;
-    StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false, work);
+    using Lane = typename Ops::Lane;
+    using Rows = StripedRows<Ops>;
+    Rows striped_rows(cols, n, match, mismatch, gap, false, work);
     row = column = 0;
     for (std::uint64_t i = 1; i <= m; ++i) {
-        striped_rows.template row<false>(rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i));
+        // The row's watch may report a cell the scan raised past `best`;
+        // the search of the finished row decides.
+        const Lane maybe = striped_rows.template row<false, Rows::Watch::equal>(
+            rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i), best);
+        if (maybe == 0) continue;
         const std::uint64_t p = striped_rows.find_first(best);
         if (p < n) {
             row = i;
