@@ -92,9 +92,11 @@ def test_equal_scores_still_tell_match_from_mismatch(probe):
     assert probe.nw_linear_cigar(16, b"ABC", b"ABD", 1, 1, -1) == "2=1X"
 
 
-@pytest.mark.parametrize("width,scores", [(16, (2, -1, -1)), (32, (3, -2, -2)), (64, (1, -1, 0)),
-                                          (16, (-1, -2, -1))])
+@pytest.mark.parametrize("width,scores", [(8, (2, -1, -1)), (16, (2, -1, -1)), (32, (3, -2, -2)), (64, (1, -1, 0)),
+                                          (16, (-1, -2, -1)), (32, (2, 3, -1))])
 def test_full_matrix_and_block_follow_the_tie_rules(probe, width, scores):
+    """Blocks of 8 rows and more fill a strip of rows at a time (in 16-bit
+    lanes where the block's bound allows), thinner ones row by row."""
     for query, target in random_pairs(1, 40, 30, 30, b"AB"):
         expected = nw_linear_cigar(query, target, *scores)
         assert probe.nw_linear_cigar(width, query, target, *scores) == expected

@@ -13,6 +13,8 @@
 
 #include "align/linear_space/checkpoint_cigar.h"
 #include "align/linear_space/hirschberg.h"
+#include "backend_avx2/avx2_backend.h"
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 
 namespace nb = nanobind;
@@ -130,6 +132,9 @@ std::uint64_t single_block_trace_bytes() { return kSingleBlockTraceBytes; }
 }  // namespace
 
 NB_MODULE(_linear_space_probe, m) {
+    // The engines take their vector kernels where the CPU has them, as in
+    // the module.
+    install_backend(backend_avx2::descriptor);
     m.def("nw_linear_cigar", &nw_linear_cigar);
     m.def("ops", &ops, nb::arg("which"), nb::arg("width"), nb::arg("query"), nb::arg("target"), nb::arg("match"),
           nb::arg("mismatch"), nb::arg("gap"), nb::arg("query_reversed") = false, nb::arg("target_reversed") = false);

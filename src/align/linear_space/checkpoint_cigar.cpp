@@ -522,6 +522,13 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
         T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes) {                                     \
         return checkpointed_cigar<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},     \
                                             single_block_bytes);                                                      \
+    }                                                                                                                 \
+    T nw_affine_strip_trace_##suffix(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,      \
+                                     std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend,              \
+                                     AffineTraceByte* trace) {                                                        \
+        return forward_strips<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},         \
+                                        nullptr, trace)                                                               \
+            .score;                                                                                                   \
     }
 
 QUENDRIL_CHECKPOINT_MEMBERS(i8, std::int8_t)

@@ -71,13 +71,23 @@ void destroy_checkpoint_plan_i64(CheckpointPlan<std::int64_t>& plan) noexcept;
         T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes);                                      \
     std::string nw_affine_checkpointed_cigar_##suffix(                                                                \
         const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
-        T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes);
+        T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes);                                      \
+    T nw_affine_strip_trace_##suffix(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,      \
+                                     std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend,              \
+                                     AffineTraceByte* trace);
 
 // Forward passes write every checkpoint of the plan. The CIGAR engines return
 // the text of one optimal local (sw_) or global (nw_) affine alignment; a gap
 // of k symbols scores gap_open + (k - 1) x gap_extend. Up to
 // single_block_bytes of trace (kSingleBlockTraceBytes from the entries) one
 // fill serves; the text is the same either way.
+//
+// nw_affine_strip_trace_ fills the trace bytes of the whole global matrix
+// (len_q, len_t >= 1) a strip of L = 32 / sizeof(T) rows at a time and
+// returns H(len_q, len_t). Strip g (rows g x L + 1 ..) takes (len_t + L) x L
+// bytes from g x (len_t + L) x L, the byte of its row k and column c at
+// (c + k) x L + k; `trace` holds ceil(len_q / L) strips. The vector kernels
+// run it: callers test the CPU first.
 QUENDRIL_CHECKPOINT_DECLS(i8, std::int8_t)
 QUENDRIL_CHECKPOINT_DECLS(i16, std::int16_t)
 QUENDRIL_CHECKPOINT_DECLS(i32, std::int32_t)

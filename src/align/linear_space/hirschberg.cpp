@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "align/kernels/aligned_storage.h"
+#include "align/linear_space/checkpoint_cigar.h"
 #include "align/linear_space/last_row_kernels.h"
 #include "align/traceback/cigar.h"
 #include "bindings/backend.h"
@@ -120,6 +121,7 @@ struct Workspace {
     std::vector<std::uint8_t> target_symbols;
     std::string block;
     std::vector<std::int16_t> narrow;
+    std::vector<std::uint8_t> trace;
     AlignedVector<T> vector_work;
     AlignedVector<std::int16_t> narrow_work;
 };
@@ -200,18 +202,93 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
     }
 }
 
+// Boxes of this many rows and more fill their directions a strip of rows at
+// a time where the CPU has the vector kernels; thinner ones would leave most
+// of a strip's lanes idle.
+constexpr std::uint64_t kStripMinRows = 8;
+
+inline std::int8_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
+                               std::int8_t match, std::int8_t mismatch, std::int8_t gap, std::uint8_t* trace) {
+    return nw_affine_strip_trace_i8(q, m, t, n, match, mismatch, gap, gap, trace);
+}
+inline std::int16_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
+                                std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::uint8_t* trace) {
+    return nw_affine_strip_trace_i16(q, m, t, n, match, mismatch, gap, gap, trace);
+}
+inline std::int32_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
+                                std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::uint8_t* trace) {
+    return nw_affine_strip_trace_i32(q, m, t, n, match, mismatch, gap, gap, trace);
+}
+inline std::int64_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
+                                std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::uint8_t* trace) {
+    return nw_affine_strip_trace_i64(q, m, t, n, match, mismatch, gap, gap, trace);
+}
+
+// The box's directions from the affine strips with open = extend = gap: E is
+// then H above plus the gap (E never exceeds H) and F H left plus the gap, so
+// the values are the linear recurrence's, and the strips' source bits rank
+// diagonal, vertical, horizontal as the linear rule does. Only the source
+// bits are read: the linear walk takes each cell's own direction. Operations
+// go into `ops` end to start; returns H(m, n). S is the strips' cell type.
+template <class S>
+S strip_block(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n, S match, S mismatch,
+              S gap, std::vector<std::uint8_t>& trace, std::string& ops) {
+    constexpr std::uint64_t lanes = 32 / sizeof(S);
+    const std::uint64_t strip_bytes = (n + lanes) * lanes;
+    trace.resize(static_cast<std::size_t>(((m + lanes - 1) / lanes) * strip_bytes));
+    const S score = strip_trace(q, m, t, n, match, mismatch, gap, trace.data());
+    std::uint64_t i = m, j = n;
+    while (i > 0 && j > 0) {
+        const std::uint64_t k = (i - 1) % lanes;
+        const std::uint8_t d = trace[((i - 1) / lanes) * strip_bytes + (j + k) * lanes + k] & 3;
+        if (d == kDiagonal) {
+            ops.push_back(q[i - 1] == t[j - 1] ? '=' : 'X');
+            --i;
+            --j;
+        } else if (d == kUp) {
+            ops.push_back('D');
+            --i;
+        } else {
+            ops.push_back('I');
+            --j;
+        }
+    }
+    // Row 0 leads left, column 0 up.
+    ops.append(static_cast<std::size_t>(j), 'I');
+    ops.append(static_cast<std::size_t>(i), 'D');
+    return score;
+}
+
 // The box's operations, start to end, into `ops`; returns its global score.
 template <class T>
-T block_ops(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::string& ops) {
+T block_ops(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::string& ops,
+            Workspace<T>& ws) {
     const std::uint64_t m = query.size();
     const std::uint64_t n = target.size();
-    std::vector<std::uint8_t> q, t;
+    std::vector<std::uint8_t>& q = ws.query_symbols;
+    std::vector<std::uint8_t>& t = ws.target_symbols;
     copy_symbols(query, q);
     copy_symbols(target, t);
-    std::vector<std::uint8_t> dirs(static_cast<std::size_t>((m + 1) * (n + 1)));
-    const T score = fill_directions<T>(q.data(), m, t.data(), n, match, mismatch, gap, dirs.data());
     ops.clear();
     ops.reserve(static_cast<std::size_t>(m + n));
+    if (m >= kStripMinRows && n >= 1 && backend_available()) {
+        // Wider cells run 16-bit strips when the box's own bound fits them:
+        // every value is a real alignment score of the box, at most
+        // (m + n) x the largest score in magnitude, so none reaches the
+        // strips' minus infinity (-32768).
+        const std::uint64_t largest = std::max({magnitude(match), magnitude(mismatch), magnitude(gap)});
+        T score;
+        if (sizeof(T) > 2 && largest <= 32767 / (m + n)) {
+            score = strip_block<std::int16_t>(q.data(), m, t.data(), n, std::int16_t(match), std::int16_t(mismatch),
+                                              std::int16_t(gap), ws.trace, ops);
+        } else {
+            score = strip_block<T>(q.data(), m, t.data(), n, match, mismatch, gap, ws.trace, ops);
+        }
+        std::reverse(ops.begin(), ops.end());
+        return score;
+    }
+    std::vector<std::uint8_t> dirs(static_cast<std::size_t>((m + 1) * (n + 1)));
+    const T score = fill_directions<T>(q.data(), m, t.data(), n, match, mismatch, gap, dirs.data());
     std::uint64_t i = m, j = n;
     while (i > 0 || j > 0) {
         const std::uint8_t d = dirs[i * (n + 1) + j];
@@ -252,7 +329,7 @@ T hirschberg(const TokenSpan& query, const TokenSpan& target, T match, T mismatc
     // would be empty and the box would recurse unchanged): its two-row matrix
     // is linear in the target anyway.
     if (m <= kBlockCells / n || m == 1) {
-        const T score = block_ops<T>(query, target, match, mismatch, gap, ws.block);
+        const T score = block_ops<T>(query, target, match, mismatch, gap, ws.block, ws);
         ops += ws.block;
         return score;
     }
@@ -342,7 +419,8 @@ std::string nw_linear_cigar(const std::uint8_t* query, std::uint64_t len_q, cons
     std::string hirschberg_block_ops_##suffix(const TokenSpan& query, const TokenSpan& target, T match,               \
                                               T mismatch, T gap) {                                                    \
         std::string ops;                                                                                              \
-        block_ops<T>(query, target, match, mismatch, gap, ops);                                                       \
+        Workspace<T> ws;                                                                                              \
+        block_ops<T>(query, target, match, mismatch, gap, ops, ws);                                                   \
         return ops;                                                                                                   \
     }
 
