@@ -121,6 +121,16 @@ def test_last_row_scores(probe, width, scores, reverse):
         assert probe.last_row_scores(width, query, target, *scores, *reverse) == expected
 
 
+@pytest.mark.parametrize("width", [16, 32, 64])
+def test_last_row_scores_past_the_profiled_symbols(probe, width):
+    """The vector rows keep scores for the first four query symbols they
+    meet and compare symbols for the others."""
+    rng = np.random.default_rng(width)
+    query, target = text(rng, b"ACDEFGHIKLMN", 90), text(rng, b"ACDEFGHIKLMN", 300)
+    for scores in [(2, -1, -1), (1, 2, -1)]:
+        assert probe.last_row_scores(width, query, target, *scores) == nw_linear_last_row(query, target, *scores)
+
+
 @pytest.mark.parametrize("gap", [0, -1, -3])
 @pytest.mark.parametrize("width", [16, 32, 64])
 def test_hirschberg_recursion_scores_the_optimum(probe, width, gap):

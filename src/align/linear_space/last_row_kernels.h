@@ -9,11 +9,11 @@
 namespace quendril::linear_space {
 
 // Cells of the 64-byte aligned work area a kernel call needs for n columns
-// (five striped rows of 256-bit vectors).
+// (nine striped rows of 256-bit vectors: five of the passes, four of scores).
 template <class T>
 constexpr std::uint64_t vector_work_cells(std::uint64_t n) {
     constexpr std::uint64_t lanes = 32 / sizeof(T);
-    return 5 * ((n + lanes - 1) / lanes) * lanes;
+    return 9 * ((n + lanes - 1) / lanes) * lanes;
 }
 
 #define QUENDRIL_LINEAR_VECTOR_DECLS(suffix, T)                                                                       \

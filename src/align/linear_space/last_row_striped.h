@@ -23,8 +23,13 @@ public:
     using Vec = typename Ops::Vec;
     static constexpr std::uint64_t lanes = Ops::lanes;
 
+    // Rows of scores kept for the first query symbols met, so that their
+    // rows load a score instead of comparing symbols.
+    static constexpr std::uint64_t profile_rows = 4;
+
     // Columns cols[0 .. n), n >= 1; row 0 holds `local` ? 0 : (p + 1) x gap.
-    // `work` is 64-byte aligned room for 5 x ceil(n / lanes) x lanes cells,
+    // `work` is 64-byte aligned room for (5 + profile_rows) x ceil(n / lanes)
+    // x lanes cells,
     // owned by the caller (baseline code, which alone makes and frees
     // vectors: their members must not be emitted by this unit too).
     StripedRows(const std::uint8_t* cols, std::uint64_t n, Lane match, Lane mismatch, Lane gap, bool local,
@@ -36,6 +41,7 @@ public:
           symbols_(work + 2 * size()),
           valid_(work + 3 * size()),
           kept_(work + 4 * size()),
+          profiles_(work + 5 * size()),
           vmatch_(Ops::splat(match)),
           vmismatch_(Ops::splat(mismatch)),
           vgap_(Ops::splat(gap)),
@@ -69,6 +75,51 @@ public:
     // value, so the largest of them is the row's largest.
     template <bool Local, Watch watch = Watch::none>
     Lane row(std::uint8_t symbol, Lane h_left_above, Lane h_left, Lane watched = 0) {
+        const Lane* profile = profile_of(symbol);
+        return profile != nullptr ? sweep<Local, watch, true>(symbol, profile, h_left_above, h_left, watched)
+                                  : sweep<Local, watch, false>(symbol, nullptr, h_left_above, h_left, watched);
+    }
+
+    // Keeps the last row for find_first_kept, until the next call.
+    void keep_last_row() {
+        if (keep_pending_) return;
+        keep_pending_ = true;
+    }
+
+    // First real position of the last row that holds `value`, or n.
+    std::uint64_t find_first(Lane value) const { return find_first_in(prev_, value); }
+
+    // The same in the row kept last (the last row when it was kept last).
+    std::uint64_t find_first_kept(Lane value) const { return find_first_in(keep_pending_ ? prev_ : kept_, value); }
+
+    // The last row, H(i, 1..n), into out[1..n].
+    void copy_row(Lane* out) const {
+        for (std::uint64_t p = 0; p < n_; ++p) out[p + 1] = prev_[(p % segments_) * lanes + p / segments_];
+    }
+
+private:
+    std::size_t size() const { return static_cast<std::size_t>(segments_ * lanes); }
+
+    // The symbol's row of scores (a slot filled when first met), or null
+    // once the slots are taken by other symbols.
+    const Lane* profile_of(std::uint8_t symbol) {
+        for (std::uint64_t k = 0; k < profile_count_; ++k) {
+            if (profile_symbols_[k] == symbol) return profiles_ + k * size();
+        }
+        if (profile_count_ == profile_rows) return nullptr;
+        Lane* out = profiles_ + profile_count_ * size();
+        const Vec vsymbol = Ops::splat(static_cast<Lane>(symbol));
+        for (std::uint64_t s = 0; s < segments_; ++s) {
+            Ops::store(out + s * lanes,
+                       Ops::select(Ops::cmpeq(Ops::load(symbols_ + s * lanes), vsymbol), vmatch_, vmismatch_));
+        }
+        profile_symbols_[profile_count_++] = symbol;
+        return out;
+    }
+
+    // One row, its scores loaded from the symbol's profile or compared.
+    template <bool Local, Watch watch, bool Profiled>
+    Lane sweep(std::uint8_t symbol, const Lane* profile, Lane h_left_above, Lane h_left, Lane watched) {
         const Vec vsymbol = Ops::splat(static_cast<Lane>(symbol));
         const Vec zero = Ops::zero();
         Vec diagonal = v_.with_lane0(Ops::template shift_up<1>(Ops::load(prev_ + (segments_ - 1) * lanes)),
@@ -87,10 +138,14 @@ public:
 #pragma GCC unroll 4
         for (std::uint64_t s = 0; s < segments_; ++s) {
             const Vec up = Ops::load(prev_ + s * lanes);
-            const Vec score = Ops::select(Ops::cmpeq(Ops::load(symbols_ + s * lanes), vsymbol), vmatch_,
-                                          vmismatch_);
-            Vec h = Ops::max(Ops::max(Ops::add(diagonal, score), Ops::add(up, vgap_)), f);
+            const Vec score = Profiled ? Ops::load(profile + s * lanes)
+                                       : Ops::select(Ops::cmpeq(Ops::load(symbols_ + s * lanes), vsymbol), vmatch_,
+                                                     vmismatch_);
+            // The floor of a local row joins the candidates that do not wait
+            // for F, which keeps the chain from F to F at one max and one add.
+            Vec h = Ops::max(Ops::add(diagonal, score), Ops::add(up, vgap_));
             if (Local) h = Ops::max(h, zero);
+            h = Ops::max(h, f);
             Ops::store(cur_ + s * lanes, h);
             see(h, s);
             f = Ops::add(h, vgap_);
@@ -120,26 +175,6 @@ public:
         return Lane{0};
     }
 
-    // Keeps the last row for find_first_kept, until the next call.
-    void keep_last_row() {
-        if (keep_pending_) return;
-        keep_pending_ = true;
-    }
-
-    // First real position of the last row that holds `value`, or n.
-    std::uint64_t find_first(Lane value) const { return find_first_in(prev_, value); }
-
-    // The same in the row kept last (the last row when it was kept last).
-    std::uint64_t find_first_kept(Lane value) const { return find_first_in(keep_pending_ ? prev_ : kept_, value); }
-
-    // The last row, H(i, 1..n), into out[1..n].
-    void copy_row(Lane* out) const {
-        for (std::uint64_t p = 0; p < n_; ++p) out[p + 1] = prev_[(p % segments_) * lanes + p / segments_];
-    }
-
-private:
-    std::size_t size() const { return static_cast<std::size_t>(segments_ * lanes); }
-
     std::uint64_t find_first_in(const Lane* row, Lane value) const {
         const Vec target = Ops::splat(value);
         Vec hits = Ops::zero();
@@ -166,6 +201,9 @@ private:
     Lane* symbols_;
     Lane* valid_;
     Lane* kept_;                 // a row parked by keep_last_row
+    Lane* profiles_;             // profile_rows rows of scores
+    std::uint8_t profile_symbols_[profile_rows] = {};
+    std::uint64_t profile_count_ = 0;
     bool keep_pending_ = false;  // the last row is kept and still the row above
     const striped::NwLaneVectors<Ops> v_;
     Vec vmatch_, vmismatch_, vgap_;
