@@ -46,16 +46,22 @@ public:
           vmismatch_(Ops::splat(mismatch)),
           vgap_(Ops::splat(gap)),
           gap_(gap),
+          padding_below_(mismatch <= 0),
           prefix_scan_(v_, static_cast<std::uint64_t>(std::int64_t{gap}) * segments_) {
         // Padding slots (positions n and on, the top lanes of the last
         // segments) only ever feed later padding slots, so whatever they
         // hold never reaches a real position; the row scans mask them out.
+        // Their symbol matches no token, so with a mismatch score of 0 or
+        // less a local padding cell (0 in row 0, like the real ones) never
+        // exceeds the largest real cell of its row or the rows above (its
+        // candidates come from those cells, lowered), and a row's maximum
+        // may be watched unmasked.
         for (std::uint64_t s = 0; s < segments_; ++s) {
             for (std::uint64_t l = 0; l < lanes; ++l) {
                 const std::uint64_t p = s + l * segments_;
                 const std::size_t k = static_cast<std::size_t>(s * lanes + l);
-                prev_[k] = p >= n ? v_.lane_min : local ? Lane{0} : striped::lane_times<Ops>(gap, p + 1);
-                symbols_[k] = p < n ? static_cast<Lane>(cols[p]) : Lane{0};
+                prev_[k] = local ? Lane{0} : p >= n ? v_.lane_min : striped::lane_times<Ops>(gap, p + 1);
+                symbols_[k] = p < n ? static_cast<Lane>(cols[p]) : Lane(-1);
                 valid_[k] = p < n ? Lane(-1) : Lane{0};
             }
         }
@@ -64,8 +70,8 @@ public:
     // What a row reports besides its values.
     enum class Watch {
         none,
-        max,    // the row's largest value over real positions
-        equal,  // whether a real position may hold `watched` (no false negatives)
+        max,    // the row's largest value over real positions, when it beats `watched`; else at most `watched`
+        equal,  // whether a position may hold `watched` (no false negatives; padding may report one)
     };
 
     // Row i from row i - 1 for the query symbol `symbol`: h_left_above is
@@ -76,8 +82,17 @@ public:
     template <bool Local, Watch watch = Watch::none>
     Lane row(std::uint8_t symbol, Lane h_left_above, Lane h_left, Lane watched = 0) {
         const Lane* profile = profile_of(symbol);
-        return profile != nullptr ? sweep<Local, watch, true>(symbol, profile, h_left_above, h_left, watched)
-                                  : sweep<Local, watch, false>(symbol, nullptr, h_left_above, h_left, watched);
+        // Only the maximum of a row with padding that may exceed its real
+        // cells needs the padding masked out.
+        if constexpr (watch == Watch::max) {
+            if (!padding_below_) {
+                return profile != nullptr
+                           ? sweep<Local, watch, true, true>(symbol, profile, h_left_above, h_left, watched)
+                           : sweep<Local, watch, false, true>(symbol, nullptr, h_left_above, h_left, watched);
+            }
+        }
+        return profile != nullptr ? sweep<Local, watch, true, false>(symbol, profile, h_left_above, h_left, watched)
+                                  : sweep<Local, watch, false, false>(symbol, nullptr, h_left_above, h_left, watched);
     }
 
     // Keeps the last row for find_first_kept, until the next call.
@@ -118,7 +133,7 @@ private:
     }
 
     // One row, its scores loaded from the symbol's profile or compared.
-    template <bool Local, Watch watch, bool Profiled>
+    template <bool Local, Watch watch, bool Profiled, bool Masked>
     Lane sweep(std::uint8_t symbol, const Lane* profile, Lane h_left_above, Lane h_left, Lane watched) {
         const Vec vsymbol = Ops::splat(static_cast<Lane>(symbol));
         const Vec zero = Ops::zero();
@@ -130,9 +145,9 @@ private:
         Vec seen = Ops::zero();  // the largest real value (rows floored at 0), or equal hits
         auto see = [&](Vec h, std::uint64_t s) __attribute__((always_inline)) {
             if constexpr (watch == Watch::max) {
-                seen = Ops::max(seen, Ops::bit_and(h, Ops::load(valid_ + s * lanes)));
+                seen = Ops::max(seen, Masked ? Ops::bit_and(h, Ops::load(valid_ + s * lanes)) : h);
             } else if constexpr (watch == Watch::equal) {
-                seen = Ops::bit_or(seen, Ops::bit_and(Ops::cmpeq(h, vwatched), Ops::load(valid_ + s * lanes)));
+                seen = Ops::bit_or(seen, Ops::cmpeq(h, vwatched));
             }
         };
 #pragma GCC unroll 4
@@ -208,6 +223,7 @@ private:
     const striped::NwLaneVectors<Ops> v_;
     Vec vmatch_, vmismatch_, vgap_;
     Lane gap_;
+    bool padding_below_;  // mismatch <= 0: padding never exceeds the real cells it comes from
     striped::NwPrefixScan<Ops> prefix_scan_;
 };
 
@@ -241,7 +257,8 @@ void sw_best_cell_striped(const std::uint8_t* rows, std::uint64_t m, const std::
     // Only the last row that raised the maximum is searched for its column,
     // once at the end: that row is kept aside instead of searched each time.
     for (std::uint64_t i = 1; i <= m; ++i) {
-        const Lane row_max = striped_rows.template row<true, Rows::Watch::max>(rows[i - 1], Lane{0}, Lane{0});
+        const Lane row_max =
+            striped_rows.template row<true, Rows::Watch::max>(rows[i - 1], Lane{0}, Lane{0}, score);
         if (row_max > score) {
             score = row_max;
             row = i;
