@@ -1,7 +1,9 @@
 // Checkpointed affine CIGAR: a forward pass keeps every block_rows-th H and E
 // row; the traceback recomputes one block of rows at a time from the
 // checkpoint above it and walks its trace bytes from the alignment's end
-// toward its start. Local and global forms, one template per cell type.
+// toward its start. A matrix whose trace fits a small fixed budget is filled
+// once with its trace kept instead. Local and global forms, one template per
+// cell type.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,9 @@
 //
 // The columns (target positions) are the striped dimension and the rows
 // (query symbols) the outer loop, so a striped vector holds a whole row of
-// the matrix. Symbols are compared for equality in the lane type, so no
-// profile is built. Gap scores are 0 or less.
+// the matrix. Symbols are compared for equality in the lane type; the rows
+// of the first few query symbols met keep their scores instead. Gap scores
+// are 0 or less.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +71,7 @@ public:
     // What a row reports besides its values.
     enum class Watch {
         none,
-        max,    // the row's largest value over real positions, when it beats `watched`; else at most `watched`
+        max,    // local rows: the largest real value when it beats `watched`, else at most `watched`
         equal,  // whether a position may hold `watched` (no false negatives; padding may report one)
     };
 
@@ -96,10 +97,7 @@ public:
     }
 
     // Keeps the last row for find_first_kept, until the next call.
-    void keep_last_row() {
-        if (keep_pending_) return;
-        keep_pending_ = true;
-    }
+    void keep_last_row() { keep_pending_ = true; }
 
     // First real position of the last row that holds `value`, or n.
     std::uint64_t find_first(Lane value) const { return find_first_in(prev_, value); }
