@@ -359,7 +359,10 @@ std::optional<TracebackCigar> banded_traceback(const std::uint8_t* query, std::u
     const std::uint64_t half = band_half_width(len_q, len_t);
     if (half == 0) return std::nullopt;
 
-    // Only the band's cells are kept, in the strips' own layout.
+    // Only the band's cells are kept, in the strips' own layout. A matrix
+    // too large to size could not be traced in full when the band misses,
+    // so it fails here, before any allocation, as the full traceback would.
+    checked_matrix_cells(len_q, len_t);
     const BandLayout layout = band_layout<T>(half, len_t);
     const std::uint64_t strips = (len_q + layout.lanes - 1) / layout.lanes;
     TraceBuffer trace(checked_cells(strips, layout.stride));
