@@ -121,6 +121,7 @@ struct Workspace {
     std::vector<std::uint8_t> target_symbols;
     std::string block;
     std::vector<std::int16_t> narrow;
+    std::vector<std::int16_t> narrow_mid;
     std::vector<std::uint8_t> trace;
     AlignedVector<T> vector_work;
     AlignedVector<std::int16_t> narrow_work;
@@ -138,24 +139,28 @@ constexpr std::uint64_t kVectorMinColumns = 64;
 
 inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                             std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::int16_t* out,
-                            std::int16_t* work) {
-    nw_last_row_vector_i16(rows, m, cols, n, match, mismatch, gap, out, work);
+                            std::int16_t* work, std::uint64_t mid_row, std::int16_t* mid) {
+    nw_last_row_vector_i16(rows, m, cols, n, match, mismatch, gap, out, work, mid_row, mid);
 }
 inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                             std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::int32_t* out,
-                            std::int32_t* work) {
-    nw_last_row_vector_i32(rows, m, cols, n, match, mismatch, gap, out, work);
+                            std::int32_t* work, std::uint64_t mid_row, std::int32_t* mid) {
+    nw_last_row_vector_i32(rows, m, cols, n, match, mismatch, gap, out, work, mid_row, mid);
 }
 inline void last_row_vector(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                             std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::int64_t* out,
-                            std::int64_t* work) {
-    nw_last_row_vector_i64(rows, m, cols, n, match, mismatch, gap, out, work);
+                            std::int64_t* work, std::uint64_t mid_row, std::int64_t* mid) {
+    nw_last_row_vector_i64(rows, m, cols, n, match, mismatch, gap, out, work, mid_row, mid);
 }
 
+// out[k] = global score of the query span against the first k target
+// symbols; with `mid` set, mid the same of the first mid_row query symbols
+// (1 <= mid_row <= the query's length), from the same pass.
 template <class T>
 void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::vector<T>& out,
-              Workspace<T>& ws) {
+              Workspace<T>& ws, std::uint64_t mid_row = 0, std::vector<T>* mid = nullptr) {
     const std::uint64_t n = target.size();
+    if (mid != nullptr) mid->resize(static_cast<std::size_t>(n + 1));
     // Long spans take the striped kernel where the CPU has it: the same
     // values, a vector of cells at a time. 8-bit cells only ever hold short
     // pairs (their score bound is below 128).
@@ -170,15 +175,18 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
             const std::uint64_t largest = std::max({magnitude(match), magnitude(mismatch), magnitude(gap)});
             if (sizeof(T) > 2 && largest <= 32767 / (m + n)) {
                 ws.narrow.resize(static_cast<std::size_t>(n + 1));
+                ws.narrow_mid.resize(static_cast<std::size_t>(n + 1));
                 ws.narrow_work.resize(static_cast<std::size_t>(vector_work_cells<std::int16_t>(n)));
                 last_row_vector(ws.query_symbols.data(), m, ws.target_symbols.data(), n, std::int16_t(match),
-                                std::int16_t(mismatch), std::int16_t(gap), ws.narrow.data(), ws.narrow_work.data());
+                                std::int16_t(mismatch), std::int16_t(gap), ws.narrow.data(), ws.narrow_work.data(),
+                                mid_row, mid != nullptr ? ws.narrow_mid.data() : nullptr);
                 std::copy(ws.narrow.begin(), ws.narrow.end(), out.begin());
+                if (mid != nullptr) std::copy(ws.narrow_mid.begin(), ws.narrow_mid.end(), mid->begin());
                 return;
             }
             ws.vector_work.resize(static_cast<std::size_t>(vector_work_cells<T>(n)));
             last_row_vector(ws.query_symbols.data(), m, ws.target_symbols.data(), n, match, mismatch, gap,
-                            out.data(), ws.vector_work.data());
+                            out.data(), ws.vector_work.data(), mid_row, mid != nullptr ? mid->data() : nullptr);
             return;
         }
     }
@@ -199,6 +207,7 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
         linear_row<T>(out.data(), ws.scratch.data(), query.at(i), ws.target_symbols.data(), n, match, mismatch, gap,
                       border);
         out.swap(ws.scratch);
+        if (mid != nullptr && i + 1 == mid_row) std::copy(out.begin(), out.end(), mid->begin());
     }
 }
 
@@ -312,9 +321,15 @@ T block_ops(const TokenSpan& query, const TokenSpan& target, T match, T mismatch
 
 // Appends the box's operations; returns its global score (a real alignment
 // score, so it fits the cell type: a gap run scores symbols x gap).
+//
+// A box's first half starts where the box starts, so its forward row is a
+// row of the box's own forward pass, and likewise the second half's backward
+// row one of the box's backward pass: each pass keeps that row on its way
+// and hands it down (`forward_given`, `backward_given`: n + 1 values, the
+// box's own rows) instead of the half computing it again.
 template <class T>
 T hirschberg(const TokenSpan& query, const TokenSpan& target, T match, T mismatch, T gap, std::string& ops,
-             Workspace<T>& ws) {
+             Workspace<T>& ws, const T* forward_given = nullptr, const T* backward_given = nullptr) {
     const std::uint64_t m = query.size();
     const std::uint64_t n = target.size();
     if (m == 0) {
@@ -336,20 +351,36 @@ T hirschberg(const TokenSpan& query, const TokenSpan& target, T match, T mismatc
     const std::uint64_t h = m / 2;
     const TokenSpan q1 = query.head(h);
     const TokenSpan q2 = query.tail(h);
-    last_row<T>(q1, target, match, mismatch, gap, ws.forward, ws);
-    last_row<T>(q2.reverse(), target.reverse(), match, mismatch, gap, ws.backward, ws);
+    // The halves split at h / 2 and (m - h) / 2 rows of their own.
+    const std::uint64_t first_mid = h / 2;
+    const std::uint64_t second_mid = (m - h) - (m - h) / 2;
+    std::vector<T> first_forward, second_backward;
+    const T* forward = forward_given;
+    const T* backward = backward_given;
+    if (forward == nullptr) {
+        last_row<T>(q1, target, match, mismatch, gap, ws.forward, ws, first_mid,
+                    first_mid != 0 ? &first_forward : nullptr);
+        forward = ws.forward.data();
+    }
+    if (backward == nullptr) {
+        last_row<T>(q2.reverse(), target.reverse(), match, mismatch, gap, ws.backward, ws, second_mid,
+                    second_mid != 0 ? &second_backward : nullptr);
+        backward = ws.backward.data();
+    }
     // First k that maximises F[k] + B[n - k].
     std::uint64_t split = 0;
-    T best = add<T>(ws.forward[0], ws.backward[n]);
+    T best = add<T>(forward[0], backward[n]);
     for (std::uint64_t k = 1; k <= n; ++k) {
-        const T sum = add<T>(ws.forward[k], ws.backward[n - k]);
+        const T sum = add<T>(forward[k], backward[n - k]);
         if (sum > best) {
             best = sum;
             split = k;
         }
     }
-    hirschberg<T>(q1, target.head(split), match, mismatch, gap, ops, ws);
-    hirschberg<T>(q2, target.tail(split), match, mismatch, gap, ops, ws);
+    hirschberg<T>(q1, target.head(split), match, mismatch, gap, ops, ws,
+                  first_forward.empty() ? nullptr : first_forward.data());
+    hirschberg<T>(q2, target.tail(split), match, mismatch, gap, ops, ws, nullptr,
+                  second_backward.empty() ? nullptr : second_backward.data());
     // The best path through the middle row is an optimal one.
     return best;
 }

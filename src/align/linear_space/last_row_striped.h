@@ -225,15 +225,21 @@ private:
     striped::NwPrefixScan<Ops> prefix_scan_;
 };
 
-// out[k] = global score of rows[0 .. m) against cols[0 .. k), k = 0..n.
+// out[k] = global score of rows[0 .. m) against cols[0 .. k), k = 0..n; when
+// mid is set, the same of rows[0 .. mid_row) into mid.
 template <class Ops>
 void nw_last_row_striped(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols, std::uint64_t n,
                          typename Ops::Lane match, typename Ops::Lane mismatch, typename Ops::Lane gap,
-                         typename Ops::Lane* out, typename Ops::Lane* work) {
+                         typename Ops::Lane* out, typename Ops::Lane* work, std::uint64_t mid_row,
+                         typename Ops::Lane* mid) {
     using striped::lane_times;
     StripedRows<Ops> striped_rows(cols, n, match, mismatch, gap, false, work);
     for (std::uint64_t i = 1; i <= m; ++i) {
         striped_rows.template row<false>(rows[i - 1], lane_times<Ops>(gap, i - 1), lane_times<Ops>(gap, i));
+        if (mid != nullptr && i == mid_row) {
+            mid[0] = lane_times<Ops>(gap, i);
+            striped_rows.copy_row(mid);
+        }
     }
     out[0] = lane_times<Ops>(gap, m);
     striped_rows.copy_row(out);
