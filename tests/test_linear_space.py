@@ -5,8 +5,8 @@ import numpy as np
 import pytest
 
 from reference.align import lane_width, nw_score, random_pair, score_bound, sw_score, symbols
-from reference.linear_space import (affine_cigar, consumed, nw_linear_cigar, nw_linear_last_row, ops_to_cigar, rescore,
-                                    sw_linear_best, trade_box)
+from reference.linear_space import (affine_cigar, consumed, hirschberg_cigar, nw_linear_cigar, nw_linear_last_row,
+                                    ops_to_cigar, rescore, sw_linear_best, trade_box)
 
 WIDTHS = (8, 16, 32, 64)
 
@@ -224,6 +224,26 @@ def test_trade_box_on_long_pairs(avx2, scores):
             check_local(cigar, query, target, best, (q_end, t_end), *scores)
             if box is not None:
                 assert consumed(cigar) == box
+
+
+@pytest.mark.parametrize("scores", [(2, -1, -1), (1, -1, 0), (2, -3, -4), (1, 2, -1)])
+def test_trade_text_is_the_recursion_of_its_box(avx2, scores):
+    """Boxes past 4,096 cells go through the recursion, whose halves reuse
+    rows of their parent's passes and whose blocks fill a strip of rows at a
+    time: the text is the plain recursion's on the box, with ties from two
+    symbols and repeats."""
+    rng = np.random.default_rng(41 + scores[0] + scores[2])
+    pairs = list(random_pairs(43 + scores[2], 3, 260, 260, b"AB"))
+    unit = text(rng, b"ACG", 3)
+    pairs.append(((unit * 90)[:250], (unit * 80)[:230]))
+    for query, target in pairs:
+        box = trade_box(query, target, *scores)
+        if box is None:
+            continue
+        _, q_end, t_end = sw_linear_best(query, target, *scores)
+        expected = hirschberg_cigar(query[q_end - box[0]:q_end], target[t_end - box[1]:t_end], *scores)
+        for width in widths(len(query), len(target), *scores)[1:]:
+            assert trade(avx2, query, target, *scores, width=width) == expected
 
 
 @pytest.mark.parametrize("kind", ["bytes", "str1", "str2", "str4", "tuple", "int32", "float64"])
