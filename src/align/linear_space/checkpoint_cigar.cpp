@@ -253,6 +253,13 @@ struct StripWork {
     }
 };
 
+// The buffers of one forward pass in strips.
+template <class T>
+struct ForwardWork {
+    std::vector<T> h_row, e_row;
+    StripWork<T> strips;
+};
+
 // The forward pass a strip at a time: the same checkpoints and end cell.
 // With `plan` null no checkpoint is kept; with `trace` set every strip also
 // writes its trace bytes, strip g at g x (len_t + L) x L in the strips' sweep
@@ -260,14 +267,17 @@ struct StripWork {
 template <class T, bool Local>
 CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
                                     std::uint64_t len_t, const AffineScores<T>& s, CheckpointPlan<T>* plan,
-                                    AffineTraceByte* trace = nullptr) {
+                                    AffineTraceByte* trace, ForwardWork<T>& buffers) {
     constexpr std::uint64_t lanes = StripWork<T>::lanes;
     const std::size_t columns = static_cast<std::size_t>(len_t + 1);
     const std::uint64_t strip_bytes = (len_t + lanes) * lanes;
-    std::vector<T> h_row(columns), e_row(columns);
+    std::vector<T>& h_row = buffers.h_row;
+    std::vector<T>& e_row = buffers.e_row;
+    h_row.resize(columns);
+    e_row.resize(columns);
     first_row<T, Local>(h_row, e_row, s);
     if (plan != nullptr) store_checkpoint(*plan, 0, h_row, e_row);
-    StripWork<T> work;
+    StripWork<T>& work = buffers.strips;
     work.set_target(target, len_t);
     work.want_rows(len_t);
     CheckpointEndCell<T> best{0, 0, 0};
@@ -447,7 +457,9 @@ std::string single_block_cigar(const std::uint8_t* query, std::uint64_t len_q, c
                                std::uint64_t len_t, const AffineScores<T>& s, std::uint64_t bytes) {
     constexpr std::uint64_t lanes = StripWork<T>::lanes;
     traceback::TraceBuffer trace(bytes);
-    const CheckpointEndCell<T> end = forward_strips<T, Local>(query, len_q, target, len_t, s, nullptr, trace.data());
+    ForwardWork<T> buffers;
+    const CheckpointEndCell<T> end =
+        forward_strips<T, Local>(query, len_q, target, len_t, s, nullptr, trace.data(), buffers);
     if (Local && end.score <= 0) return std::string();
     traceback::CigarRuns runs;
     traceback::reserve_cigar_runs(runs);
@@ -468,8 +480,10 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
         if (bytes != 0) return single_block_cigar<T, Local>(query, len_q, target, len_t, s, bytes);
     }
     CheckpointPlan<T> plan = make_plan<T>(len_q, len_t);
-    const CheckpointEndCell<T> end = strips ? forward_strips<T, Local>(query, len_q, target, len_t, s, &plan)
-                                            : forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
+    ForwardWork<T> buffers;
+    const CheckpointEndCell<T> end =
+        strips ? forward_strips<T, Local>(query, len_q, target, len_t, s, &plan, nullptr, buffers)
+               : forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
     if (Local && end.score <= 0) return std::string();
     traceback::CigarRuns runs;
     traceback::reserve_cigar_runs(runs);
@@ -491,6 +505,20 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
     }
     destroy_plan(plan);
     return traceback::runs_to_cigar(runs);
+}
+
+// Columns up to which a whole-matrix strip fill keeps its buffers with the
+// thread: its callers fill small blocks many times over, and the buffers of
+// 4,096 columns take about half a MiB.
+constexpr std::uint64_t kKeptStripColumns = 4096;
+
+template <class T>
+T strip_trace(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+              const AffineScores<T>& s, AffineTraceByte* trace) {
+    thread_local ForwardWork<T> kept;
+    ForwardWork<T> own;
+    ForwardWork<T>& buffers = len_t <= kKeptStripColumns ? kept : own;
+    return forward_strips<T, false>(query, len_q, target, len_t, s, nullptr, trace, buffers).score;
 }
 
 }  // namespace
@@ -526,9 +554,7 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
     T nw_affine_strip_trace_##suffix(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,      \
                                      std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend,              \
                                      AffineTraceByte* trace) {                                                        \
-        return forward_strips<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},         \
-                                        nullptr, trace)                                                               \
-            .score;                                                                                                   \
+        return strip_trace<T>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend}, trace);           \
     }
 
 QUENDRIL_CHECKPOINT_MEMBERS(i8, std::int8_t)
