@@ -5,8 +5,8 @@ import numpy as np
 import pytest
 
 from reference.align import lane_width, nw_score, random_pair, score_bound, sw_score, symbols
-from reference.linear_space import (affine_cigar, consumed, nw_linear_cigar, nw_linear_last_row, ops_to_cigar, rescore,
-                                    sw_linear_best, trade_box)
+from reference.linear_space import (affine_cigar, consumed, hirschberg_cigar, nw_linear_cigar, nw_linear_last_row,
+                                    ops_to_cigar, rescore, sw_linear_best, trade_box)
 
 WIDTHS = (8, 16, 32, 64)
 
@@ -92,9 +92,11 @@ def test_equal_scores_still_tell_match_from_mismatch(probe):
     assert probe.nw_linear_cigar(16, b"ABC", b"ABD", 1, 1, -1) == "2=1X"
 
 
-@pytest.mark.parametrize("width,scores", [(16, (2, -1, -1)), (32, (3, -2, -2)), (64, (1, -1, 0)),
-                                          (16, (-1, -2, -1))])
+@pytest.mark.parametrize("width,scores", [(8, (2, -1, -1)), (16, (2, -1, -1)), (32, (3, -2, -2)), (64, (1, -1, 0)),
+                                          (16, (-1, -2, -1)), (32, (2, 3, -1))])
 def test_full_matrix_and_block_follow_the_tie_rules(probe, width, scores):
+    """Blocks of 8 rows and more fill a strip of rows at a time (in 16-bit
+    lanes where the block's bound allows), thinner ones row by row."""
     for query, target in random_pairs(1, 40, 30, 30, b"AB"):
         expected = nw_linear_cigar(query, target, *scores)
         assert probe.nw_linear_cigar(width, query, target, *scores) == expected
@@ -117,6 +119,16 @@ def test_last_row_scores(probe, width, scores, reverse):
         t = target[::-1] if reverse[1] else target
         expected = nw_linear_last_row(q, t, *scores)
         assert probe.last_row_scores(width, query, target, *scores, *reverse) == expected
+
+
+@pytest.mark.parametrize("width", [16, 32, 64])
+def test_last_row_scores_past_the_profiled_symbols(probe, width):
+    """The vector rows keep scores for the first four query symbols they
+    meet and compare symbols for the others."""
+    rng = np.random.default_rng(width)
+    query, target = text(rng, b"ACDEFGHIKLMN", 90), text(rng, b"ACDEFGHIKLMN", 300)
+    for scores in [(2, -1, -1), (1, 2, -1)]:
+        assert probe.last_row_scores(width, query, target, *scores) == nw_linear_last_row(query, target, *scores)
 
 
 @pytest.mark.parametrize("gap", [0, -1, -3])
@@ -212,6 +224,26 @@ def test_trade_box_on_long_pairs(avx2, scores):
             check_local(cigar, query, target, best, (q_end, t_end), *scores)
             if box is not None:
                 assert consumed(cigar) == box
+
+
+@pytest.mark.parametrize("scores", [(2, -1, -1), (1, -1, 0), (2, -3, -4), (1, 2, -1)])
+def test_trade_text_is_the_recursion_of_its_box(avx2, scores):
+    """Boxes past 4,096 cells go through the recursion, whose halves reuse
+    rows of their parent's passes and whose blocks fill a strip of rows at a
+    time: the text is the plain recursion's on the box, with ties from two
+    symbols and repeats."""
+    rng = np.random.default_rng(41 + scores[0] + scores[2])
+    pairs = list(random_pairs(43 + scores[2], 3, 260, 260, b"AB"))
+    unit = text(rng, b"ACG", 3)
+    pairs.append(((unit * 90)[:250], (unit * 80)[:230]))
+    for query, target in pairs:
+        box = trade_box(query, target, *scores)
+        if box is None:
+            continue
+        _, q_end, t_end = sw_linear_best(query, target, *scores)
+        expected = hirschberg_cigar(query[q_end - box[0]:q_end], target[t_end - box[1]:t_end], *scores)
+        for width in widths(len(query), len(target), *scores)[1:]:
+            assert trade(avx2, query, target, *scores, width=width) == expected
 
 
 @pytest.mark.parametrize("kind", ["bytes", "str1", "str2", "str4", "tuple", "int32", "float64"])
@@ -363,6 +395,51 @@ def test_checkpointed_with_sixteen_row_blocks(avx2):
     scores = (2, -1, -3, -1)
     assert sw_checkpointed(avx2, query, target, *scores) == affine_cigar(query, target, *scores, local=True)
     assert nw_checkpointed(avx2, query, target, *scores) == affine_cigar(query, target, *scores, local=False)
+
+
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+@pytest.mark.parametrize("width", WIDTHS)
+def test_single_fill_equals_the_checkpoints(probe, local, width):
+    """Budget 0 always recomputes blocks from checkpoints, a large one fills
+    the whole matrix once: the same text on ties (two or three symbols,
+    repeats with several equal local maxima), positive gaps and rows around
+    lane counts and block borders."""
+    rng = np.random.default_rng(31 + width + local)
+    scores_list = GAP_MODELS + [(1, -1, -2, -1), (1, 0, -1, 0)]
+    checked = 0
+    while checked < 120:
+        match, mismatch, gap_open, gap_extend = scores_list[int(rng.integers(len(scores_list)))]
+        len_q = int(rng.choice([1, 2, 15, 16, 17, 31, 32, 33, 64, 127, 128, 129, 200, 257]))
+        len_t = int(rng.integers(1, 70))
+        if score_bound(len_q, len_t, match, mismatch, gap_open, gap_extend) > (1 << (width - 1)) - 1:
+            continue
+        alphabet = b"ACGT"[:int(rng.integers(1, 4))]
+        if rng.random() < 0.3:
+            unit = text(rng, alphabet, int(rng.integers(1, 5)))
+            query, target = (unit * len_q)[:len_q], (unit * len_t)[:len_t]
+        else:
+            query, target = text(rng, alphabet, len_q), text(rng, alphabet, len_t)
+        scores = (match, mismatch, gap_open, gap_extend)
+        texts = [probe.checkpointed_cigar(local, width, query, target, *scores, budget=budget)
+                 for budget in (0, 1 << 40)]
+        assert texts[0] == texts[1], (query, target, scores)
+        checked += 1
+
+
+@pytest.mark.parametrize("local", [True, False], ids=["sw", "nw"])
+def test_entries_at_the_single_fill_budget(avx2, probe, local):
+    """16-bit cells keep 16 rows of (len_t + 16) bytes a strip: 4,096 rows
+    of 1,008 columns fill the budget exactly, one row more takes the
+    checkpoints; both give the checkpointed text."""
+    assert probe.single_block_trace_bytes() == 4096 * (1008 + 16)
+    rng = np.random.default_rng(5)
+    target = text(rng, b"AC", 1008)
+    query = similar(rng, target * 5, b"AC", 0.3)
+    scores = (2, -2, -3, -1)
+    entry = avx2._smith_waterman_affine_checkpointed_cigar if local else avx2._needleman_wunsch_affine_checkpointed_cigar
+    for len_q in (4096, 4097):
+        expected = probe.checkpointed_cigar(local, 16, query[:len_q], target, *scores, budget=0)
+        assert entry(query[:len_q], target, **scoring(*scores), width=16) == expected
 
 
 @pytest.mark.parametrize("len_q,len_t,plan", [

@@ -13,6 +13,8 @@
 
 #include "align/linear_space/checkpoint_cigar.h"
 #include "align/linear_space/hirschberg.h"
+#include "backend_avx2/avx2_backend.h"
+#include "bindings/backend.h"
 #include "bindings/errors.h"
 
 namespace nb = nanobind;
@@ -36,6 +38,11 @@ TokenSpan span_of(const nb::bytes& b, bool reversed) { return {tokens_of(b), 0, 
     }                                                                                                           \
     void recursion_of(const TokenSpan& q, const TokenSpan& t, T match, T mismatch, T gap, std::string& out) {   \
         hirschberg_ops_##suffix(q, t, match, mismatch, gap, out);                                               \
+    }                                                                                                           \
+    std::string checkpointed_of(bool local, const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t,      \
+                                std::uint64_t n, T match, T mismatch, T open, T extend, std::uint64_t budget) { \
+        return local ? sw_affine_checkpointed_cigar_##suffix(q, m, t, n, match, mismatch, open, extend, budget) \
+                     : nw_affine_checkpointed_cigar_##suffix(q, m, t, n, match, mismatch, open, extend, budget); \
     }
 QUENDRIL_PROBE_OVERLOADS(i8, std::int8_t)
 QUENDRIL_PROBE_OVERLOADS(i16, std::int16_t)
@@ -108,9 +115,26 @@ std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::size_t> checkpoint_
     return result;
 }
 
+// The checkpointed engine with a given single-block budget: 0 always takes
+// the checkpoints, a large one always the single fill.
+std::string checkpointed_cigar(bool local, int width, const nb::bytes& q, const nb::bytes& t, std::int64_t match,
+                               std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
+                               std::uint64_t budget) {
+    return by_width(width, [&](auto cell) {
+        using T = decltype(cell);
+        return checkpointed_of(local, tokens_of(q), q.size(), tokens_of(t), t.size(), T(match), T(mismatch),
+                               T(gap_open), T(gap_extend), budget);
+    });
+}
+
+std::uint64_t single_block_trace_bytes() { return kSingleBlockTraceBytes; }
+
 }  // namespace
 
 NB_MODULE(_linear_space_probe, m) {
+    // The engines take their vector kernels where the CPU has them, as in
+    // the module.
+    install_backend(backend_avx2::descriptor);
     m.def("nw_linear_cigar", &nw_linear_cigar);
     m.def("ops", &ops, nb::arg("which"), nb::arg("width"), nb::arg("query"), nb::arg("target"), nb::arg("match"),
           nb::arg("mismatch"), nb::arg("gap"), nb::arg("query_reversed") = false, nb::arg("target_reversed") = false);
@@ -118,4 +142,8 @@ NB_MODULE(_linear_space_probe, m) {
           nb::arg("match"), nb::arg("mismatch"), nb::arg("gap"), nb::arg("query_reversed") = false,
           nb::arg("target_reversed") = false);
     m.def("checkpoint_plan", &checkpoint_plan);
+    m.def("checkpointed_cigar", &checkpointed_cigar, nb::arg("local"), nb::arg("width"), nb::arg("query"),
+          nb::arg("target"), nb::arg("match"), nb::arg("mismatch"), nb::arg("gap_open"), nb::arg("gap_extend"),
+          nb::arg("budget"));
+    m.def("single_block_trace_bytes", &single_block_trace_bytes);
 }

@@ -126,6 +126,33 @@ def nw_linear_last_row(query, target, match, mismatch, gap):
     return row.tolist()
 
 
+def hirschberg_cigar(query, target, match, mismatch, gap):
+    """Global linear-gap CIGAR of Hirschberg's recursion (gap 0 or less):
+    split the query at its middle h, the target at the first k maximising
+    F[k] + B[n - k], recurse; boxes of at most 4,096 cells, or of one query
+    symbol, take the full direction matrix."""
+    ops = []
+
+    def solve(q, t):
+        m, n = len(q), len(t)
+        if m == 0 or n == 0:
+            ops.append("I" * n + "D" * m)
+            return
+        if m * n <= 4096 or m == 1:
+            ops.extend(op * count for op, count in parse_cigar(nw_linear_cigar(q, t, match, mismatch, gap)))
+            return
+        h = m // 2
+        forward = nw_linear_last_row(q[:h], t, match, mismatch, gap)
+        backward = nw_linear_last_row(q[h:][::-1], t[::-1], match, mismatch, gap)
+        sums = [forward[k] + backward[n - k] for k in range(n + 1)]
+        split = sums.index(max(sums))
+        solve(q[:h], t[:split])
+        solve(q[h:], t[split:])
+
+    solve(query, target)
+    return ops_to_cigar("".join(ops))
+
+
 def sw_linear_best(query, target, match, mismatch, gap):
     """(best local score, query end, target end) for a gap score of 0 or
     less: the first strict maximum in row-major order, (0, 0, 0) when no cell

@@ -46,11 +46,15 @@ std::string checkpointed_by_width(nb::handle query, nb::handle target, i64 match
     const std::uint8_t* t = pair.target_tokens.data();
     const std::uint64_t m = pair.query_tokens.size();
     const std::uint64_t n = pair.target_tokens.size();
+    const std::uint64_t budget = kSingleBlockTraceBytes;
     switch (pair.width) {
-        case 8: return Engines::cell8(q, m, t, n, i8(match), i8(mismatch), i8(gap_open), i8(gap_extend));
-        case 16: return Engines::cell16(q, m, t, n, i16(match), i16(mismatch), i16(gap_open), i16(gap_extend));
-        case 32: return Engines::cell32(q, m, t, n, i32(match), i32(mismatch), i32(gap_open), i32(gap_extend));
-        case 64: return Engines::cell64(q, m, t, n, match, mismatch, gap_open, gap_extend);
+        case 8:
+            return Engines::cell8(q, m, t, n, i8(match), i8(mismatch), i8(gap_open), i8(gap_extend), budget);
+        case 16:
+            return Engines::cell16(q, m, t, n, i16(match), i16(mismatch), i16(gap_open), i16(gap_extend), budget);
+        case 32:
+            return Engines::cell32(q, m, t, n, i32(match), i32(mismatch), i32(gap_open), i32(gap_extend), budget);
+        case 64: return Engines::cell64(q, m, t, n, match, mismatch, gap_open, gap_extend, budget);
         default: unsupported_width();
     }
 }

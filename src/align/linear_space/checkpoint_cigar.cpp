@@ -11,6 +11,7 @@
 #include "align/kernels/aligned_storage.h"
 #include "align/linear_space/checkpoint_strip_kernels.h"
 #include "align/traceback/cigar.h"
+#include "align/traceback/trace_buffer.h"
 
 namespace quendril::linear_space {
 
@@ -252,26 +253,42 @@ struct StripWork {
     }
 };
 
+// The buffers of one forward pass in strips.
+template <class T>
+struct ForwardWork {
+    std::vector<T> h_row, e_row;
+    StripWork<T> strips;
+};
+
 // The forward pass a strip at a time: the same checkpoints and end cell.
+// With `plan` null no checkpoint is kept; with `trace` set every strip also
+// writes its trace bytes, strip g at g x (len_t + L) x L in the strips' sweep
+// layout.
 template <class T, bool Local>
 CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
-                                    std::uint64_t len_t, const AffineScores<T>& s, CheckpointPlan<T>& plan) {
+                                    std::uint64_t len_t, const AffineScores<T>& s, CheckpointPlan<T>* plan,
+                                    AffineTraceByte* trace, ForwardWork<T>& buffers) {
     constexpr std::uint64_t lanes = StripWork<T>::lanes;
     const std::size_t columns = static_cast<std::size_t>(len_t + 1);
-    std::vector<T> h_row(columns), e_row(columns);
+    const std::uint64_t strip_bytes = (len_t + lanes) * lanes;
+    std::vector<T>& h_row = buffers.h_row;
+    std::vector<T>& e_row = buffers.e_row;
+    h_row.resize(columns);
+    e_row.resize(columns);
     first_row<T, Local>(h_row, e_row, s);
-    store_checkpoint(plan, 0, h_row, e_row);
-    StripWork<T> work;
+    if (plan != nullptr) store_checkpoint(*plan, 0, h_row, e_row);
+    StripWork<T>& work = buffers.strips;
     work.set_target(target, len_t);
     work.want_rows(len_t);
     CheckpointEndCell<T> best{0, 0, 0};
     int slot = 0;
-    for (std::uint64_t r0 = 0; r0 < len_q; r0 += lanes, slot ^= 1) {
+    for (std::uint64_t r0 = 0, g = 0; r0 < len_q; r0 += lanes, ++g, slot ^= 1) {
         const std::uint64_t rows = std::min(lanes, len_q - r0);
         CheckpointStrip<T> strip =
             work.template strip<Local>(slot, query, r0, rows, len_t, h_row.data(), e_row.data(), s);
         if (r0 != 0) work.below(slot ^ 1, strip);
         work.keep(slot, strip);
+        if (trace != nullptr) strip.trace = trace + g * strip_bytes;
         if (Local) {
             strip.lane_best = work.lane_best.data();
             strip.lane_best_sweep = work.lane_best_sweep.data();
@@ -284,9 +301,9 @@ CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len
                 const std::uint64_t sweep = std::uint64_t(std::int64_t(work.lane_best_sweep[k]) + std::int64_t(lanes));
                 best = {work.lane_best[k], r, sweep - k};
             }
-            if (r % plan.block_rows == 0) {
+            if (plan != nullptr && r % plan->block_rows == 0) {
                 work.row(slot, k, len_t, h_row.data(), e_row.data());
-                store_checkpoint(plan, r / plan.block_rows, h_row, e_row);
+                store_checkpoint(*plan, r / plan->block_rows, h_row, e_row);
             }
         }
         if (!Local && r0 + rows == len_q) work.row(slot, rows - 1, len_t, h_row.data(), e_row.data());
@@ -370,15 +387,103 @@ void push_runs(traceback::CigarRuns& runs, char op, std::uint64_t count) {
 
 enum class WalkState { H, E, F };
 
+// Where the walk stands: its cell, its state, and whether a stop byte ended it.
+struct Walk {
+    std::uint64_t i;
+    std::uint64_t j;
+    WalkState state = WalkState::H;
+    bool finished = false;
+};
+
+// Walks the trace bytes of rows start + 1 .. from the walk's cell while it
+// stays below row start and right of column 0. The bytes are those of
+// recompute_strips (strip g of strip_bytes bytes covers rows
+// start + g x L + 1 ..).
+template <std::uint64_t lanes>
+void walk_strips(Walk& w, std::uint64_t start, const AffineTraceByte* trace, std::uint64_t strip_bytes,
+                 const std::uint8_t* query, const std::uint8_t* target, traceback::CigarRuns& runs) {
+    while (w.i > start && w.j > 0) {
+        const std::uint64_t k = (w.i - start - 1) % lanes;
+        const AffineTraceByte b = trace[((w.i - start - 1) / lanes) * strip_bytes + (w.j + k) * lanes + k];
+        if (w.state == WalkState::H) {
+            const AffineTraceByte source = b & 3;
+            if (source == 0) {
+                w.finished = true;
+                return;
+            }
+            if (source == 1) {
+                traceback::push_cigar_run(runs, query[w.i - 1] == target[w.j - 1] ? '=' : 'X');
+                --w.i;
+                --w.j;
+            } else {
+                // The same byte is read again in the gap state.
+                w.state = source == 2 ? WalkState::E : WalkState::F;
+            }
+        } else if (w.state == WalkState::E) {
+            traceback::push_cigar_deletion(runs);
+            --w.i;
+            w.state = (b & kExtendsE) ? WalkState::E : WalkState::H;
+        } else {
+            traceback::push_cigar_insertion(runs);
+            --w.j;
+            w.state = (b & kExtendsF) ? WalkState::F : WalkState::H;
+        }
+    }
+}
+
+// A global walk closes along the first row or column; a local one simply ends.
+template <bool Local>
+void close_walk(const Walk& w, traceback::CigarRuns& runs) {
+    if (Local) return;
+    push_runs(runs, 'I', w.j);
+    push_runs(runs, 'D', w.i);
+}
+
+// Trace bytes of one fill of every row in strips (len_q >= 1), or 0 past the
+// budget.
+template <class T>
+std::uint64_t single_block_bytes(std::uint64_t len_q, std::uint64_t len_t, std::uint64_t budget) {
+    constexpr std::uint64_t lanes = StripWork<T>::lanes;
+    const std::uint64_t strips = (len_q - 1) / lanes + 1;
+    if (len_t >= budget || strips > budget / ((len_t + lanes) * lanes)) return 0;
+    return strips * (len_t + lanes) * lanes;
+}
+
+// The checkpointed engine's text from one strip fill of the whole matrix: the
+// strips compute the same cells, trace bytes and end cell as the forward pass
+// and the recomputed blocks, so the walk is the same.
+template <class T, bool Local>
+std::string single_block_cigar(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
+                               std::uint64_t len_t, const AffineScores<T>& s, std::uint64_t bytes) {
+    constexpr std::uint64_t lanes = StripWork<T>::lanes;
+    traceback::TraceBuffer trace(bytes);
+    ForwardWork<T> buffers;
+    const CheckpointEndCell<T> end =
+        forward_strips<T, Local>(query, len_q, target, len_t, s, nullptr, trace.data(), buffers);
+    if (Local && end.score <= 0) return std::string();
+    traceback::CigarRuns runs;
+    traceback::reserve_cigar_runs(runs);
+    Walk w{end.query_end, end.target_end};
+    walk_strips<lanes>(w, 0, trace.data(), (len_t + lanes) * lanes, query, target, runs);
+    if (!w.finished) close_walk<Local>(w, runs);
+    return traceback::runs_to_cigar(runs);
+}
+
 template <class T, bool Local>
 std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,
-                               std::uint64_t len_t, const AffineScores<T>& s) {
+                               std::uint64_t len_t, const AffineScores<T>& s, std::uint64_t budget) {
     if (Local && (len_q == 0 || len_t == 0)) return std::string();
-    CheckpointPlan<T> plan = make_plan<T>(len_q, len_t);
     // The strips need a column to sweep; a single row gains nothing from them.
     const bool strips = len_t != 0;
-    const CheckpointEndCell<T> end = strips ? forward_strips<T, Local>(query, len_q, target, len_t, s, plan)
-                                            : forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
+    if (strips && len_q != 0) {
+        const std::uint64_t bytes = single_block_bytes<T>(len_q, len_t, budget);
+        if (bytes != 0) return single_block_cigar<T, Local>(query, len_q, target, len_t, s, bytes);
+    }
+    CheckpointPlan<T> plan = make_plan<T>(len_q, len_t);
+    ForwardWork<T> buffers;
+    const CheckpointEndCell<T> end =
+        strips ? forward_strips<T, Local>(query, len_q, target, len_t, s, &plan, nullptr, buffers)
+               : forward_pass<T, Local>(query, len_q, target, len_t, s, plan);
     if (Local && end.score <= 0) return std::string();
     traceback::CigarRuns runs;
     traceback::reserve_cigar_runs(runs);
@@ -387,57 +492,33 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
     StripWork<T> work;
     if (len_t != 0) work.set_target(target, len_t);
     constexpr std::uint64_t lanes = StripWork<T>::lanes;
-    std::uint64_t block_columns = 0;  // n of the block recomputed last
-    std::uint64_t i = end.query_end;
-    std::uint64_t j = end.target_end;
-    WalkState state = WalkState::H;
-    bool finished = false;
-    while (!finished) {
-        if (i == 0 || j == 0) {
-            // A global walk closes along the first row or column; a local
-            // one simply ends.
-            if (!Local) {
-                push_runs(runs, 'I', j);
-                push_runs(runs, 'D', i);
-            }
+    Walk w{end.query_end, end.target_end};
+    while (!w.finished) {
+        if (w.i == 0 || w.j == 0) {
+            close_walk<Local>(w, runs);
             break;
         }
-        const std::uint64_t start = (i - 1) - ((i - 1) % plan.block_rows);
+        const std::uint64_t start = (w.i - 1) - ((w.i - 1) % plan.block_rows);
         const std::uint64_t stop = std::min(start + plan.block_rows, len_q);
-        block_columns = j;
-        recompute_strips<T, Local>(query, j, s, plan, start, stop, work, rows, trace);
-        const std::uint64_t strip_bytes = (block_columns + lanes) * lanes;
-        while (i > start && j > 0) {
-            const std::uint64_t k = (i - start - 1) % lanes;
-            const AffineTraceByte b = trace[((i - start - 1) / lanes) * strip_bytes + (j + k) * lanes + k];
-            if (state == WalkState::H) {
-                const AffineTraceByte source = b & 3;
-                if (source == 0) {
-                    finished = true;
-                    break;
-                }
-                if (source == 1) {
-                    traceback::push_cigar_run(runs, query[i - 1] == target[j - 1] ? '=' : 'X');
-                    --i;
-                    --j;
-                } else {
-                    // The same byte is read again in the gap state.
-                    state = source == 2 ? WalkState::E : WalkState::F;
-                    continue;
-                }
-            } else if (state == WalkState::E) {
-                traceback::push_cigar_deletion(runs);
-                --i;
-                state = (b & kExtendsE) ? WalkState::E : WalkState::H;
-            } else {
-                traceback::push_cigar_insertion(runs);
-                --j;
-                state = (b & kExtendsF) ? WalkState::F : WalkState::H;
-            }
-        }
+        recompute_strips<T, Local>(query, w.j, s, plan, start, stop, work, rows, trace);
+        walk_strips<lanes>(w, start, trace.data(), (w.j + lanes) * lanes, query, target, runs);
     }
     destroy_plan(plan);
     return traceback::runs_to_cigar(runs);
+}
+
+// Columns up to which a whole-matrix strip fill keeps its buffers with the
+// thread: its callers fill small blocks many times over, and the buffers of
+// 4,096 columns take about half a MiB.
+constexpr std::uint64_t kKeptStripColumns = 4096;
+
+template <class T>
+T strip_trace(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
+              const AffineScores<T>& s, AffineTraceByte* trace) {
+    thread_local ForwardWork<T> kept;
+    ForwardWork<T> own;
+    ForwardWork<T>& buffers = len_t <= kKeptStripColumns ? kept : own;
+    return forward_strips<T, false>(query, len_q, target, len_t, s, nullptr, trace, buffers).score;
 }
 
 }  // namespace
@@ -458,16 +539,22 @@ std::string checkpointed_cigar(const std::uint8_t* query, std::uint64_t len_q, c
         return forward_pass<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},           \
                                       plan);                                                                          \
     }                                                                                                                 \
-    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
-                                                      T mismatch, T gap_open, T gap_extend) {                         \
-        return checkpointed_cigar<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend});     \
+    std::string sw_affine_checkpointed_cigar_##suffix(                                                                \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes) {                                     \
+        return checkpointed_cigar<T, true>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},      \
+                                           single_block_bytes);                                                       \
     }                                                                                                                 \
-    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
-                                                      T mismatch, T gap_open, T gap_extend) {                         \
-        return checkpointed_cigar<T, false>(query, len_q, target, len_t,                                              \
-                                            {match, mismatch, gap_open, gap_extend});                                 \
+    std::string nw_affine_checkpointed_cigar_##suffix(                                                                \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes) {                                     \
+        return checkpointed_cigar<T, false>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend},     \
+                                            single_block_bytes);                                                      \
+    }                                                                                                                 \
+    T nw_affine_strip_trace_##suffix(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,      \
+                                     std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend,              \
+                                     AffineTraceByte* trace) {                                                        \
+        return strip_trace<T>(query, len_q, target, len_t, {match, mismatch, gap_open, gap_extend}, trace);           \
     }
 
 QUENDRIL_CHECKPOINT_MEMBERS(i8, std::int8_t)

@@ -1,7 +1,9 @@
 // Checkpointed affine CIGAR: a forward pass keeps every block_rows-th H and E
 // row; the traceback recomputes one block of rows at a time from the
 // checkpoint above it and walks its trace bytes from the alignment's end
-// toward its start. Local and global forms, one template per cell type.
+// toward its start. A matrix whose trace fits a small fixed budget is filled
+// once with its trace kept instead. Local and global forms, one template per
+// cell type.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +45,11 @@ struct CheckpointEndCell {
 // above, bit 3 when F extends the F to the left.
 using AffineTraceByte = std::uint8_t;
 
+// A matrix whose trace bytes, laid out in strips, take at most this many
+// bytes is filled once with its trace kept, with no checkpoints and no
+// recomputation: a constant, so memory stays linear in the lengths.
+inline constexpr std::uint64_t kSingleBlockTraceBytes = std::uint64_t{1} << 22;
+
 CheckpointPlan<std::int8_t> checkpoint_plan_i8(std::uint64_t len_q, std::uint64_t len_t);
 CheckpointPlan<std::int16_t> checkpoint_plan_i16(std::uint64_t len_q, std::uint64_t len_t);
 CheckpointPlan<std::int32_t> checkpoint_plan_i32(std::uint64_t len_q, std::uint64_t len_t);
@@ -61,16 +68,28 @@ void destroy_checkpoint_plan_i64(CheckpointPlan<std::int64_t>& plan) noexcept;
     CheckpointEndCell<T> nw_affine_checkpoint_forward_##suffix(                                                       \
         const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
         T mismatch, T gap_open, T gap_extend, CheckpointPlan<T>& plan);                                               \
-    std::string sw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
-                                                      T mismatch, T gap_open, T gap_extend);                          \
-    std::string nw_affine_checkpointed_cigar_##suffix(const std::uint8_t* query, std::uint64_t len_q,                 \
-                                                      const std::uint8_t* target, std::uint64_t len_t, T match,       \
-                                                      T mismatch, T gap_open, T gap_extend);
+    std::string sw_affine_checkpointed_cigar_##suffix(                                                                \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes);                                      \
+    std::string nw_affine_checkpointed_cigar_##suffix(                                                                \
+        const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t, T match,     \
+        T mismatch, T gap_open, T gap_extend, std::uint64_t single_block_bytes);                                      \
+    T nw_affine_strip_trace_##suffix(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target,      \
+                                     std::uint64_t len_t, T match, T mismatch, T gap_open, T gap_extend,              \
+                                     AffineTraceByte* trace);
 
 // Forward passes write every checkpoint of the plan. The CIGAR engines return
 // the text of one optimal local (sw_) or global (nw_) affine alignment; a gap
-// of k symbols scores gap_open + (k - 1) x gap_extend.
+// of k symbols scores gap_open + (k - 1) x gap_extend. Up to
+// single_block_bytes of trace (kSingleBlockTraceBytes from the entries) one
+// fill serves; the text is the same either way.
+//
+// nw_affine_strip_trace_ fills the trace bytes of the whole global matrix
+// (len_q, len_t >= 1) a strip of L = 32 / sizeof(T) rows at a time and
+// returns H(len_q, len_t). Strip g (rows g x L + 1 ..) takes (len_t + L) x L
+// bytes from g x (len_t + L) x L, the byte of its row k and column c at
+// (c + k) x L + k; `trace` holds ceil(len_q / L) strips. The vector kernels
+// run it: callers test the CPU first.
 QUENDRIL_CHECKPOINT_DECLS(i8, std::int8_t)
 QUENDRIL_CHECKPOINT_DECLS(i16, std::int16_t)
 QUENDRIL_CHECKPOINT_DECLS(i32, std::int32_t)

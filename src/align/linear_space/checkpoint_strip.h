@@ -33,6 +33,15 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     const Vec lane0 = Ops::load(lane0_bits);
     const Vec real = Ops::cmpgt(Ops::splat(Lane(in.rows)), lane_index);
     const Vec query = Ops::load(in.query);
+    // The strip's pointers in locals: the stores below could alias the
+    // record's fields as far as the compiler knows, and would reload them.
+    const Lane* const h_top = in.h_top;
+    const Lane* const e_top = in.e_top;
+    const Lane* const target_reversed = in.target_reversed;
+    std::uint8_t* const trace = in.trace;
+    Lane* const h_sweeps = in.h_sweeps;
+    Lane* const e_sweeps = in.e_sweeps;
+    Lane* const lane_best = in.lane_best;
 
     // H and F of each lane's previous cell and E of
     // the previous sweep. A lane not yet started holds H(row, 0) and no F.
@@ -44,12 +53,12 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     const std::uint64_t sweeps = Banded ? in.last_sweep : n + in.rows - 1;
     // Row 0 above the strip: its E is minus infinity throughout.
     const std::uint64_t stride = in.top_stride;
-    const bool first_row = in.e_top[n * stride] == std::numeric_limits<Lane>::min();
+    const bool first_row = e_top[n * stride] == std::numeric_limits<Lane>::min();
     const std::uint64_t first = Banded ? in.first_sweep : 1;
     // H above-left of each lane: the previous sweep's H above, lane 0 from
     // the row above. Past column n lane 0 is done and any value serves.
     const std::uint64_t above_left = (first < n ? first : n) - 1;
-    const Lane corner = above_left == 0 && in.corner != nullptr ? *in.corner : in.h_top[above_left * stride];
+    const Lane corner = above_left == 0 && in.corner != nullptr ? *in.corner : h_top[above_left * stride];
     Vec diag_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(corner)));
     const Vec twice_index = Ops::add(lane_index, lane_index);
     // Lanes whose index (or twice it) lies within [low, high], the bounds
@@ -70,9 +79,9 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
     auto body = [&]<bool Early>(std::uint64_t s) __attribute__((always_inline)) {
         const std::uint64_t top = s < n ? s : n;  // lane 0 is done past column n; any value serves
         // The shift leaves lane 0 zero for the row above to fill.
-        const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(in.h_top[top * stride])));
-        const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(in.e_top[top * stride])));
-        const Vec symbols = Ops::loadu(in.target_reversed + lanes + n - s);
+        const Vec up_h = Ops::bit_or(Ops::shift_up_1(h1), Ops::bit_and(lane0, Ops::splat(h_top[top * stride])));
+        const Vec up_e = Ops::bit_or(Ops::shift_up_1(e1), Ops::bit_and(lane0, Ops::splat(e_top[top * stride])));
+        const Vec symbols = Ops::loadu(target_reversed + lanes + n - s);
         const Vec score = Ops::select(Ops::cmpeq(query, symbols), v_match, v_mismatch);
 
         // E from the cell above: extends on a tie, never from minus infinity
@@ -125,18 +134,18 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
             Vec source = Ops::bit_or(Ops::sub(one, take_e), Ops::bit_and(take_f, three));
             if constexpr (Local) source = Ops::bit_and(source, positive);
             const Vec byte = Ops::bit_or(source, Ops::bit_or(Ops::bit_and(extends_e, bit_e), Ops::bit_and(extends_f, bit_f)));
-            Narrow::store(in.trace + at, byte);
+            Narrow::store(trace + at, byte);
         }
-        if (in.h_sweeps != nullptr) {
-            Ops::store(in.h_sweeps + at, h);
-            Ops::store(in.e_sweeps + at, e_out);
+        if (h_sweeps != nullptr) {
+            Ops::store(h_sweeps + at, h);
+            Ops::store(e_sweeps + at, e_out);
         }
         // Lanes k < s have started (all of them past the first L sweeps);
         // lanes k < s - n are done.
         const bool all_started = !Early || s >= lanes;
         const Vec started = all_started ? ones : Ops::cmpgt(Ops::splat(Lane(s)), lane_index);
         if constexpr (Local) {
-            if (in.lane_best != nullptr) {
+            if (lane_best != nullptr) {
                 Vec active = Ops::bit_and(started, real);
                 if (s > n) active = Ops::bit_and(active, Ops::cmpgt(lane_index, Ops::splat(Lane(s - n - 1))));
                 if constexpr (Banded) active = Ops::bit_and(active, in_band);
@@ -158,8 +167,8 @@ void sweep_strip(const CheckpointStrip<typename Ops::Lane>& in) {
         body.template operator()<false>(s);
     }
     if constexpr (Local) {
-        if (in.lane_best != nullptr) {
-            Ops::store(in.lane_best, best);
+        if (lane_best != nullptr) {
+            Ops::store(lane_best, best);
             Ops::store(in.lane_best_sweep, best_sweep);
         }
     }

@@ -29,15 +29,15 @@ std::string nw_linear_cigar_i64(const std::uint8_t* query, std::uint64_t len_q, 
                                 std::uint64_t len_t, std::int64_t match, std::int64_t mismatch, std::int64_t gap);
 
 // Appends the operations of an optimal global alignment of the two spans to
-// `ops`, in alignment order.
-void hirschberg_ops_i8(const TokenSpan& query, const TokenSpan& target, std::int8_t match, std::int8_t mismatch,
-                       std::int8_t gap, std::string& ops);
-void hirschberg_ops_i16(const TokenSpan& query, const TokenSpan& target, std::int16_t match, std::int16_t mismatch,
-                        std::int16_t gap, std::string& ops);
-void hirschberg_ops_i32(const TokenSpan& query, const TokenSpan& target, std::int32_t match, std::int32_t mismatch,
-                        std::int32_t gap, std::string& ops);
-void hirschberg_ops_i64(const TokenSpan& query, const TokenSpan& target, std::int64_t match, std::int64_t mismatch,
-                        std::int64_t gap, std::string& ops);
+// `ops`, in alignment order, and returns that alignment's score.
+std::int8_t hirschberg_ops_i8(const TokenSpan& query, const TokenSpan& target, std::int8_t match,
+                              std::int8_t mismatch, std::int8_t gap, std::string& ops);
+std::int16_t hirschberg_ops_i16(const TokenSpan& query, const TokenSpan& target, std::int16_t match,
+                                std::int16_t mismatch, std::int16_t gap, std::string& ops);
+std::int32_t hirschberg_ops_i32(const TokenSpan& query, const TokenSpan& target, std::int32_t match,
+                                std::int32_t mismatch, std::int32_t gap, std::string& ops);
+std::int64_t hirschberg_ops_i64(const TokenSpan& query, const TokenSpan& target, std::int64_t match,
+                                std::int64_t mismatch, std::int64_t gap, std::string& ops);
 
 // out[k] = global score of the whole query span against the first k logical
 // target symbols, k = 0..len(target).

@@ -9,17 +9,19 @@
 namespace quendril::linear_space {
 
 // Cells of the 64-byte aligned work area a kernel call needs for n columns
-// (four striped rows of 256-bit vectors).
+// (nine striped rows of 256-bit vectors: five of the passes, four of scores).
 template <class T>
 constexpr std::uint64_t vector_work_cells(std::uint64_t n) {
     constexpr std::uint64_t lanes = 32 / sizeof(T);
-    return 4 * ((n + lanes - 1) / lanes) * lanes;
+    return 9 * ((n + lanes - 1) / lanes) * lanes;
 }
 
 #define QUENDRIL_LINEAR_VECTOR_DECLS(suffix, T)                                                                       \
-    /* out[k] = global score of rows against cols[0 .. k), k = 0..n. */                                               \
+    /* out[k] = global score of rows against cols[0 .. k), k = 0..n; when mid is set, mid[k] the same of the */      \
+    /* first mid_row rows (1 <= mid_row <= m). */                                                                     \
     void nw_last_row_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,             \
-                                     std::uint64_t n, T match, T mismatch, T gap, T* out, T* work);                   \
+                                     std::uint64_t n, T match, T mismatch, T gap, T* out, T* work,                    \
+                                     std::uint64_t mid_row, T* mid);                                                  \
     /* First strict maximum of the local matrix in row-major order. */                                                \
     void sw_best_cell_vector_##suffix(const std::uint8_t* rows, std::uint64_t m, const std::uint8_t* cols,            \
                                       std::uint64_t n, T match, T mismatch, T gap, T& score, std::uint64_t& row,      \

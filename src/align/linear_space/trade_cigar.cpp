@@ -19,38 +19,13 @@ T add(T a, T b) {
     return static_cast<T>(a + b);
 }
 
-// Each width's Hirschberg members, reached from the template by cell type.
-inline void last_row_scores(const TokenSpan& q, const TokenSpan& t, std::int8_t a, std::int8_t b, std::int8_t g,
-                            std::vector<std::int8_t>& out) {
-    last_row_scores_i8(q, t, a, b, g, out);
-}
-inline void last_row_scores(const TokenSpan& q, const TokenSpan& t, std::int16_t a, std::int16_t b, std::int16_t g,
-                            std::vector<std::int16_t>& out) {
-    last_row_scores_i16(q, t, a, b, g, out);
-}
-inline void last_row_scores(const TokenSpan& q, const TokenSpan& t, std::int32_t a, std::int32_t b, std::int32_t g,
-                            std::vector<std::int32_t>& out) {
-    last_row_scores_i32(q, t, a, b, g, out);
-}
-inline void last_row_scores(const TokenSpan& q, const TokenSpan& t, std::int64_t a, std::int64_t b, std::int64_t g,
-                            std::vector<std::int64_t>& out) {
-    last_row_scores_i64(q, t, a, b, g, out);
-}
-inline void hirschberg_ops(const TokenSpan& q, const TokenSpan& t, std::int8_t a, std::int8_t b, std::int8_t g,
-                           std::string& ops) {
-    hirschberg_ops_i8(q, t, a, b, g, ops);
-}
-inline void hirschberg_ops(const TokenSpan& q, const TokenSpan& t, std::int16_t a, std::int16_t b, std::int16_t g,
-                           std::string& ops) {
-    hirschberg_ops_i16(q, t, a, b, g, ops);
-}
-inline void hirschberg_ops(const TokenSpan& q, const TokenSpan& t, std::int32_t a, std::int32_t b, std::int32_t g,
-                           std::string& ops) {
-    hirschberg_ops_i32(q, t, a, b, g, ops);
-}
-inline void hirschberg_ops(const TokenSpan& q, const TokenSpan& t, std::int64_t a, std::int64_t b, std::int64_t g,
-                           std::string& ops) {
-    hirschberg_ops_i64(q, t, a, b, g, ops);
+// Each width's Hirschberg member, reached from the template by cell type.
+template <class T>
+T hirschberg_ops(const TokenSpan& q, const TokenSpan& t, T match, T mismatch, T gap, std::string& ops) {
+    if constexpr (sizeof(T) == 1) return hirschberg_ops_i8(q, t, match, mismatch, gap, ops);
+    if constexpr (sizeof(T) == 2) return hirschberg_ops_i16(q, t, match, mismatch, gap, ops);
+    if constexpr (sizeof(T) == 4) return hirschberg_ops_i32(q, t, match, mismatch, gap, ops);
+    if constexpr (sizeof(T) == 8) return hirschberg_ops_i64(q, t, match, mismatch, gap, ops);
 }
 
 // Passes long enough for the vector kernels, where the CPU has them. 8-bit
@@ -182,14 +157,12 @@ std::optional<std::string> trade_cigar(const std::uint8_t* query, std::uint64_t 
     if (!start.found) return std::nullopt;
     const TokenSpan box_q{query, best.query_end - start.query_length, best.query_end, false};
     const TokenSpan box_t{target, best.target_end - start.target_length, best.target_end, false};
-    // The box's global score, recomputed forwards, must equal the best score
-    // found backwards; anything else means the engine cannot vouch for it.
-    std::vector<T> row;
-    last_row_scores(box_q, box_t, match, mismatch, gap, row);
-    if (row.back() != best.score) return std::nullopt;
+    // The box's global score, recomputed forwards (the recursion's score of
+    // its alignment is the box's optimum), must equal the best score found
+    // backwards; anything else means the engine cannot vouch for it.
     std::string ops;
     ops.reserve(static_cast<std::size_t>(start.query_length + start.target_length));
-    hirschberg_ops(box_q, box_t, match, mismatch, gap, ops);
+    if (hirschberg_ops<T>(box_q, box_t, match, mismatch, gap, ops) != best.score) return std::nullopt;
     return traceback::ops_to_cigar(ops.data(), ops.size());
 }
 

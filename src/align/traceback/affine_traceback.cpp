@@ -236,31 +236,52 @@ inline std::uint64_t band_half_width(std::uint64_t len_q, std::uint64_t len_t) {
     return half < longest ? half : 0;
 }
 
+// Where the band's trace bytes lie: strip g (rows g x L + 1 ..) keeps its
+// sweeps' bytes at g x stride, sweep s of row k (cell (k, s - k)) at
+// (s - first + 1) x L + k, first the strip's first sweep.
+struct BandLayout {
+    std::uint64_t lanes;
+    std::uint64_t half;
+    std::uint64_t len_t;
+    std::uint64_t stride;  // bytes per strip: the most sweeps a strip takes, plus one, x L
+
+    std::uint64_t lo_of(std::uint64_t i) const { return i > half ? i - half : std::uint64_t{1}; }
+    std::uint64_t hi_of(std::uint64_t i) const { return i + half < len_t ? i + half : len_t; }
+    // Byte offset of band cell (r, c), r, c >= 1.
+    std::uint64_t at(std::uint64_t r, std::uint64_t c) const {
+        const std::uint64_t g = (r - 1) / lanes, k = (r - 1) % lanes;
+        return g * stride + (c + k - lo_of(g * lanes + 1) + 1) * lanes + k;
+    }
+};
+
+template <class T>
+BandLayout band_layout(std::uint64_t half, std::uint64_t len_t) {
+    constexpr std::uint64_t lanes = kStripedLanes<T>;
+    return {lanes, half, len_t, (2 * half + 2 * lanes + 2) * lanes};
+}
+
 // The band's fill a strip of L query rows at a time (the strip kernels of
 // the checkpointed engines in their band form): every band cell and trace
 // byte as the row-by-row recurrence gives them, the first strict maximum in
 // row-major order (local), and H(len_q, len_t), minus infinity outside the
-// band. Row 0, column 0 and the band cells of `tr` are written.
+// band. The strips write their bytes where `layout` places them in `tr`.
 template <class T, bool Local>
 T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8_t* target, std::uint64_t len_t,
-                T match, T mismatch, T gap_open, T gap_extend, std::uint64_t half, std::uint8_t* tr, T& best,
+                T match, T mismatch, T gap_open, T gap_extend, const BandLayout& layout, std::uint8_t* tr, T& best,
                 std::uint64_t& best_r, std::uint64_t& best_c) {
     using linear_space::CheckpointStrip;
     constexpr std::uint64_t lanes = kStripedLanes<T>;
     const std::uint64_t columns = len_t + 1;
-    auto lo_of = [&](std::uint64_t i) { return i > half ? i - half : std::uint64_t{1}; };
-    auto hi_of = [&](std::uint64_t i) { return i + half < len_t ? i + half : len_t; };
+    const std::uint64_t half = layout.half;
+    auto lo_of = [&](std::uint64_t i) { return layout.lo_of(i); };
+    auto hi_of = [&](std::uint64_t i) { return layout.hi_of(i); };
     // H and the vertical gap of the row above the strip; minus infinity off the band.
     std::vector<T> h_row(columns, kNegInf<T>), f_row(columns, kNegInf<T>);
     const std::uint64_t first_row_end = half < len_t ? half : len_t;
     h_row[0] = 0;
-    tr[0] = 0;
     for (std::uint64_t j = 1; j <= first_row_end; ++j) {
         h_row[j] = Local ? T{0} : gap_of_length<T>(j, gap_open, gap_extend);
-        tr[j] = Local ? 0 : (j == 1 ? 3 : 3 | kTraceHorizontalExtends);
     }
-    for (std::uint64_t i = 1; i <= len_q && i <= half; ++i)
-        tr[i * columns] = Local ? 0 : (i == 1 ? 2 : 2 | kTraceVerticalExtends);
     std::uint64_t band_lo = 1, band_hi = first_row_end;  // the band of h_row
 
     AlignedVector<T> target_reversed(len_t + 2 * lanes, T{0});
@@ -269,9 +290,8 @@ T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8
         lane_best_sweep(lanes, T{0});
     const std::uint64_t most_sweeps = 2 * half + 2 * lanes + 2;
     AlignedVector<T> h_sweeps(most_sweeps * lanes), f_sweeps(most_sweeps * lanes);
-    std::vector<std::uint8_t> bytes(most_sweeps * lanes);
 
-    for (std::uint64_t r0 = 0; r0 < len_q; r0 += lanes) {
+    for (std::uint64_t r0 = 0, g = 0; r0 < len_q; r0 += lanes, ++g) {
         const std::uint64_t rows = len_q - r0 < lanes ? len_q - r0 : lanes;
         for (std::uint64_t k = 0; k < lanes; ++k) {
             const std::uint64_t r = r0 + 1 + k;
@@ -293,7 +313,7 @@ T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8
         strip.gap_extend = gap_extend;
         strip.h_sweeps = h_sweeps.data();
         strip.e_sweeps = f_sweeps.data();
-        strip.trace = bytes.data();
+        strip.trace = tr + g * layout.stride;
         if (Local) {
             strip.lane_best = lane_best.data();
             strip.lane_best_sweep = lane_best_sweep.data();
@@ -307,8 +327,6 @@ T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8
         auto slot = [&](std::uint64_t k, std::uint64_t c) { return (c + k - first + 1) * lanes + k; };
         for (std::uint64_t k = 0; k < rows; ++k) {
             const std::uint64_t r = r0 + 1 + k;
-            std::uint8_t* row = tr + r * columns;
-            for (std::uint64_t c = lo_of(r), hi = hi_of(r); c <= hi; ++c) row[c] = bytes[slot(k, c)];
             if constexpr (Local) {
                 if (lane_best[k] > best) {
                     best = lane_best[k];
@@ -341,14 +359,26 @@ std::optional<TracebackCigar> banded_traceback(const std::uint8_t* query, std::u
     const std::uint64_t half = band_half_width(len_q, len_t);
     if (half == 0) return std::nullopt;
 
-    const std::uint64_t columns = len_t + 1;
-    // Only band cells and borders are written, and only they are read.
-    TraceBuffer trace(checked_matrix_cells(len_q, len_t));
+    // Only the band's cells are kept, in the strips' own layout. A matrix
+    // too large to size could not be traced in full when the band misses,
+    // so it fails here, before any allocation, as the full traceback would.
+    checked_matrix_cells(len_q, len_t);
+    const BandLayout layout = band_layout<T>(half, len_t);
+    const std::uint64_t strips = (len_q + layout.lanes - 1) / layout.lanes;
+    TraceBuffer trace(checked_cells(strips, layout.stride));
     std::uint8_t* tr = trace.data();
     T best = 0;
     std::uint64_t best_r = 0, best_c = 0;
-    const T last = banded_strips<T, Local>(query, len_q, target, len_t, match, mismatch, gap_open, gap_extend, half,
-                                           tr, best, best_r, best_c);
+    const T last = banded_strips<T, Local>(query, len_q, target, len_t, match, mismatch, gap_open, gap_extend,
+                                           layout, tr, best, best_r, best_c);
+    // Row 0 and column 0 as the fill sets them: stops when local; when
+    // global, gaps along the border that extend past their first symbol.
+    auto byte_at = [&](std::uint64_t r, std::uint64_t c) -> std::uint8_t {
+        if (r != 0 && c != 0) return tr[layout.at(r, c)];
+        if (Local || (r == 0 && c == 0)) return 0;
+        if (r == 0) return c == 1 ? 3 : 3 | kTraceHorizontalExtends;
+        return r == 1 ? 2 : 2 | kTraceVerticalExtends;
+    };
 
     TracebackCigar out;
     if constexpr (Local) {
@@ -370,7 +400,7 @@ std::optional<TracebackCigar> banded_traceback(const std::uint8_t* query, std::u
     for (;;) {
         if (r == 0 && c == 0) break;
         if ((r > c ? r - c : c - r) > half) return std::nullopt;
-        const std::uint8_t b = tr[r * columns + c];
+        const std::uint8_t b = byte_at(r, c);
         if (state == State::m) {
             std::uint8_t source = b & 3;
             if constexpr (!Local) {
