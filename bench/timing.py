@@ -23,8 +23,25 @@ def mutate(rng, text, alphabet, rate=0.15):
     return text[:0].join(out)
 
 
+_warm = False
+
+
+def warm_up(seconds=0.5):
+    """Keeps the core busy for a moment, once per process: a core that was
+    idle runs its first hundred milliseconds or so slower, which would fall on
+    whatever is measured first."""
+    global _warm
+    if _warm:
+        return
+    _warm = True
+    end = time.perf_counter() + seconds
+    while time.perf_counter() < end:
+        pass
+
+
 def best_rate(call, units, min_time, rounds=5):
     """Best of several rounds of `units` per call per second."""
+    warm_up()
     call()
     best = 0.0
     for _ in range(rounds):
@@ -42,6 +59,7 @@ def best_rate(call, units, min_time, rounds=5):
 def best_times(fns, rounds):
     """Best time of each function over `rounds` rounds that run them in turn,
     so that load from elsewhere falls on all of them alike."""
+    warm_up()
     best = [float("inf")] * len(fns)
     for _ in range(rounds):
         for i, fn in enumerate(fns):
