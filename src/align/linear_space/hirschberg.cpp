@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 #include "align/kernels/aligned_storage.h"
 #include "align/linear_space/checkpoint_cigar.h"
@@ -216,21 +217,18 @@ void last_row(const TokenSpan& query, const TokenSpan& target, T match, T mismat
 // of a strip's lanes idle.
 constexpr std::uint64_t kStripMinRows = 8;
 
-inline std::int8_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
-                               std::int8_t match, std::int8_t mismatch, std::int8_t gap, std::uint8_t* trace) {
-    return nw_affine_strip_trace_i8(q, m, t, n, match, mismatch, gap, gap, trace);
-}
-inline std::int16_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
-                                std::int16_t match, std::int16_t mismatch, std::int16_t gap, std::uint8_t* trace) {
-    return nw_affine_strip_trace_i16(q, m, t, n, match, mismatch, gap, gap, trace);
-}
-inline std::int32_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
-                                std::int32_t match, std::int32_t mismatch, std::int32_t gap, std::uint8_t* trace) {
-    return nw_affine_strip_trace_i32(q, m, t, n, match, mismatch, gap, gap, trace);
-}
-inline std::int64_t strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n,
-                                std::int64_t match, std::int64_t mismatch, std::int64_t gap, std::uint8_t* trace) {
-    return nw_affine_strip_trace_i64(q, m, t, n, match, mismatch, gap, gap, trace);
+// The affine strip fill of the cell type S, with open = extend = gap.
+template <class S>
+S strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std::uint64_t n, S match, S mismatch,
+              S gap, std::uint8_t* trace) {
+    if constexpr (std::is_same_v<S, std::int8_t>)
+        return nw_affine_strip_trace_i8(q, m, t, n, match, mismatch, gap, gap, trace);
+    else if constexpr (std::is_same_v<S, std::int16_t>)
+        return nw_affine_strip_trace_i16(q, m, t, n, match, mismatch, gap, gap, trace);
+    else if constexpr (std::is_same_v<S, std::int32_t>)
+        return nw_affine_strip_trace_i32(q, m, t, n, match, mismatch, gap, gap, trace);
+    else
+        return nw_affine_strip_trace_i64(q, m, t, n, match, mismatch, gap, gap, trace);
 }
 
 // The box's directions from the affine strips with open = extend = gap: E is
