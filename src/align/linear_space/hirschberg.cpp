@@ -231,6 +231,23 @@ S strip_trace(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std
         return nw_affine_strip_trace_i64(q, m, t, n, match, mismatch, gap, gap, trace);
 }
 
+// One step of a walk back from cell (i, j) along direction d (anything
+// neither diagonal nor up goes left): its operation appended, (i, j) moved.
+inline void step_back(std::uint8_t d, const std::uint8_t* q, const std::uint8_t* t, std::uint64_t& i,
+                      std::uint64_t& j, std::string& ops) {
+    if (d == kDiagonal) {
+        ops.push_back(q[i - 1] == t[j - 1] ? '=' : 'X');
+        --i;
+        --j;
+    } else if (d == kUp) {
+        ops.push_back('D');
+        --i;
+    } else {
+        ops.push_back('I');
+        --j;
+    }
+}
+
 // The box's directions from the affine strips with open = extend = gap: E is
 // then H above plus the gap (E never exceeds H) and F H left plus the gap, so
 // the values are the linear recurrence's, and the strips' source bits rank
@@ -247,18 +264,7 @@ S strip_block(const std::uint8_t* q, std::uint64_t m, const std::uint8_t* t, std
     std::uint64_t i = m, j = n;
     while (i > 0 && j > 0) {
         const std::uint64_t k = (i - 1) % lanes;
-        const std::uint8_t d = trace[((i - 1) / lanes) * strip_bytes + (j + k) * lanes + k] & 3;
-        if (d == kDiagonal) {
-            ops.push_back(q[i - 1] == t[j - 1] ? '=' : 'X');
-            --i;
-            --j;
-        } else if (d == kUp) {
-            ops.push_back('D');
-            --i;
-        } else {
-            ops.push_back('I');
-            --j;
-        }
+        step_back(trace[((i - 1) / lanes) * strip_bytes + (j + k) * lanes + k] & 3, q, t, i, j, ops);
     }
     // Row 0 leads left, column 0 up.
     ops.append(static_cast<std::size_t>(j), 'I');
@@ -299,19 +305,8 @@ T block_ops(const TokenSpan& query, const TokenSpan& target, T match, T mismatch
     std::uint64_t i = m, j = n;
     while (i > 0 || j > 0) {
         const std::uint8_t d = dirs[i * (n + 1) + j];
-        if (d == kDiagonal) {
-            ops.push_back(q[i - 1] == t[j - 1] ? '=' : 'X');
-            --i;
-            --j;
-        } else if (d == kUp) {
-            ops.push_back('D');
-            --i;
-        } else if (d == kLeft) {
-            ops.push_back('I');
-            --j;
-        } else {
-            break;
-        }
+        if (d != kDiagonal && d != kUp && d != kLeft) break;
+        step_back(d, q.data(), t.data(), i, j, ops);
     }
     std::reverse(ops.begin(), ops.end());
     return score;
