@@ -63,6 +63,24 @@ def test_batches_at_the_road_boundaries(avx2, len_q, count, gaps):
         avx2, avx2.needleman_wunsch_score, query, targets, **kwargs)
 
 
+@pytest.mark.parametrize("len_q", [150, 300])  # tokens compared, and a profile per column
+@pytest.mark.parametrize("base", [50, 140])  # below 254 (8-bit lanes) and past it (16-bit)
+def test_linear_batches_whose_best_cells_end_the_targets(avx2, len_q, base):
+    # Suffixes and prefixes of the query score best at their last column, on
+    # the query's last row or inside it; their lengths end the targets at
+    # every column of a walk across targets, beside random targets that end
+    # elsewhere.
+    rng = np.random.default_rng(len_q + base)
+    query = random_text(rng, len_q)
+    targets = [query[-n:] for n in range(base, base + 8)] + [query[:n] for n in range(base, base + 8)]
+    targets += [random_text(rng, int(n)) for n in rng.integers(1, base + 12, 20)]
+    targets = [targets[i] for i in rng.permutation(len(targets))]
+    kwargs = dict(match_score=2, mismatch_score=-1, gap_score=-1)
+    expected = pair_scores(avx2, avx2.smith_waterman_score, query, targets, **kwargs)
+    assert max(expected) == 2 * (base + 7)
+    assert avx2.smith_waterman_scores(query, targets, **kwargs).tolist() == expected
+
+
 @pytest.mark.parametrize("len_q", [120, 700, 950])
 @pytest.mark.parametrize("gaps", GAPS, ids=str)
 def test_narrow_passes_that_give_up(avx2, len_q, gaps):
