@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "align/kernels/batch_scores.h"
 
@@ -162,8 +163,14 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
     // cell's chain of dependencies (the cell above and the cell to the left)
     // is three operations long, so a pair of columns waits on it; more
     // columns overlap more chains, and h is read and written once per walk.
-    auto linear_walk = [&](std::uint64_t j) __attribute__((always_inline)) {
-        constexpr std::uint64_t walk = kInterleavedColumnSlots;
+    // A walk in which no target ends may fold its best from the maxima the
+    // gap step takes anyway: max(H(i, j + k - 1), H(i - 1, j + k)) for odd k
+    // holds two cells, so every other column needs no maximum of its own
+    // (the last row of the odd columns is folded after the walk).
+    constexpr std::uint64_t walk = kInterleavedColumnSlots;
+    static_assert(walk % 2 == 0);
+    auto linear_walk = [&](std::uint64_t j, auto folded) __attribute__((always_inline)) {
+        constexpr bool fold = decltype(folded)::value;
         Vec masks[walk];
         decltype(substitution.column(j)) symbols[walk];
         for (std::uint64_t k = 0; k < walk; ++k) masks[k] = mask_at(j + k);
@@ -176,8 +183,13 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
             Vec left = Ops::load(h + i * lanes);
 #pragma GCC unroll 4
             for (std::uint64_t k = 0; k < walk; ++k) {
-                const Vec up = Ops::max(diagonal_term(diagonals[k], symbols[k], i), gap(Ops::max(left, ups[k]), vopen));
-                bests[k] = Ops::max(bests[k], up);
+                const Vec larger = Ops::max(left, ups[k]);
+                const Vec up = Ops::max(diagonal_term(diagonals[k], symbols[k], i), gap(larger, vopen));
+                if constexpr (fold) {
+                    if (k % 2 == 1) bests[k] = Ops::max(bests[k], larger);
+                } else {
+                    bests[k] = Ops::max(bests[k], up);
+                }
                 diagonals[k] = left;  // H(i, j + k - 1), the next row's diagonal
                 left = up;
                 ups[k] = up;
@@ -185,58 +197,32 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
             Ops::store(h + i * lanes, left);
         }
         Vec walk_best = zero;
-        for (std::uint64_t k = 0; k < walk; ++k) walk_best = Ops::max(walk_best, Ops::bit_and(bests[k], masks[k]));
+        if constexpr (fold) {
+            for (std::uint64_t k = 1; k < walk; k += 2) walk_best = Ops::max(walk_best, Ops::max(bests[k], ups[k]));
+            walk_best = Ops::bit_and(walk_best, masks[0]);
+        } else {
+            for (std::uint64_t k = 0; k < walk; ++k) walk_best = Ops::max(walk_best, Ops::bit_and(bests[k], masks[k]));
+        }
         best = Ops::max(best, walk_best);
     };
 
     std::uint64_t j = 0;
-    // 8-bit lanes keep the plain walk: there the folded one below slowed the
+    // 8-bit lanes keep the plain walk: there the folded one slowed the
     // affine kernels built beside it (measured) more than it saved.
     if constexpr (Linear && sizeof(Lane) == 1) {
-        for (; j + kInterleavedColumnSlots <= columns; j += kInterleavedColumnSlots) linear_walk(j);
+        for (; j + walk <= columns; j += walk) linear_walk(j, std::false_type{});
     } else if constexpr (Linear) {
-        constexpr std::uint64_t walk = kInterleavedColumnSlots;
-        static_assert(walk % 2 == 0);
         // Whether no target ends inside the walk from column j (past j).
         auto uniform = [&](std::uint64_t j) __attribute__((always_inline)) {
             std::uint64_t n = next_end;
             while (n < count && lengths[n] <= j) ++n;
             return n == count || lengths[n] >= j + walk;
         };
-        // A walk in which no target ends folds its best from the maxima the
-        // gap step takes anyway: max(H(i, j + k - 1), H(i - 1, j + k)) for
-        // odd k holds two cells, so every other column needs no maximum of
-        // its own (the last row of the odd columns is folded after the walk).
-        auto uniform_walk = [&](std::uint64_t j) __attribute__((always_inline)) {
-            const Vec mask = mask_at(j);
-            decltype(substitution.column(j)) symbols[walk];
-            for (std::uint64_t k = 0; k < walk; ++k) symbols[k] = substitution.column(j + k);
-            Vec diagonals[walk];
-            Vec ups[walk];
-            Vec bests[walk];
-            for (std::uint64_t k = 0; k < walk; ++k) diagonals[k] = ups[k] = bests[k] = zero;
-            for (std::uint64_t i = 0; i < query_length; ++i) {
-                Vec left = Ops::load(h + i * lanes);
-#pragma GCC unroll 4
-                for (std::uint64_t k = 0; k < walk; ++k) {
-                    const Vec larger = Ops::max(left, ups[k]);
-                    const Vec up = Ops::max(diagonal_term(diagonals[k], symbols[k], i), gap(larger, vopen));
-                    if (k % 2 == 1) bests[k] = Ops::max(bests[k], larger);
-                    diagonals[k] = left;
-                    left = up;
-                    ups[k] = up;
-                }
-                Ops::store(h + i * lanes, left);
-            }
-            Vec walk_best = zero;
-            for (std::uint64_t k = 1; k < walk; k += 2) walk_best = Ops::max(walk_best, Ops::max(bests[k], ups[k]));
-            best = Ops::max(best, Ops::bit_and(walk_best, mask));
-        };
         for (; j + walk <= columns; j += walk) {
             if (uniform(j)) {
-                uniform_walk(j);
+                linear_walk(j, std::true_type{});
             } else {
-                linear_walk(j);
+                linear_walk(j, std::false_type{});
             }
         }
     }
