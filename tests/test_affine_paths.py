@@ -1,14 +1,14 @@
 """Affine-gap paths, path statistics, CIGAR texts and digests against the
 plain Gotoh traceback reference (banded first, full matrix when the band
 misses the optimum)."""
-import re
 
 import numpy as np
 import pytest
 
 from conftest import module_name
 from reference.align import nw_score, random_pair, sw_score
-from reference.traceback import affine_dispatch, affine_trace, band_half_width, cigar_digest, cigar_of, rescore
+from reference.traceback import (affine_dispatch, affine_trace, band_half_width, cigar_digest, cigar_of, operations_of,
+                                 rescore)
 
 KINDS = ["bytes", "str1", "str4", "tuple", "uint8", "int32", "float64"]
 # (match, mismatch, gap_open, gap_extend): open <= extend <= 0, extend dearer
@@ -23,10 +23,6 @@ SHAPES = [(0, 4), (3, 0), (1, 1), (6, 9), (35, 5), (40, 2), (33, 33), (40, 12), 
 def kw(match, mismatch, gap_open, gap_extend, width=None):
     return dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open, gap_extend_score=gap_extend,
                 width=width)
-
-
-def expand(cigar):
-    return "".join(int(n) * op for n, op in re.findall(r"(\d+)(\D)", cigar))
 
 
 def check_path(path, expected):

@@ -2,14 +2,12 @@
 trace the same cells, a prepared CIGAR reads as its one-shot twin, and
 scores at the edge of the 64-bit range are exact (the sanitizer script runs
 this file to catch any wrapped intermediate)."""
-import re
-
 import numpy as np
 import pytest
 
 from reference.align import make_input, random_pair
 from reference.linear_space import affine_cigar
-from reference.traceback import affine_dispatch, affine_trace, cigar_of, linear_path, rescore
+from reference.traceback import affine_dispatch, affine_trace, cigar_of, linear_path, operations_of, rescore
 
 NAMES = {True: "smith_waterman", False: "needleman_wunsch"}
 
@@ -17,10 +15,6 @@ NAMES = {True: "smith_waterman", False: "needleman_wunsch"}
 def kw(match, mismatch, gap_open, gap_extend, width=None):
     return dict(match_score=match, mismatch_score=mismatch, gap_open_score=gap_open, gap_extend_score=gap_extend,
                 width=width)
-
-
-def expand(cigar):
-    return "".join(int(n) * op for n, op in re.findall(r"(\d+)(\D)", cigar))
 
 
 def same_alignment(path, info):
@@ -143,7 +137,7 @@ def test_scores_at_the_64_bit_edge_are_exact(module, local):
             if local:
                 assert cigar == info.cigar
             else:
-                assert rescore(query, target, 0, 0, expand(cigar), *scores, False) == (expected, len_q, len_t)
+                assert rescore(query, target, 0, 0, operations_of(cigar), *scores, False) == (expected, len_q, len_t)
 
 
 # (match, mismatch, gap): dear, cheap, zero and positive gaps; the small

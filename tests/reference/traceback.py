@@ -6,6 +6,8 @@ then the horizontal gap ('I'), a later candidate winning only when strictly
 greater. The local end cell is the first cell (query index outer, target
 index inner) holding the best score. Symbols compare as in reference.align.
 """
+import re
+
 from reference.align import symbols
 
 FNV_PRIME = 0x100000001B3
@@ -90,6 +92,11 @@ def cigar_of(ops):
         out.append(f"{n - k}{ops[k]}")
         k = n
     return "".join(out)
+
+
+def operations_of(cigar):
+    """The operation string a CIGAR text run-length encodes (cigar_of's inverse)."""
+    return "".join(int(n) * op for n, op in re.findall(r"(\d+)(\D)", cigar))
 
 
 def cigar_digest(text):
