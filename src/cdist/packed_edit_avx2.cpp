@@ -214,10 +214,7 @@ void run_query_lanes(const std::uint8_t* const* queries, const std::uint64_t* qu
         }
         if (t % 4 == 3) store_four_targets(cells, n_queries, rows, t - 3);
     }
-    // The last targets short of a block of four.
-    for (std::uint64_t t = count - count % 4; t < count; ++t)
-        for (unsigned q = 0; q < n_queries; ++q)
-            std::memcpy(static_cast<std::uint64_t*>(rows[q]) + t, cells[t % 4] + q, sizeof(std::uint64_t));
+    store_last_targets(cells, n_queries, rows, count);
 }
 
 template <PackedMetric M>

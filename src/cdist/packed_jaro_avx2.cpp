@@ -133,9 +133,7 @@ void run(const std::uint8_t* const* queries, const std::uint64_t* query_lens, un
         }
         if (t % 4 == 3) store_four_targets(cells, n_queries, rows, t - 3);
     }
-    // The last targets short of a block of four.
-    for (std::uint64_t t = count - count % 4; t < count; ++t)
-        for (unsigned q = 0; q < n_queries; ++q) std::memcpy(out_rows[q] + t, cells[t % 4] + q, sizeof(double));
+    store_last_targets(cells, n_queries, rows, count);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace quendril::cdist_simd {
 
@@ -138,6 +139,14 @@ inline void store_four_targets(const std::uint64_t (*cells)[64], unsigned n_quer
         const unsigned in_block = n_queries - q < 4 ? n_queries - q : 4;
         for (unsigned i = 0; i < in_block; ++i) _mm256_storeu_pd(static_cast<double*>(rows[q + i]) + t, c[i]);
     }
+}
+
+// The cells of the last count % 4 targets, short of a vector: one by one.
+inline void store_last_targets(const std::uint64_t (*cells)[64], unsigned n_queries, void* const* rows,
+                               std::uint64_t count) {
+    for (std::uint64_t t = count - count % 4; t < count; ++t)
+        for (unsigned q = 0; q < n_queries; ++q)
+            std::memcpy(static_cast<std::uint64_t*>(rows[q]) + t, cells[t % 4] + q, sizeof(std::uint64_t));
 }
 
 }  // namespace quendril::cdist_simd
