@@ -436,12 +436,13 @@ std::vector<std::int64_t> nw_across_targets(const AlignmentBatch& batch, std::in
     constexpr std::size_t lanes = kStripedLanes<T>;
     const std::size_t query_length = batch.query_tokens.size();
     std::vector<std::int64_t> scores(batch.target_tokens.size(), gap_open + static_cast<std::int64_t>(query_length - 1) * gap_extend);
-    const AlignedVector<T> query = splat_query<T>(batch);
+    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
+    // The matrix form reads compact indices, not the splatted query.
+    const AlignedVector<T> query = compact ? AlignedVector<T>() : splat_query<T>(batch);
     AlignedVector<T> h(query_length * lanes);
     AlignedVector<T> e(query_length * lanes);
     AlignedVector<T> ends(lanes);
     std::int64_t group_scores[lanes];
-    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
     AlignedVector<T> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
@@ -506,12 +507,13 @@ std::vector<std::int64_t> sw_across_targets(const AlignmentBatch& batch, std::in
     constexpr std::size_t lanes = kStripedLanes<T>;
     const std::size_t query_length = batch.query_tokens.size();
     std::vector<std::int64_t> scores(batch.target_tokens.size(), 0);
-    const AlignedVector<T> query = splat_query<T>(batch);
+    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
+    // The matrix form reads compact indices, not the splatted query.
+    const AlignedVector<T> query = compact ? AlignedVector<T>() : splat_query<T>(batch);
     AlignedVector<T> h(query_length * lanes);
     AlignedVector<T> e(query_length * lanes);
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
-    const std::optional<CompactScores> compact = compact_scores<T>(batch, match, mismatch);
     AlignedVector<T> profiles(compact ? kInterleavedColumnSlots * compact->size * lanes : 0);
     std::vector<std::uint8_t> compact_group;
     deal_groups<T>(batch, [&](const std::size_t* indices, std::size_t count, const T* columns, std::size_t width) {
