@@ -89,10 +89,8 @@ T column_zero(std::uint64_t r, const AffineScores<T>& s) {
 }
 
 // One row of the affine recurrence from (h_prev, e_prev) into (h_cur,
-// e_cur), the column-0 value arriving in h_cur[0]. With Trace it also writes
-// the row's trace bytes: ties choose diagonal, then vertical gap, then
-// horizontal gap, and a gap that can both extend and open records the
-// extension.
+// e_cur), the column-0 value arriving in h_cur[0] (the strip kernels compute
+// the same cells, with their trace bytes, a strip of rows at a time).
 //
 // The row runs in two passes. The first takes everything that does not
 // depend on the cell to the left: E, the diagonal and the better of the two,
@@ -100,11 +98,10 @@ T column_zero(std::uint64_t r, const AffineScores<T>& s) {
 // H = max(b, F) with b = m (floored at 0 when local), the left cell's
 // H + gap_open is max(b + gap_open, F + gap_open), so
 //   F(j) = max(F(j-1) + max(gap_extend, gap_open), b(j-1) + gap_open),
-// one addition and one maximum per cell on the row's dependency chain; the
-// trace bits are decided from the same values off that chain.
-template <class T, bool Local, bool Trace>
-void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, AffineTraceByte* trace, std::uint8_t symbol,
-                const std::uint8_t* target, std::uint64_t len_t, const AffineScores<T>& s) {
+// one addition and one maximum per cell on the row's dependency chain.
+template <class T, bool Local>
+void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, std::uint8_t symbol, const std::uint8_t* target,
+                std::uint64_t len_t, const AffineScores<T>& s) {
     e_cur[0] = kMinusInfinity<T>;
     if (len_t == 0) return;
     for (std::uint64_t j = 1; j <= len_t; ++j) {
@@ -116,42 +113,24 @@ void affine_row(const T* h_prev, const T* e_prev, T* h_cur, T* e_cur, AffineTrac
         // H of the row above is never minus infinity (row 0 and column 0
         // hold finite values), so the diagonal candidate always exists.
         const T diagonal = add<T>(h_prev[j - 1], symbol == target[j - 1] ? s.match : s.mismatch);
-        const bool take_e = diagonal < e;
         e_cur[j] = e;
-        h_cur[j] = take_e ? e : diagonal;
-        if (Trace) trace[j] = static_cast<AffineTraceByte>((take_e ? 2 : 1) | (extends_e ? kExtendsE : 0));
+        h_cur[j] = diagonal < e ? e : diagonal;
     }
     const T step = s.gap_extend > s.gap_open ? s.gap_extend : s.gap_open;
     // Column 1: F can only open, from H(r, 0).
     T f = add<T>(h_cur[0], s.gap_open);
     T m_left = 0;  // m of the cell to the left, from column 2 on
     for (std::uint64_t j = 1; j <= len_t; ++j) {
-        AffineTraceByte extends_f = 0;
         if (j > 1) {
             const T b_left = Local && m_left < 0 ? T{0} : m_left;
-            if (Trace) {
-                // The left cell's H from the same values: does F extend (on
-                // equality it does) or open?
-                const T h_left = b_left < f ? f : b_left;
-                extends_f = add<T>(f, s.gap_extend) >= add<T>(h_left, s.gap_open) ? kExtendsF : 0;
-            }
             const T f_step = add<T>(f, step);
             const T f_open = add<T>(b_left, s.gap_open);
             f = f_step < f_open ? f_open : f_step;
         }
         const T m = h_cur[j];
         m_left = m;
-        const bool take_f = m < f;
-        T h = take_f ? f : m;
-        const bool stop = Local && h <= 0;
-        h = stop ? T{0} : h;
-        h_cur[j] = h;
-        if (Trace) {
-            const AffineTraceByte partial = trace[j];
-            AffineTraceByte source = take_f ? AffineTraceByte{3} : static_cast<AffineTraceByte>(partial & 3);
-            source = stop ? AffineTraceByte{0} : source;
-            trace[j] = static_cast<AffineTraceByte>((partial & kExtendsE) | extends_f | source);
-        }
+        const T h = m < f ? f : m;
+        h_cur[j] = Local && h <= 0 ? T{0} : h;
     }
 }
 
@@ -324,8 +303,8 @@ CheckpointEndCell<T> forward_pass(const std::uint8_t* query, std::uint64_t len_q
     for (std::uint64_t i = 1; i <= len_q; ++i) {
         h_cur[0] = Local ? T{0} : border;
         if (!Local && i < len_q) border = add<T>(border, s.gap_extend);
-        affine_row<T, Local, false>(h_prev.data(), e_prev.data(), h_cur.data(), e_cur.data(), nullptr, query[i - 1],
-                                    target, len_t, s);
+        affine_row<T, Local>(h_prev.data(), e_prev.data(), h_cur.data(), e_cur.data(), query[i - 1], target, len_t,
+                             s);
         if (Local && len_t > 0) {
             // The row's maximum first (a plain reduction), then its first
             // column only when it beats the best so far: the same first
