@@ -141,15 +141,6 @@ void store_checkpoint(CheckpointPlan<T>& plan, std::uint64_t k, const std::vecto
     std::copy(e.begin(), e.end(), plan.e_checkpoints + offset);
 }
 
-// The strip kernel of a cell type and form.
-template <class T, bool Local>
-void run_strip(const CheckpointStrip<T>& strip) {
-    if constexpr (sizeof(T) == 1) Local ? sw_checkpoint_strip_i8(strip) : nw_checkpoint_strip_i8(strip);
-    if constexpr (sizeof(T) == 2) Local ? sw_checkpoint_strip_i16(strip) : nw_checkpoint_strip_i16(strip);
-    if constexpr (sizeof(T) == 4) Local ? sw_checkpoint_strip_i32(strip) : nw_checkpoint_strip_i32(strip);
-    if constexpr (sizeof(T) == 8) Local ? sw_checkpoint_strip_i64(strip) : nw_checkpoint_strip_i64(strip);
-}
-
 // Buffers of the strips over one span of columns 1 .. n: the target's
 // symbols reversed and padded, and the lanes of a strip's set-up. Strips
 // take turns between two slots of borders and sweeps, so that a strip reads
@@ -169,8 +160,7 @@ struct StripWork {
     // target_length - n on.
     void set_target(const std::uint8_t* target, std::uint64_t n) {
         target_length = n;
-        target_reversed.assign(static_cast<std::size_t>(n + 2 * lanes), T{0});
-        for (std::uint64_t c = 1; c <= n; ++c) target_reversed[lanes + n - c] = static_cast<T>(target[c - 1]);
+        reverse_target(target, n, target_reversed);
         query.assign(lanes, T{0});
         border[0].assign(lanes, T{0});
         border[1].assign(lanes, T{0});
@@ -272,13 +262,12 @@ CheckpointEndCell<T> forward_strips(const std::uint8_t* query, std::uint64_t len
             strip.lane_best = work.lane_best.data();
             strip.lane_best_sweep = work.lane_best_sweep.data();
         }
-        run_strip<T, Local>(strip);
+        run_checkpoint_strip<T, Local>(strip);
         for (std::uint64_t k = 0; k < rows; ++k) {
             const std::uint64_t r = r0 + 1 + k;
             if (Local && work.lane_best[k] > best.score) {
-                // The row's first cell holding its maximum: sweep c + k.
-                const std::uint64_t sweep = std::uint64_t(std::int64_t(work.lane_best_sweep[k]) + std::int64_t(lanes));
-                best = {work.lane_best[k], r, sweep - k};
+                // The row's first cell holding its maximum.
+                best = {work.lane_best[k], r, best_column(work.lane_best_sweep[k], k)};
             }
             if (plan != nullptr && r % plan->block_rows == 0) {
                 work.row(slot, k, len_t, h_row.data(), e_row.data());
@@ -351,7 +340,7 @@ void recompute_strips(const std::uint8_t* query, std::uint64_t n,
         if (r0 != start) work.below(slot ^ 1, strip);
         strip.trace = trace.data() + g * strip_bytes;
         if (r0 + lanes < stop) work.keep(slot, strip);
-        run_strip<T, Local>(strip);
+        run_checkpoint_strip<T, Local>(strip);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "align/kernels/aligned_storage.h"
+
 namespace quendril::linear_space {
 
 // One strip: rows r0 + 1 .. r0 + rows (rows <= L) over columns 1 .. n, from
@@ -49,5 +51,37 @@ QUENDRIL_CHECKPOINT_STRIP_DECLS(i16, std::int16_t)
 QUENDRIL_CHECKPOINT_STRIP_DECLS(i32, std::int32_t)
 QUENDRIL_CHECKPOINT_STRIP_DECLS(i64, std::int64_t)
 #undef QUENDRIL_CHECKPOINT_STRIP_DECLS
+
+// The strip kernel of a cell type, form and shape (whole rows or a band).
+template <class T, bool Local, bool Banded = false>
+void run_checkpoint_strip(const CheckpointStrip<T>& strip) {
+    if constexpr (Banded) {
+        if constexpr (sizeof(T) == 1) Local ? sw_banded_strip_i8(strip) : nw_banded_strip_i8(strip);
+        if constexpr (sizeof(T) == 2) Local ? sw_banded_strip_i16(strip) : nw_banded_strip_i16(strip);
+        if constexpr (sizeof(T) == 4) Local ? sw_banded_strip_i32(strip) : nw_banded_strip_i32(strip);
+        if constexpr (sizeof(T) == 8) Local ? sw_banded_strip_i64(strip) : nw_banded_strip_i64(strip);
+    } else {
+        if constexpr (sizeof(T) == 1) Local ? sw_checkpoint_strip_i8(strip) : nw_checkpoint_strip_i8(strip);
+        if constexpr (sizeof(T) == 2) Local ? sw_checkpoint_strip_i16(strip) : nw_checkpoint_strip_i16(strip);
+        if constexpr (sizeof(T) == 4) Local ? sw_checkpoint_strip_i32(strip) : nw_checkpoint_strip_i32(strip);
+        if constexpr (sizeof(T) == 8) Local ? sw_checkpoint_strip_i64(strip) : nw_checkpoint_strip_i64(strip);
+    }
+}
+
+// The target as the strips read it (`target_reversed`): symbol c - 1 at
+// L + n - c, zeros around.
+template <class T>
+void reverse_target(const std::uint8_t* target, std::uint64_t n, AlignedVector<T>& out) {
+    constexpr std::uint64_t lanes = 32 / sizeof(T);
+    out.assign(static_cast<std::size_t>(n + 2 * lanes), T{0});
+    for (std::uint64_t c = 1; c <= n; ++c) out[lanes + n - c] = static_cast<T>(target[c - 1]);
+}
+
+// The column of row k's first maximum from its `lane_best_sweep` entry.
+template <class T>
+std::uint64_t best_column(T lane_best_sweep, std::uint64_t k) {
+    constexpr std::int64_t lanes = 32 / sizeof(T);
+    return static_cast<std::uint64_t>(std::int64_t{lane_best_sweep} + lanes) - k;
+}
 
 }  // namespace quendril::linear_space

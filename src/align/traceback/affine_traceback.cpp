@@ -218,15 +218,6 @@ TracebackCigar full_traceback(const std::uint8_t* query, std::uint64_t len_q, co
     return out;
 }
 
-template <class T, bool Local>
-void run_banded_strip(const linear_space::CheckpointStrip<T>& strip) {
-    using namespace linear_space;
-    if constexpr (sizeof(T) == 1) Local ? sw_banded_strip_i8(strip) : nw_banded_strip_i8(strip);
-    if constexpr (sizeof(T) == 2) Local ? sw_banded_strip_i16(strip) : nw_banded_strip_i16(strip);
-    if constexpr (sizeof(T) == 4) Local ? sw_banded_strip_i32(strip) : nw_banded_strip_i32(strip);
-    if constexpr (sizeof(T) == 8) Local ? sw_banded_strip_i64(strip) : nw_banded_strip_i64(strip);
-}
-
 // Half-width of the band, or 0 when the band would cover the whole matrix.
 inline std::uint64_t band_half_width(std::uint64_t len_q, std::uint64_t len_t) {
     const std::uint64_t longest = len_q > len_t ? len_q : len_t;
@@ -284,8 +275,8 @@ T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8
     }
     std::uint64_t band_lo = 1, band_hi = first_row_end;  // the band of h_row
 
-    AlignedVector<T> target_reversed(len_t + 2 * lanes, T{0});
-    for (std::uint64_t c = 1; c <= len_t; ++c) target_reversed[lanes + len_t - c] = T(target[c - 1]);
+    AlignedVector<T> target_reversed;
+    linear_space::reverse_target(target, len_t, target_reversed);
     AlignedVector<T> query_lanes(lanes, T{0}), border(lanes, kNegInf<T>), lane_best(lanes, T{0}),
         lane_best_sweep(lanes, T{0});
     const std::uint64_t most_sweeps = 2 * half + 2 * lanes + 2;
@@ -322,7 +313,7 @@ T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8
         strip.half = half;
         strip.first_sweep = lo_of(r0 + 1);
         strip.last_sweep = hi_of(r0 + rows) + rows - 1;
-        run_banded_strip<T, Local>(strip);
+        linear_space::run_checkpoint_strip<T, Local, true>(strip);
         const std::uint64_t first = strip.first_sweep;
         auto slot = [&](std::uint64_t k, std::uint64_t c) { return (c + k - first + 1) * lanes + k; };
         for (std::uint64_t k = 0; k < rows; ++k) {
@@ -331,7 +322,7 @@ T banded_strips(const std::uint8_t* query, std::uint64_t len_q, const std::uint8
                 if (lane_best[k] > best) {
                     best = lane_best[k];
                     best_r = r;
-                    best_c = std::uint64_t(std::int64_t(lane_best_sweep[k]) + std::int64_t(lanes)) - k;
+                    best_c = linear_space::best_column(lane_best_sweep[k], k);
                 }
             }
         }
