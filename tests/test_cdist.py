@@ -226,6 +226,13 @@ def resident_bytes():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
+def sanitizer_allocator():
+    """AddressSanitizer's allocator holds freed pages in quarantine and maps
+    them back on its own schedule: resident memory says nothing there."""
+    with open("/proc/self/maps") as f:
+        return "libasan" in f.read()
+
+
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="reads /proc")
 @pytest.mark.parametrize("scorer", [0, 9])
 @pytest.mark.parametrize("symmetric", [False, True])
@@ -244,6 +251,8 @@ def test_cdist_large_matrix_across_threads(avx2, scorer, symmetric):
         if symmetric:
             expected[i] = 0 if scorer in DISTANCES else 1.0
         np.testing.assert_array_equal(four[i], expected, err_msg=f"row {i}")
+    if sanitizer_allocator():
+        return
     held = resident_bytes()
     assert held - before > 0.9 * four.nbytes
     del four

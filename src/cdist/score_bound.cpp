@@ -4,14 +4,24 @@
 #include <algorithm>
 #include <limits>
 
+#include "metrics/indel.h"
+#include "metrics/jaro.h"
+#include "metrics/levenshtein.h"
+
 namespace quendril::cdist {
 
 namespace {
 
-double jaro_bound(double m, double big) {
-    if (big == 0.0) return 1.0;
-    if (m == 0.0) return 0.0;
-    return (m / big + 2.0) / 3.0;
+// The bounds are the scores of the best pair the lengths allow, computed by
+// the scorers' own formulas: each score rounds monotonically in the distance
+// (or the matches), so no score can exceed its bound by a rounding, and a
+// pair that reaches the bound exactly (a pure insertion, say) is never pruned
+// at a threshold equal to its score. m / M itself may round one unit below
+// 1 - (M - m) / M.
+double jaro_bound(std::uint64_t shorter, std::uint64_t a, std::uint64_t b) {
+    if (a == 0 && b == 0) return 1.0;
+    if (shorter == 0) return 0.0;
+    return metrics::jaro_value(shorter, 0, a, b);
 }
 
 }  // namespace
@@ -19,21 +29,17 @@ double jaro_bound(double m, double big) {
 double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
                                 std::uint64_t prefix_cap, double prefix_weight) noexcept {
     const std::uint64_t shorter = std::min(query_length, target_length);
-    const double a = static_cast<double>(query_length);
-    const double b = static_cast<double>(target_length);
-    const double m = static_cast<double>(shorter);
-    const double big = std::max(a, b);
+    const std::uint64_t gap = std::max(query_length, target_length) - shorter;
     switch (scorer) {
         case 1:
         case 3:
-        case 11: return big == 0.0 ? 1.0 : m / big;
+        case 11: return levenshtein::true_damerau_levenshtein_normalized(gap, query_length, target_length);
         case 5: return query_length == target_length ? 1.0 : 0.0;
-        case 6: return jaro_bound(m, big);
-        case 7: {
-            const double j = jaro_bound(m, big);
-            return j + static_cast<double>(std::min(prefix_cap, shorter)) * prefix_weight * (1.0 - j);
-        }
-        case 9: return big == 0.0 ? 1.0 : 2.0 * m / (a + b);
+        case 6: return jaro_bound(shorter, query_length, target_length);
+        case 7:
+            return metrics::jaro_winkler_boost(jaro_bound(shorter, query_length, target_length),
+                                               std::min(prefix_cap, shorter), prefix_weight);
+        case 9: return metrics::indel_normalized_from_distance(gap, query_length, target_length);
         default: return 1.0;
     }
 }

@@ -9,7 +9,9 @@ namespace quendril::cdist {
 // m / M (1.0 for two empty sides); 5 gives 1.0 for equal lengths, else 0.0;
 // 6 gives (m / M + 2) / 3 (1.0 both empty, 0.0 one empty); 7 boosts the id-6
 // value j to j + min(prefix_cap, m) * prefix_weight * (1 - j); 9 gives
-// 2m / (a + b) (1.0 both empty); every other id gives 1.0.
+// 2m / (a + b) (1.0 both empty); every other id gives 1.0. Each is computed
+// as its scorer's score of the best pair the lengths allow, so that it holds
+// after rounding too.
 double best_possible_normalized(std::int32_t scorer, std::uint64_t query_length, std::uint64_t target_length,
                                 std::uint64_t prefix_cap, double prefix_weight) noexcept;
 

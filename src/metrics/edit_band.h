@@ -52,6 +52,16 @@ inline std::size_t band_words(const Band& band) { return static_cast<std::size_t
 // Block (64 rows) of row i >= 1.
 inline std::size_t block_of_row(std::int64_t row) { return static_cast<std::size_t>((row - 1) / 64); }
 
+// The first row a path may hold within block b. Row 0, the boundary above
+// every block, belongs to block 0: an alignment that opens with insertions
+// runs along it, outside any stepped word, and enters block 0 later. A bound
+// on block 0's cells from its bottom cell holds for row 0 too (a column's
+// cells differ by at most 1 per row), so block 0 is kept while such a path
+// may still be on row 0.
+inline std::int64_t first_path_row(std::size_t block) {
+    return block == 0 ? 0 : 64 * static_cast<std::int64_t>(block) + 1;
+}
+
 // From row i at column j the rest costs at least |c - i|, c = d + j; the
 // least of i + |c - i| over the rows i >= top (bounds over a block add the
 // row to a bound on its cell).

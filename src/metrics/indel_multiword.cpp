@@ -125,8 +125,7 @@ bool lcs_banded(Patterns& patterns, std::size_t query_length, std::size_t target
             std::int64_t below = frozen;
             for (std::size_t b = first; b <= last; ++b) {
                 below += popcount64(~vw[b]);
-                const std::int64_t top = 64 * static_cast<std::int64_t>(b) + 1;
-                best = std::min(best, col - 2 * below + least_detour(top, c));
+                best = std::min(best, col - 2 * below + least_detour(first_path_row(b), c));
             }
             if (best > static_cast<std::int64_t>(k)) return false;
         }

@@ -144,7 +144,6 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
     const std::uint64_t top_mask = query_length % 64 == 0 ? ~std::uint64_t{0} : top_last_bit * 2 - 1;
     std::vector<std::uint64_t> vp(words), vn(words);
     auto bottom = [&](std::size_t b) { return std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m); };
-    auto top_row = [](std::size_t b) { return 64 * static_cast<std::int64_t>(b) + 1; };
     // Vertical sum of a block's deltas: its bottom cell minus the cell above it.
     auto rise = [&](std::size_t b) {
         const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
@@ -195,7 +194,7 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         // The row above the first block grows by one per column.
         ++above;
         // A block's cells are at least its bottom cell minus the rows between.
-        while (score - bottom(last) + metrics::least_detour(top_row(last), c) > bound) {
+        while (score - bottom(last) + metrics::least_detour(metrics::first_path_row(last), c) > bound) {
             if (last == first) {
                 reached = j;
                 return k + 1;
@@ -205,7 +204,7 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         if ((j & 7) == 0) {
             while (first < last) {
                 const std::int64_t cell = above + rise(first);
-                if (cell - bottom(first) + metrics::least_detour(top_row(first), c) <= bound) break;
+                if (cell - bottom(first) + metrics::least_detour(metrics::first_path_row(first), c) <= bound) break;
                 above = cell;
                 ++first;
             }

@@ -211,7 +211,7 @@ std::uint64_t osa_banded(Patterns& patterns, std::size_t query_length, std::size
             auto cell = static_cast<std::int64_t>(score);
             for (std::size_t b = last + 1; b-- > first;) {
                 const std::int64_t bottom = std::min<std::int64_t>(64 * static_cast<std::int64_t>(b) + 64, m);
-                best = std::min(best, cell - bottom + least_detour(64 * static_cast<std::int64_t>(b) + 1, c));
+                best = std::min(best, cell - bottom + least_detour(first_path_row(b), c));
                 const std::uint64_t mask = b + 1 == words ? top_mask : ~std::uint64_t{0};
                 cell -= popcount64(s[4 * b] & mask) - popcount64(s[4 * b + 1] & mask);
             }
