@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 #include <cstdio>
 
@@ -239,6 +240,27 @@ std::uint64_t lcs_route(Patterns& patterns, std::size_t query_length, std::size_
     return lcs_blocks(patterns, target_length);
 }
 
+// Two to four query words: a direct table of 256 rows, cleared whole (4 to 8
+// KiB, one vector memset) and read without the byte-to-row step.
+template <std::size_t W>
+class DirectByteColumns {
+public:
+    DirectByteColumns(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target)
+        : target_(target) {
+        std::memset(rows_, 0, sizeof rows_);
+        for (std::size_t i = 0; i < query_length; ++i) rows_[query[i]][i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    DirectByteColumns(const DirectByteColumns&) = delete;
+    DirectByteColumns& operator=(const DirectByteColumns&) = delete;
+    static constexpr std::size_t words() noexcept { return W; }
+    const std::uint64_t* acquire(std::size_t j) const noexcept { return rows_[target_[j]]; }
+    void release(std::size_t) const noexcept {}
+
+private:
+    const std::uint8_t* target_;
+    std::uint64_t rows_[256][W];
+};
+
 template <class T>
 std::uint64_t lcs_tokens(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0 || target_length == 0) return 0;
@@ -252,6 +274,12 @@ std::uint64_t lcs_multiword(const std::uint8_t* query, std::size_t query_length,
                             std::size_t target_length) {
     if (query_length == 0 || target_length == 0) return 0;
     std::uint64_t lcs = 0;
+    switch ((query_length + 63) / 64) {
+        case 2: { DirectByteColumns<2> patterns(query, query_length, target); return lcs_blocks(patterns, target_length); }
+        case 3: { DirectByteColumns<3> patterns(query, query_length, target); return lcs_blocks(patterns, target_length); }
+        case 4: { DirectByteColumns<4> patterns(query, query_length, target); return lcs_blocks(patterns, target_length); }
+        default: break;
+    }
     if (with_stack_columns(query, query_length, target,
                            [&](auto& patterns) { lcs = lcs_route(patterns, query_length, target_length); }))
         return lcs;
