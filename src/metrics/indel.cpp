@@ -2,6 +2,8 @@
 // queries, the multi-word LCS above; and the LCS length.
 #include "metrics/indel.h"
 
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "metrics/edit_band.h"
@@ -13,12 +15,31 @@ namespace quendril::metrics {
 
 namespace {
 
+// One-word masks of a byte query: the 2 KiB table cleared by a memset call
+// (the value-initialised table became an inline rep stos, a sixth of a
+// 65-symbol pair's time).
+class ByteWordTable {
+public:
+    ByteWordTable(const std::uint8_t* query, std::size_t query_length) {
+        std::memset(masks_, 0, sizeof masks_);
+        for (std::size_t i = 0; i < query_length; ++i) masks_[query[i]] |= std::uint64_t{1} << i;
+    }
+    std::uint64_t get(std::uint8_t symbol) const noexcept { return masks_[symbol]; }
+
+private:
+    std::uint64_t masks_[256];
+};
+
+// The one-word pattern store of a token type.
+template <class T>
+using WordTable = std::conditional_t<sizeof(T) == 1, ByteWordTable, WordPatterns<T>>;
+
 // Hyyrö's LCS step from all ones: a zero bit of V marks an LCS symbol.
 // 1 <= |q| <= 64, |t| >= 1. The bits above the query need no mask: the
 // sum's carry may clear them, but V - U keeps them set and the OR restores
 // them.
-template <class T>
-std::uint64_t indel_word(const WordPatterns<T>& patterns, std::size_t query_length, const T* target,
+template <class T, class Patterns>
+std::uint64_t indel_word(const Patterns& patterns, std::size_t query_length, const T* target,
                          std::size_t target_length) {
     std::uint64_t v = ~std::uint64_t{0};
     for (std::size_t j = 0; j < target_length; ++j) {
@@ -47,7 +68,7 @@ std::uint64_t indel_distance(const T* query, std::size_t query_length, const T* 
         std::swap(query_length, target_length);
     }
     if (query_length > 64) return indel_blocks(query, query_length, target, target_length);
-    return indel_word(WordPatterns<T>(query, query_length), query_length, target, target_length);
+    return indel_word(WordTable<T>(query, query_length), query_length, target, target_length);
 }
 
 }  // namespace
@@ -58,7 +79,7 @@ std::uint64_t indel_lcs_word(const std::uint8_t* query, std::size_t query_length
     if (target_length == 0) return query_length;
     // A longer query would shift past the word; take the multi-word LCS.
     if (query_length > 64) return indel_blocks(query, query_length, target, target_length);
-    return indel_word(WordPatterns<std::uint8_t>(query, query_length), query_length, target, target_length);
+    return indel_word(ByteWordTable(query, query_length), query_length, target, target_length);
 }
 
 std::uint64_t indel_distance_bytes(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
