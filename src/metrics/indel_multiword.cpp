@@ -5,10 +5,8 @@
 #include "metrics/indel_multiword.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
-#include <cstdio>
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
@@ -77,7 +75,8 @@ template <std::size_t N>
 // The whole matrix for W <= 4 words, V held in registers. Not vectorised:
 // vector ORs after the scalar ADC chain sent every word through the stack.
 template <std::size_t W, class Patterns>
-[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_fixed(Patterns& patterns, std::size_t target_length) {
+[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_fixed(
+    Patterns& patterns, std::size_t target_length) {
     std::uint64_t v[W];
     for (std::size_t w = 0; w < W; ++w) v[w] = ~std::uint64_t{0};
     for (std::size_t j = 0; j < target_length; ++j) {
@@ -100,7 +99,8 @@ template <std::size_t W, class Patterns>
 // stack, stepped in chunks (with all eight in registers the masks spilled
 // every column).
 template <std::size_t W, class Patterns>
-[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_fixed_split(Patterns& patterns, std::size_t target_length) {
+[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_fixed_split(
+    Patterns& patterns, std::size_t target_length) {
     static_assert(W > 4 && W <= 8);
     std::uint64_t v[W];
     for (std::size_t w = 0; w < W; ++w) v[w] = ~std::uint64_t{0};
@@ -117,7 +117,8 @@ template <std::size_t W, class Patterns>
 
 // Not vectorised, as below: SSE halves of the chunks went through the stack.
 template <class Patterns>
-[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_blocks(Patterns& patterns, std::size_t target_length) {
+[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] std::uint64_t lcs_blocks(
+    Patterns& patterns, std::size_t target_length) {
     const std::size_t words = patterns.words();
     switch (words) {
         case 2: return lcs_fixed<2>(patterns, target_length);
@@ -155,8 +156,9 @@ constexpr std::size_t kCheckColumns = 32;
 // along any alignment of Indel cost at most k (whose cells lie in the band):
 // when m + n - 2 LCS' <= k, LCS' is exact.
 template <class Patterns>
-[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] bool lcs_banded(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::uint64_t k,
-                std::uint64_t& lcs, std::size_t& stop) {
+[[gnu::optimize("no-tree-slp-vectorize", "no-tree-loop-vectorize")]] bool lcs_banded(
+    Patterns& patterns, std::size_t query_length, std::size_t target_length, std::uint64_t k, std::uint64_t& lcs,
+    std::size_t& stop) {
     const Band band = band_of(query_length, target_length, k);
     const auto m = static_cast<std::int64_t>(query_length);
     const auto d = m - static_cast<std::int64_t>(target_length);
@@ -261,6 +263,13 @@ private:
     std::uint64_t rows_[256][W];
 };
 
+template <std::size_t W>
+std::uint64_t lcs_direct(const std::uint8_t* query, std::size_t query_length, const std::uint8_t* target,
+                         std::size_t target_length) {
+    DirectByteColumns<W> patterns(query, query_length, target);
+    return lcs_blocks(patterns, target_length);
+}
+
 template <class T>
 std::uint64_t lcs_tokens(const T* query, std::size_t query_length, const T* target, std::size_t target_length) {
     if (query_length == 0 || target_length == 0) return 0;
@@ -275,9 +284,9 @@ std::uint64_t lcs_multiword(const std::uint8_t* query, std::size_t query_length,
     if (query_length == 0 || target_length == 0) return 0;
     std::uint64_t lcs = 0;
     switch ((query_length + 63) / 64) {
-        case 2: { DirectByteColumns<2> patterns(query, query_length, target); return lcs_blocks(patterns, target_length); }
-        case 3: { DirectByteColumns<3> patterns(query, query_length, target); return lcs_blocks(patterns, target_length); }
-        case 4: { DirectByteColumns<4> patterns(query, query_length, target); return lcs_blocks(patterns, target_length); }
+        case 2: return lcs_direct<2>(query, query_length, target, target_length);
+        case 3: return lcs_direct<3>(query, query_length, target, target_length);
+        case 4: return lcs_direct<4>(query, query_length, target, target_length);
         default: break;
     }
     if (with_stack_columns(query, query_length, target,
