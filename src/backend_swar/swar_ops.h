@@ -310,6 +310,12 @@ struct SwarSaturatingOps8 : SwarOps<std::int8_t> {
     static QUENDRIL_SWAR_INLINE Vec sub(Vec a, Vec b) { return each(a, b, _mm_subs_epi8); }
 };
 
+// The same lanes holding H - 128 (`offset`): local scores 0..255 on one byte,
+// the narrow pair passes.
+struct SwarOffsetOps8 : SwarSaturatingOps8 {
+    static constexpr bool offset = true;
+};
+
 // 16-bit lanes whose gap steps floor at 0 (the local kernels across targets
 // pass gap magnitudes): every H is at least 0, so the unsigned saturating
 // subtraction sees no sign bit, and a gap value floored at 0 changes no H.

@@ -5,59 +5,59 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "align/context/affine_context.h"
+#include "align/kernels/sw_kernels.h"
 #include "align/kernels/striped_common.h"
 
 namespace quendril::striped {
 
-// Best local affine score of the context's query against the target positions
-// of `offsets` (profile row starts). A gap of k symbols scores
-// gap_open + (k - 1) x gap_extend. Padding lanes never enter the maximum.
-template <class Ops>
-std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
-                                     std::uint64_t count) {
+// Runs the columns `first` .. `count` - 1 of `offsets` (profile row starts)
+// from the state after column `first` - 1 (the H column in h_prev, E in e;
+// the borders when `first` is 0), adding every real H to `best`, until
+// `stop` is reached after a column. Returns the number of columns done; the
+// H of the last one is then in h_prev (when it may stop). A gap of k
+// symbols scores gap_open + (k - 1) x gap_extend. Padding lanes never enter
+// the maximum.
+template <class Ops, class Stop>
+std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                std::uint64_t first, std::uint64_t count, const RealLaneMasks<Ops>& real_masks,
+                                const LocalFloor<Ops>& lane_floor, SegmentMaxima<Ops>& maxima,
+                                const Stop& stop_rule) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
+    // Local copies: vector types may alias any store of the lanes, so values
+    // behind references would be reloaded after every store.
+    const RealLaneMasks<Ops> real = real_masks;
+    const LocalFloor<Ops> floor = lane_floor;
+    const Stop stop = stop_rule;
+    SegmentMaxima<Ops> best = maxima;
 
     const std::uint64_t segments = context.segment_count;
-    if (segments == 0 || count == 0) return 0;
-
     const Lane open_score = context.gap_open;
     const Lane extend_score = context.gap_extend;
     const bool positive_gaps = open_score > 0 || extend_score > 0;
     const PositiveGapBorder<Ops> border(open_score);
 
-    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
-    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
-    if (positive_gaps) {
-        fill_entries<Ops>(context.e.data(), context.e.size(), open_score);
-    } else {
-        zero_entries<Ops>(context.e.data(), context.e.size());
-    }
-
-    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
-    const Vec zero = Ops::zero();
+    const Vec zero = floor.value;
     const Vec open = Ops::splat(open_score);
     const Vec extend = Ops::splat(extend_score);
     const Vec f_step = Ops::splat(open_score > extend_score ? open_score : extend_score);
     const Vec f_floor = extend_score <= 0 ? zero : Ops::splat(std::numeric_limits<Lane>::min());
     const bool prefix_scan = open_score <= 0 && extend_score <= 0 && open_score <= extend_score;
-    Vec scan_step[6];
+    ScanStep<Ops> scan_step[6];
     if (prefix_scan) {
         int step = 0;
-        for (std::uint64_t d = 1; d < lanes; d *= 2) {
-            scan_step[step++] = Ops::splat(scan_step_value<Ops>(d, segments, extend_score));
-        }
+        for (std::uint64_t d = 1; d < lanes; d *= 2) scan_step[step++] = ScanStep<Ops>(d, segments, extend_score);
     }
 
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
     const Lane* profile = context.profile.data();
-    SegmentMaxima<Ops> best;
     // Runs `step`(s, running maximum of its kind) over the segments from 0
     // while it returns true; true when it ran to the end. The two kinds take
     // two loops so that both maxima stay in registers.
@@ -118,13 +118,14 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
             f = Ops::add(f, extend);
-            return Ops::any(Ops::cmpgt(f, Ops::max(Ops::add(h, open), zero)));
+            return Ops::any(Ops::cmpgt(f, floor.clamp(Ops::add(h, open))));
         });
     };
 
-    for (std::uint64_t j = 0; j < count; ++j) {
+    std::uint64_t j = first;
+    while (j < count) {
         const Lane* row = profile + offsets[j];
-        Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
+        Vec diagonal = floor.shift_1(Ops::load(prev + (segments - 1) * lanes));
         Vec f = positive_gaps ? border.open : zero;
         // H = max(D + P, E, F, 0) = max(Y, F); E(next column) and F(next
         // position) extend their own gap or open one from H. With
@@ -133,7 +134,7 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         // chain from segment to segment.
         auto cell = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
             const Vec e_s = Ops::load(e + s * lanes);
-            const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s);
+            const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s, floor);
             const Vec h = Ops::max(y, f);
             Ops::store(cur + s * lanes, h);
             best_here = Ops::max(best_here, h);
@@ -149,26 +150,92 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
         if (prefix_scan) {
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
             // lanes of extension); with open <= extend one pass then suffices.
-            Vec carry = Ops::max(f, zero);
+            Vec carry = floor.clamp(f);
             int step = 0;
-            if constexpr (lanes > 1) carry = Ops::max(carry, Ops::add(Ops::template shift_up<1>(carry), scan_step[step++]));
-            if constexpr (lanes > 2) carry = Ops::max(carry, Ops::add(Ops::template shift_up<2>(carry), scan_step[step++]));
-            if constexpr (lanes > 4) carry = Ops::max(carry, Ops::add(Ops::template shift_up<4>(carry), scan_step[step++]));
-            if constexpr (lanes > 8) carry = Ops::max(carry, Ops::add(Ops::template shift_up<8>(carry), scan_step[step++]));
-            if constexpr (lanes > 16) carry = Ops::max(carry, Ops::add(Ops::template shift_up<16>(carry), scan_step[step++]));
-            carry = Ops::shift_up_1(Ops::max(carry, zero));
+            if constexpr (lanes > 1) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<0>(carry)));
+            if constexpr (lanes > 2) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<1>(carry)));
+            if constexpr (lanes > 4) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<2>(carry)));
+            if constexpr (lanes > 8) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<3>(carry)));
+            if constexpr (lanes > 16) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<4>(carry)));
+            carry = floor.shift_1(floor.clamp(carry));
             if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
         } else {
             // Lazy-F: one lane boundary per pass, at most `lanes` passes.
             for (std::uint64_t pass = 0; pass < lanes; ++pass) {
-                f = positive_gaps ? border.shift(f) : Ops::shift_up_1(f);
+                f = positive_gaps ? border.shift(f) : floor.shift_1(f);
                 if (correct(f)) break;
             }
         }
         std::swap(prev, cur);
+        ++j;
+        if (stop.reached(best)) break;
     }
-    const Lane top = best.reduce(real);
-    return top < 0 ? 0 : std::int64_t(top);
+    if constexpr (!std::is_same_v<Stop, NoStop>) {
+        if (prev != context.h_prev.data()) std::swap(context.h_prev, context.h_cur);
+    }
+    maxima = best;
+    return j;
+}
+
+// Borders of a local affine run: H 0 before the first column, E 0 (or
+// gap_open, a lower bound of every E, when a gap score is positive).
+template <class Ops>
+void sw_affine_borders(AffinePairContext<typename Ops::Lane>& context) {
+    floor_entries<Ops>(context.h_prev.data(), context.h_prev.size());
+    floor_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+    if (context.gap_open > 0 || context.gap_extend > 0) {
+        fill_entries<Ops>(context.e.data(), context.e.size(), context.gap_open);
+    } else {
+        floor_entries<Ops>(context.e.data(), context.e.size());
+    }
+}
+
+// Best local affine score of the context's query against the target positions
+// of `offsets` (profile row starts).
+template <class Ops>
+std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                     std::uint64_t count) {
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || count == 0) return 0;
+    sw_affine_borders<Ops>(context);
+    const LocalFloor<Ops> floor;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    SegmentMaxima<Ops> best(floor);
+    sw_affine_columns<Ops>(context, offsets, 0, count, real, floor, best, NoStop{});
+    return best.reduce(real, floor);
+}
+
+// The best H of the columns from `first` on, from the state that a run of
+// the columns before it left (the H column in h_prev, E in e, at this
+// kernel's lanes); 0 when no column is left.
+template <class Ops>
+std::int64_t sw_affine_striped_resume(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                      std::uint64_t count, std::uint64_t first) {
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || first >= count) return 0;
+    const LocalFloor<Ops> floor;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    SegmentMaxima<Ops> best(floor);
+    sw_affine_columns<Ops>(context, offsets, first, count, real, floor, best, NoStop{});
+    return best.reduce(real, floor);
+}
+
+// The narrow pass of a local affine score on offset lanes: runs the columns
+// while the next one cannot pass the top of the lanes (`limit`: the top
+// less the largest profile entry, see NarrowStop), and reports the best H
+// of the columns done, exact, and how many they are.
+template <class Ops>
+NarrowRun sw_affine_striped_narrow(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                   std::uint64_t count, typename Ops::Lane limit) {
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || count == 0) return {0, count};
+    sw_affine_borders<Ops>(context);
+    const LocalFloor<Ops> floor;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    SegmentMaxima<Ops> best(floor);
+    const std::uint64_t done =
+        sw_affine_columns<Ops>(context, offsets, 0, count, real, floor, best, NarrowStop<Ops>(real, limit));
+    return {best.reduce(real, floor), done};
 }
 
 }  // namespace quendril::striped
