@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "align/context/striped_profile.h"
+#include "input/compact_alphabet.h"
 #include "align/kernels/sw_kernels.h"
 
 namespace quendril::narrow_first {
@@ -29,31 +31,57 @@ inline bool fits(std::int64_t smallest, std::int64_t largest, std::int64_t gap_o
 // (see sw_linear_striped_narrow_u8): 127 less its positive part.
 inline std::int8_t lane_limit(std::int64_t largest) { return static_cast<std::int8_t>(127 - std::max<std::int64_t>(largest, 0)); }
 
+// The wide context takes 32 / (its lanes) segments for each narrow one, so
+// that a striped row keeps its length in entries: narrow vector s, lane l
+// (query position s + l x segments) becomes wide vector s + (l mod r) x
+// segments, lane l div r, with r = 32 / wide lanes. Every entry of a narrow
+// column lands in one of the wide column, `offset` added, padding on
+// padding.
+template <class T>
+void widen_column(const std::int8_t* narrow, std::uint64_t segments, std::int32_t offset, T* wide) {
+    constexpr std::uint64_t wide_lanes = kStripedLanes<T>;
+    constexpr std::uint64_t r = kStripedLanes<std::int8_t> / wide_lanes;
+    for (std::uint64_t s = 0; s < segments; ++s) {
+        const std::int8_t* in = narrow + s * kStripedLanes<std::int8_t>;
+        for (std::uint64_t q = 0; q < r; ++q) {
+            T* out = wide + (s + q * segments) * wide_lanes;
+            for (std::uint64_t k = 0; k < wide_lanes; ++k) out[k] = static_cast<T>(std::int32_t{in[k * r + q]} + offset);
+        }
+    }
+}
+
+// Builds `wide` from `narrow`, a context of the same query and target with
+// one profile row per distinct target symbol (its symbol_row): the same rows
+// at wider lanes, the same column offsets (rows keep their length), work
+// vectors of one column. Gap scores are the caller's to set.
+template <class Narrow, class Wide>
+void widen(const Narrow& narrow, Wide& wide) {
+    using T = std::remove_reference_t<decltype(*wide.h_prev.data())>;
+    constexpr std::uint64_t r = kStripedLanes<std::int8_t> / kStripedLanes<T>;
+    const std::uint64_t segments = narrow.segment_count;
+    const std::uint64_t row_length = segments * kStripedLanes<std::int8_t>;
+    wide.query_length = narrow.query_length;
+    wide.target_length = narrow.target_length;
+    wide.segment_count = r * segments;
+    wide.symbol_row = narrow.symbol_row;
+    wide.column_offsets = narrow.column_offsets;
+    std::uint64_t rows = 0;
+    for (const std::uint16_t row : narrow.symbol_row) rows += row != kAbsentSymbolRow ? 1 : 0;
+    wide.profile.resize(static_cast<std::size_t>(rows * row_length));
+    for (std::uint64_t k = 0; k < rows; ++k) {
+        widen_column(narrow.profile.data() + k * row_length, segments, 0, wide.profile.data() + k * row_length);
+    }
+    wide.h_prev.resize(row_length);
+    wide.h_cur.resize(row_length);
+    wide.e.resize(row_length);
+}
+
 // Moves the state that a narrow pass left (H and E of one column as
-// H - 128, striped over 32 lanes) into `wide`, a context of the same query
-// at wider lanes, position by position; padding slots take 0. Both contexts
-// have one query and at least one segment.
+// H - 128) into `wide`, built by widen.
 template <class Narrow, class Wide>
 void hand_over(const Narrow& narrow, Wide& wide) {
-    using T = std::remove_reference_t<decltype(*wide.h_prev.data())>;
-    constexpr std::uint64_t narrow_lanes = kStripedLanes<std::int8_t>;
-    constexpr std::uint64_t wide_lanes = kStripedLanes<T>;
-    const std::uint64_t n = narrow.query_length;
-    const std::uint64_t narrow_segments = narrow.segment_count;
-    const std::uint64_t wide_segments = wide.segment_count;
-    std::fill(wide.h_prev.begin(), wide.h_prev.end(), T{0});
-    std::fill(wide.e.begin(), wide.e.end(), T{0});
-    // Position p sits in segment p mod segments, lane p div segments of
-    // either layout; both are counted along instead of divided out.
-    std::uint64_t from_segment = 0, from_lane = 0, to_segment = 0, to_lane = 0;
-    for (std::uint64_t p = 0; p < n; ++p) {
-        const std::uint64_t from = from_segment * narrow_lanes + from_lane;
-        const std::uint64_t to = to_segment * wide_lanes + to_lane;
-        wide.h_prev[to] = static_cast<T>(std::int32_t{narrow.h_prev[from]} + 128);
-        wide.e[to] = static_cast<T>(std::int32_t{narrow.e[from]} + 128);
-        if (++from_segment == narrow_segments) from_segment = 0, ++from_lane;
-        if (++to_segment == wide_segments) to_segment = 0, ++to_lane;
-    }
+    widen_column(narrow.h_prev.data(), narrow.segment_count, 128, wide.h_prev.data());
+    widen_column(narrow.e.data(), narrow.segment_count, 128, wide.e.data());
 }
 
 }  // namespace quendril::narrow_first

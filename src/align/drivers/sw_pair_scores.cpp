@@ -31,20 +31,22 @@ std::int64_t affine_pair_score(const AlignmentPair& pair, std::int64_t match, st
 // The wide part of a narrow-first linear score: the pair's own context from
 // the column where the narrow pass stopped.
 template <class T, class Resume>
-std::int64_t linear_resume(const AlignmentPair& pair, const SwLinearContext<std::int8_t>& narrow, NarrowRun run,
-                           std::int64_t match, std::int64_t mismatch, std::int64_t gap, Resume resume) {
+std::int64_t linear_resume(const SwLinearContext<std::int8_t>& narrow, NarrowRun run, std::int64_t gap,
+                           Resume resume) {
     SwLinearContext<T> wide;
-    sw_linear_prepared_context<T>(wide, pair, match, mismatch, gap, 0, 64, 0, false);
+    wide.gap = static_cast<T>(gap);
+    narrow_first::widen(narrow, wide);
     narrow_first::hand_over(narrow, wide);
     return std::max(run.best, resume(wide, run.columns));
 }
 
 template <class T, class Resume>
-std::int64_t affine_resume(const AlignmentPair& pair, const AffinePairContext<std::int8_t>& narrow, NarrowRun run,
-                           std::int64_t match, std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend,
-                           Resume resume) {
+std::int64_t affine_resume(const AffinePairContext<std::int8_t>& narrow, NarrowRun run, std::int64_t gap_open,
+                           std::int64_t gap_extend, Resume resume) {
     AffinePairContext<T> wide;
-    affine_pair_context<T>(wide, pair, match, mismatch, gap_open, gap_extend);
+    wide.gap_open = static_cast<T>(gap_open);
+    wide.gap_extend = static_cast<T>(gap_extend);
+    narrow_first::widen(narrow, wide);
     narrow_first::hand_over(narrow, wide);
     return std::max(run.best, resume(wide, wide.column_offsets.data(), wide.column_offsets.size(), run.columns));
 }
@@ -131,14 +133,11 @@ std::int64_t sw_linear_pair_score_narrow_first(const AlignmentPair& pair, std::i
     if (run.columns >= narrow.column_offsets.size()) return run.best;
     switch (pair.width) {
         case 16:
-            return linear_resume<std::int16_t>(pair, narrow, run, match_score, mismatch_score, gap_score,
-                                               sw_linear_striped_resume_i16);
+            return linear_resume<std::int16_t>(narrow, run, gap_score, sw_linear_striped_resume_i16);
         case 32:
-            return linear_resume<std::int32_t>(pair, narrow, run, match_score, mismatch_score, gap_score,
-                                               sw_linear_striped_resume_i32);
+            return linear_resume<std::int32_t>(narrow, run, gap_score, sw_linear_striped_resume_i32);
         case 64:
-            return linear_resume<std::int64_t>(pair, narrow, run, match_score, mismatch_score, gap_score,
-                                               sw_linear_striped_resume_i64);
+            return linear_resume<std::int64_t>(narrow, run, gap_score, sw_linear_striped_resume_i64);
         default: throw_runtime_error("unsupported Farrar score width");
     }
 }
@@ -159,14 +158,11 @@ std::int64_t sw_affine_pair_score_narrow_first(const AlignmentPair& pair, std::i
     if (run.columns >= narrow.column_offsets.size()) return run.best;
     switch (pair.width) {
         case 16:
-            return affine_resume<std::int16_t>(pair, narrow, run, match_score, mismatch_score, gap_open, gap_extend,
-                                               sw_affine_striped_resume_i16);
+            return affine_resume<std::int16_t>(narrow, run, gap_open, gap_extend, sw_affine_striped_resume_i16);
         case 32:
-            return affine_resume<std::int32_t>(pair, narrow, run, match_score, mismatch_score, gap_open, gap_extend,
-                                               sw_affine_striped_resume_i32);
+            return affine_resume<std::int32_t>(narrow, run, gap_open, gap_extend, sw_affine_striped_resume_i32);
         case 64:
-            return affine_resume<std::int64_t>(pair, narrow, run, match_score, mismatch_score, gap_open, gap_extend,
-                                               sw_affine_striped_resume_i64);
+            return affine_resume<std::int64_t>(narrow, run, gap_open, gap_extend, sw_affine_striped_resume_i64);
         default: throw_runtime_error("unsupported affine Farrar score width");
     }
 }

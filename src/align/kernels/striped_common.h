@@ -232,15 +232,17 @@ Lane scan_step_value(std::uint64_t lanes_crossed, std::uint64_t segment_count, L
 // One prefix-scan step, `lanes_crossed` whole lanes of `segment_count`
 // positions at `gap_extend` each. On offset lanes the lane minimum is no
 // minus infinity (it is H = 128 less), so a step beyond it is applied as two
-// saturating additions of at most -128 each: the floor commutes with steps
-// of 0 or less, and two such steps take any value of the lanes (255 at
-// most) to the floor, as the whole step would.
+// saturating additions of at most -128 each (the floor commutes with steps
+// of 0 or less), and a step of -255 or less, which takes every value of the
+// lanes (255 at most) to the floor, does nothing at all (`active` false).
 template <class Ops>
 struct ScanStep {
     using Vec = typename Ops::Vec;
     using Lane = typename Ops::Lane;
     Vec first;
     Vec second;
+    bool active = true;
+    bool twice = false;
 
     ScanStep() = default;
     ScanStep(std::uint64_t lanes_crossed, std::uint64_t segment_count, Lane gap_extend) {
@@ -248,17 +250,18 @@ struct ScanStep {
             const std::int64_t lane_min = std::numeric_limits<Lane>::min();
             // At most 32 x segment_count x 128: no overflow in 64 bits.
             const std::int64_t step = std::int64_t(lanes_crossed * segment_count) * std::int64_t(gap_extend);
-            const std::int64_t a = step < lane_min ? lane_min : step;
-            const std::int64_t b = step - a < lane_min ? lane_min : step - a;
-            first = Ops::splat(Lane(a));
-            second = Ops::splat(Lane(b));
+            active = step > 2 * lane_min + 1;
+            twice = step < lane_min;
+            first = Ops::splat(Lane(twice ? lane_min : step));
+            second = Ops::splat(Lane(twice ? step - lane_min : 0));
         } else {
             first = Ops::splat(scan_step_value<Ops>(lanes_crossed, segment_count, gap_extend));
         }
     }
     Vec apply(Vec x) const {
         if constexpr (OffsetOps<Ops>) {
-            return Ops::add(Ops::add(x, first), second);
+            x = Ops::add(x, first);
+            return twice ? Ops::add(x, second) : x;
         } else {
             return Ops::add(x, first);
         }

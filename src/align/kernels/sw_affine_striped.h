@@ -151,18 +151,28 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
             // lanes of extension); with open <= extend one pass then suffices.
             Vec carry = floor.clamp(f);
-            int step = 0;
-            if constexpr (lanes > 1) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<0>(carry)));
-            if constexpr (lanes > 2) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<1>(carry)));
-            if constexpr (lanes > 4) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<2>(carry)));
-            if constexpr (lanes > 8) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<3>(carry)));
-            if constexpr (lanes > 16) carry = Ops::max(carry, scan_step[step++].apply(floor.template shift<4>(carry)));
-            carry = floor.shift_1(floor.clamp(carry));
+            // A step that does nothing ends the scan: the later ones are longer.
+            auto scan = [&](auto shift) __attribute__((always_inline)) {
+                constexpr int k = decltype(shift)::value;
+                if constexpr ((std::uint64_t(1) << k) < lanes) {
+                    if (!scan_step[k].active) return false;
+                    carry = Ops::max(carry, scan_step[k].apply(floor.template shift<k>(carry)));
+                    return true;
+                }
+                return false;
+            };
+            scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
+                scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
+                scan(std::integral_constant<int, 4>{});
+            carry = floor.keep(floor.shift_1(floor.clamp(carry)), real.head);
             if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
         } else {
             // Lazy-F: one lane boundary per pass, at most `lanes` passes.
+            // F leaves the lanes that hold nothing but padding at the floor
+            // (or below the border's value): there it could only keep the
+            // passes going.
             for (std::uint64_t pass = 0; pass < lanes; ++pass) {
-                f = positive_gaps ? border.shift(f) : floor.shift_1(f);
+                f = floor.keep(positive_gaps ? border.shift(f) : floor.shift_1(f), real.head);
                 if (correct(f)) break;
             }
         }

@@ -272,7 +272,8 @@ std::int64_t narrow_then_wide(Narrow& narrow, Wide& wide, const std::uint8_t* qu
     matrix_state_init(narrow, query, query_length, target, target_length, matrix, gaps);
     const NarrowRun run = sw_striped_narrow(narrow, narrow_first::lane_limit(matrix.largest));
     if (run.columns >= narrow.column_offsets.size()) return run.best;
-    matrix_state_init(wide, query, query_length, target, target_length, matrix, gaps);
+    set_gap_scores(wide, gaps);
+    narrow_first::widen(narrow, wide);
     narrow_first::hand_over(narrow, wide);
     return std::max(run.best, sw_striped_resume(wide, run.columns));
 }
