@@ -124,11 +124,6 @@ std::uint64_t sw_linear_columns(SwLinearContext<typename Ops::Lane>& context, st
     const Lane* profile = context.profile.data();
     const std::uint64_t* offsets = context.column_offsets.data();
     const std::uint64_t count = context.column_offsets.size();
-    ScanStep<Ops> scan_step[6];
-    if constexpr (OffsetOps<Ops>) {
-        int step = 0;
-        for (std::uint64_t d = 1; d < lanes; d *= 2) scan_step[step++] = ScanStep<Ops>(d, segments, context.gap);
-    }
     std::uint64_t j = first;
 
     while (j < count) {
@@ -191,34 +186,7 @@ std::uint64_t sw_linear_columns(SwLinearContext<typename Ops::Lane>& context, st
         // border: a lower bound, which is all a correction needs. F leaves
         // the lanes that hold nothing but padding at the floor: there it
         // could only keep the passes going.
-        if constexpr (OffsetOps<Ops>) {
-            // Offset lanes (gaps of 0 or less) are many and hold scores below
-            // 256: a prefix scan carries F across every lane at once, in the
-            // few steps that can still raise anything, then one pass
-            // finishes, as in the fixed-length kernel.
-            Vec carry = floor.shift_1(f);
-            auto scan = [&](auto shift) __attribute__((always_inline)) {
-                constexpr int k = decltype(shift)::value;
-                if constexpr ((std::uint64_t(1) << k) < lanes) {
-                    if (!scan_step[k].active) return false;
-                    carry = Ops::max(carry, scan_step[k].apply(floor.template shift<k>(carry)));
-                    return true;
-                }
-                return false;
-            };
-            scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
-                scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
-                scan(std::integral_constant<int, 4>{});
-            carry = floor.keep(carry, real.head);
-            if (Ops::any(Ops::cmpgt(carry, floor.value))) {
-                for (std::uint64_t s = 0; s < segments; ++s) {
-                    const Vec h = Ops::load(cur + s * lanes);
-                    if (!Ops::any(Ops::cmpgt(carry, h))) break;
-                    Ops::store(cur + s * lanes, Ops::max(h, carry));
-                    carry = Ops::add(carry, gap);
-                }
-            }
-        } else if (positive_gap) {
+        if (positive_gap) {
             passes(std::true_type{});
         } else {
             passes(std::false_type{});
