@@ -297,7 +297,16 @@ struct SwarScoreOps : SwarCommon {
 template <>
 struct SwarOps<std::int8_t> : SwarScoreOps<std::int8_t> {};
 template <>
-struct SwarOps<std::int16_t> : SwarScoreOps<std::int16_t> {};
+struct SwarOps<std::int16_t> : SwarScoreOps<std::int16_t> {
+    // The even (odd) signed bytes of a vector, sign-extended into the 16-bit
+    // lanes that hold them: lane k takes byte 2k (2k + 1).
+    static QUENDRIL_SWAR_INLINE Vec widen_even_bytes(Vec v) {
+        return each(v, [](__m128i x) { return _mm_srai_epi16(_mm_slli_epi16(x, 8), 8); });
+    }
+    static QUENDRIL_SWAR_INLINE Vec widen_odd_bytes(Vec v) {
+        return each(v, [](__m128i x) { return _mm_srai_epi16(x, 8); });
+    }
+};
 template <>
 struct SwarOps<std::int32_t> : SwarScoreOps<std::int32_t> {};
 template <>

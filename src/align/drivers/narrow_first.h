@@ -38,14 +38,24 @@ inline std::int8_t lane_limit(std::int64_t largest) { return static_cast<std::in
 // column lands in one of the wide column, `offset` added, padding on
 // padding.
 template <class T>
-void widen_column(const std::int8_t* narrow, std::uint64_t segments, std::int32_t offset, T* wide) {
+void widen_columns(const std::int8_t* narrow, std::uint64_t segments, std::uint64_t columns, std::int32_t offset,
+                   T* wide) {
     constexpr std::uint64_t wide_lanes = kStripedLanes<T>;
     constexpr std::uint64_t r = kStripedLanes<std::int8_t> / wide_lanes;
-    for (std::uint64_t s = 0; s < segments; ++s) {
-        const std::int8_t* in = narrow + s * kStripedLanes<std::int8_t>;
-        for (std::uint64_t q = 0; q < r; ++q) {
-            T* out = wide + (s + q * segments) * wide_lanes;
-            for (std::uint64_t k = 0; k < wide_lanes; ++k) out[k] = static_cast<T>(std::int32_t{in[k * r + q]} + offset);
+    if constexpr (std::is_same_v<T, std::int16_t>) {
+        sw_narrow_widen_i16(narrow, segments, columns, static_cast<std::int16_t>(offset), wide);
+    } else {
+        const std::uint64_t column_length = segments * kStripedLanes<std::int8_t>;
+        for (std::uint64_t c = 0; c < columns; ++c) {
+            for (std::uint64_t s = 0; s < segments; ++s) {
+                const std::int8_t* in = narrow + c * column_length + s * kStripedLanes<std::int8_t>;
+                for (std::uint64_t q = 0; q < r; ++q) {
+                    T* out = wide + c * column_length + (s + q * segments) * wide_lanes;
+                    for (std::uint64_t k = 0; k < wide_lanes; ++k) {
+                        out[k] = static_cast<T>(std::int32_t{in[k * r + q]} + offset);
+                    }
+                }
+            }
         }
     }
 }
@@ -68,9 +78,7 @@ void widen(const Narrow& narrow, Wide& wide) {
     std::uint64_t rows = 0;
     for (const std::uint16_t row : narrow.symbol_row) rows += row != kAbsentSymbolRow ? 1 : 0;
     wide.profile.resize(static_cast<std::size_t>(rows * row_length));
-    for (std::uint64_t k = 0; k < rows; ++k) {
-        widen_column(narrow.profile.data() + k * row_length, segments, 0, wide.profile.data() + k * row_length);
-    }
+    widen_columns(narrow.profile.data(), segments, rows, 0, wide.profile.data());
     wide.h_prev.resize(row_length);
     wide.h_cur.resize(row_length);
     wide.e.resize(row_length);
@@ -80,8 +88,8 @@ void widen(const Narrow& narrow, Wide& wide) {
 // H - 128) into `wide`, built by widen.
 template <class Narrow, class Wide>
 void hand_over(const Narrow& narrow, Wide& wide) {
-    widen_column(narrow.h_prev.data(), narrow.segment_count, 128, wide.h_prev.data());
-    widen_column(narrow.e.data(), narrow.segment_count, 128, wide.e.data());
+    widen_columns(narrow.h_prev.data(), narrow.segment_count, 1, 128, wide.h_prev.data());
+    widen_columns(narrow.e.data(), narrow.segment_count, 1, 128, wide.e.data());
 }
 
 }  // namespace quendril::narrow_first

@@ -92,10 +92,12 @@ struct LocalFloor {
             return Ops::shift_up_1(v);
         }
     }
-    // v in the lanes set in `mask`, the floor elsewhere.
+    // v in the lanes set in `mask`, the floor elsewhere. On offset lanes
+    // mask ^ floor is the lane maximum where the mask is set and the floor
+    // where it is clear: one minimum keeps or floors each lane.
     Vec keep(Vec v, Vec mask) const {
         if constexpr (offset) {
-            return Ops::bit_or(Ops::bit_and(v, mask), Ops::bit_andnot(mask, value));
+            return Ops::min(v, Ops::bit_xor(mask, value));
         } else {
             return Ops::bit_and(v, mask);
         }
@@ -267,5 +269,27 @@ struct ScanStep {
         }
     }
 };
+
+// Widens `columns` striped columns of 8-bit lanes (`segments` vectors each)
+// into 16-bit lanes with twice the segments, so that a column keeps its
+// length in entries: narrow vector s, lane l (query position s + l x
+// segments) becomes wide vector s + (l mod 2) x segments, lane l div 2; each
+// value sign-extended, `offset` added.
+template <class Ops16>
+void widen_columns(const std::int8_t* narrow, std::uint64_t segments, std::uint64_t columns, std::int16_t offset,
+                   std::int16_t* wide) {
+    using Vec = typename Ops16::Vec;
+    const Vec add = Ops16::splat(offset);
+    const std::uint64_t column_length = segments * 32;
+    for (std::uint64_t c = 0; c < columns; ++c) {
+        const std::int8_t* in = narrow + c * column_length;
+        std::int16_t* out = wide + c * column_length;
+        for (std::uint64_t s = 0; s < segments; ++s) {
+            const Vec v = Ops16::load(reinterpret_cast<const std::int16_t*>(in + s * 32));
+            Ops16::store(out + s * 16, Ops16::add(Ops16::widen_even_bytes(v), add));
+            Ops16::store(out + (s + segments) * 16, Ops16::add(Ops16::widen_odd_bytes(v), add));
+        }
+    }
+}
 
 }  // namespace quendril::striped

@@ -52,6 +52,13 @@ NarrowRun sw_linear_striped_narrow_u8(SwLinearContext<std::int8_t>& context, std
 NarrowRun sw_affine_striped_narrow_u8(AffinePairContext<std::int8_t>& context, const std::uint64_t* offsets,
                                       std::uint64_t count, std::int8_t limit);
 
+// Widens `columns` striped columns of 8-bit lanes (`segments` vectors each,
+// 64-byte aligned) into 16-bit lanes with twice the segments, each value
+// plus `offset`: narrow vector s, lane l becomes wide vector
+// s + (l mod 2) x segments, lane l div 2, the same query position.
+void sw_narrow_widen_i16(const std::int8_t* narrow, std::uint64_t segments, std::uint64_t columns, std::int16_t offset,
+                         std::int16_t* wide);
+
 // Resumes a local score at column `first` from the state in h_prev and e
 // (the columns before it done elsewhere): the best H of the columns from
 // `first` on, 0 when none is left. Gap scores of 0 or less.

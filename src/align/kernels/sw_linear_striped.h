@@ -124,6 +124,12 @@ std::uint64_t sw_linear_columns(SwLinearContext<typename Ops::Lane>& context, st
     const Lane* profile = context.profile.data();
     const std::uint64_t* offsets = context.column_offsets.data();
     const std::uint64_t count = context.column_offsets.size();
+    ScanStep<Ops> scan_step[6];
+    if constexpr (OffsetOps<Ops>) {
+        int step = 0;
+        for (std::uint64_t d = 1; d < lanes; d *= 2) scan_step[step++] = ScanStep<Ops>(d, segments, context.gap);
+    }
+    bool long_gaps = false;  // the last column met a long vertical gap
     std::uint64_t j = first;
 
     while (j < count) {
@@ -176,10 +182,52 @@ std::uint64_t sw_linear_columns(SwLinearContext<typename Ops::Lane>& context, st
                 }
                 return s == end || raise(s, best_here, true);
             };
+            // A pass that runs through every segment meets a long vertical
+            // gap, which would take a pass per lane it crosses: on offset
+            // lanes a prefix scan then carries F over all of them at once,
+            // and one pass finishes. The scan may start from the F that
+            // leaves each lane after any pass, as it starts from the main
+            // pass's in the fixed-length kernel: every segment still holds
+            // at least the one before it plus the gap. Long gaps come in
+            // runs of columns, so after one the scan comes first.
+            auto scan_and_finish = [&]() __attribute__((always_inline)) {
+                Vec carry = floor.shift_1(f);
+                auto scan = [&](auto shift) __attribute__((always_inline)) {
+                    constexpr int k = decltype(shift)::value;
+                    if constexpr ((std::uint64_t(1) << k) < lanes) {
+                        if (!scan_step[k].active) return false;
+                        carry = Ops::max(carry, scan_step[k].apply(floor.template shift<k>(carry)));
+                        return true;
+                    }
+                    return false;
+                };
+                scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
+                    scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
+                    scan(std::integral_constant<int, 4>{});
+                carry = floor.keep(carry, real.head);
+                std::uint64_t s = 0;
+                for (; s < segments; ++s) {
+                    const Vec h = Ops::load(cur + s * lanes);
+                    if (!Ops::any(Ops::cmpgt(carry, h))) break;
+                    Ops::store(cur + s * lanes, Ops::max(h, carry));
+                    carry = Ops::add(carry, gap);
+                }
+                long_gaps = 2 * s >= segments;
+            };
+            if constexpr (OffsetOps<Ops> && !decltype(positive_gap)::value) {
+                if (long_gaps) {
+                    scan_and_finish();
+                    return;
+                }
+            }
             for (std::uint64_t pass = 0; pass < lanes; ++pass) {
                 f = floor.keep(floor.shift_1(f), real.head);
                 if (!pass_over(0, real.split, best.head)) break;
                 if (!pass_over(real.split, segments, best.tail)) break;
+                if constexpr (OffsetOps<Ops> && !decltype(positive_gap)::value) {
+                    scan_and_finish();
+                    break;
+                }
             }
         };
         // The shift feeds lane 0 a 0, below the gap that enters from the
