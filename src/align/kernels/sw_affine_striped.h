@@ -132,20 +132,36 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
         // H + open = max(Y + open, F + open), F's step is
         // max(F + max(extend, open), Y + open): one add and one max on the
         // chain from segment to segment.
-        auto cell = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
+        //
+        // With gap scores of 0 or less E opens from Y, not H: where F makes
+        // H, a horizontal gap after the vertical one scores what the same
+        // two gaps the other way round score (horizontal first, from where
+        // the vertical one started, then vertical in a later column), and
+        // that later column's F finds them. Y + open is F's own step, so E
+        // takes no addition of its own.
+        auto cell = [&](std::uint64_t s, Vec& best_here, auto from_y) __attribute__((always_inline)) {
             const Vec e_s = Ops::load(e + s * lanes);
             const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s, floor);
+            const Vec y_open = Ops::add(y, open);
             const Vec h = Ops::max(y, f);
             Ops::store(cur + s * lanes, h);
             best_here = Ops::max(best_here, h);
-            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, extend), Ops::add(h, open)));
-            f = Ops::max(Ops::add(f, f_step), Ops::add(y, open));
+            const Vec opened = decltype(from_y)::value ? y_open : Ops::add(h, open);
+            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, extend), opened));
+            f = Ops::max(Ops::add(f, f_step), y_open);
             diagonal = Ops::load(prev + s * lanes);
         };
+        auto main_pass = [&](auto from_y) __attribute__((always_inline)) {
 #pragma GCC unroll 4
-        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head);
+            for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head, from_y);
 #pragma GCC unroll 4
-        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail);
+            for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail, from_y);
+        };
+        if (positive_gaps) {
+            main_pass(std::false_type{});
+        } else {
+            main_pass(std::true_type{});
+        }
 
         if (prefix_scan) {
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
