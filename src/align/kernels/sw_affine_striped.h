@@ -112,15 +112,20 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
     // where, in every lane, F + gap_extend beats neither H + gap_open (which
     // the main loop carried on) nor 0 (H is never negative). A raised H never
     // passes the H its gap started from, which the maximum already holds.
+    // Returns the number of segments it went through.
     auto correct_scanned = [&](Vec f) __attribute__((always_inline)) {
+        std::uint64_t visited = 0;
         over_segments([&](std::uint64_t s, Vec&) __attribute__((always_inline)) {
             const Vec h = Ops::load(cur + s * lanes);
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
             f = Ops::add(f, extend);
+            ++visited;
             return Ops::any(Ops::cmpgt(f, floor.clamp(Ops::add(h, open))));
         });
+        return visited;
     };
+    bool long_gaps = false;  // the last column's scanned pass went through half its segments or more
 
     std::uint64_t j = first;
     while (j < count) {
@@ -163,7 +168,19 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
             main_pass(std::true_type{});
         }
 
-        if (prefix_scan) {
+        // On offset lanes one lazy-F pass comes first: on unrelated pairs it
+        // stops within a segment or two, and only a pass that runs through
+        // every segment goes on to the scan, which may start from the F that
+        // leaves each lane after it. Long vertical gaps come in runs of
+        // columns, so after one the scan comes first.
+        bool scanned = prefix_scan;
+        if constexpr (OffsetOps<Ops>) {
+            if (prefix_scan && !long_gaps) {
+                f = floor.keep(floor.shift_1(f), real.head);
+                scanned = !correct(f);
+            }
+        }
+        if (scanned) {
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
             // lanes of extension); with open <= extend one pass then suffices.
             Vec carry = floor.clamp(f);
@@ -181,8 +198,8 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
                 scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
                 scan(std::integral_constant<int, 4>{});
             carry = floor.keep(floor.shift_1(floor.clamp(carry)), real.head);
-            if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
-        } else {
+            long_gaps = Ops::any(Ops::cmpgt(carry, zero)) && 2 * correct_scanned(carry) >= segments;
+        } else if (!prefix_scan) {
             // Lazy-F: one lane boundary per pass, at most `lanes` passes.
             // F leaves the lanes that hold nothing but padding at the floor
             // (or below the border's value): there it could only keep the
