@@ -112,20 +112,16 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
     // where, in every lane, F + gap_extend beats neither H + gap_open (which
     // the main loop carried on) nor 0 (H is never negative). A raised H never
     // passes the H its gap started from, which the maximum already holds.
-    // Returns the number of segments it went through.
     auto correct_scanned = [&](Vec f) __attribute__((always_inline)) {
-        std::uint64_t visited = 0;
         over_segments([&](std::uint64_t s, Vec&) __attribute__((always_inline)) {
             const Vec h = Ops::load(cur + s * lanes);
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
             f = Ops::add(f, extend);
-            ++visited;
             return Ops::any(Ops::cmpgt(f, floor.clamp(Ops::add(h, open))));
         });
-        return visited;
     };
-    bool long_gaps = false;  // the last column's scanned pass went through half its segments or more
+    bool long_gaps = false;  // a lazy-F pass has run through every segment
 
     std::uint64_t j = first;
     while (j < count) {
@@ -168,16 +164,19 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
             main_pass(std::true_type{});
         }
 
-        // On offset lanes one lazy-F pass comes first: on unrelated pairs it
-        // stops within a segment or two, and only a pass that runs through
-        // every segment goes on to the scan, which may start from the F that
-        // leaves each lane after it. Long vertical gaps come in runs of
-        // columns, so after one the scan comes first.
+        // On offset lanes one lazy-F pass comes first: where F dies soon
+        // (unrelated pairs, steep extensions) it stops within a segment or
+        // two, and only a pass that runs through every segment goes on to
+        // the scan, which may start from the F that leaves each lane after
+        // it. F that lives that long once (high scores, or an extension far
+        // above the opening) does so again, so from then on the scan comes
+        // first (measured: the pass then costs more than it saves).
         bool scanned = prefix_scan;
         if constexpr (OffsetOps<Ops>) {
             if (prefix_scan && !long_gaps) {
                 f = floor.keep(floor.shift_1(f), real.head);
                 scanned = !correct(f);
+                long_gaps = scanned;
             }
         }
         if (scanned) {
@@ -198,7 +197,7 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
                 scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
                 scan(std::integral_constant<int, 4>{});
             carry = floor.keep(floor.shift_1(floor.clamp(carry)), real.head);
-            long_gaps = Ops::any(Ops::cmpgt(carry, zero)) && 2 * correct_scanned(carry) >= segments;
+            if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
         } else if (!prefix_scan) {
             // Lazy-F: one lane boundary per pass, at most `lanes` passes.
             // F leaves the lanes that hold nothing but padding at the floor
