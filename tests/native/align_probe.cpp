@@ -123,8 +123,8 @@ std::int64_t matrix_local_wide(const std::string& query, const std::string& targ
         return ByteView{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
     };
     const matrix::MatrixScores matrix = matrix::matrix_scores(view(matrix_bytes), stride);
-    const std::uint8_t width =
-        matrix::matrix_lane_width(matrix::matrix_score_bound(query.size() + target.size(), matrix, gap_open, gap_extend));
+    const std::uint64_t bound = matrix::matrix_score_bound(query.size() + target.size(), matrix, gap_open, gap_extend);
+    const std::uint8_t width = matrix::matrix_lane_width(bound);
     auto run = [&](auto lane) {
         Context<decltype(lane)> context;
         matrix::matrix_state_init(context, view(query).data, query.size(), view(target).data, target.size(), matrix,

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 #include "align/context/striped_profile.h"
-#include "input/compact_alphabet.h"
 #include "align/kernels/sw_kernels.h"
+#include "input/compact_alphabet.h"
 
 namespace quendril::narrow_first {
 
@@ -29,7 +28,9 @@ inline bool fits(std::int64_t smallest, std::int64_t largest, std::int64_t gap_o
 
 // The narrow pass's stopping point for a largest substitution score
 // (see sw_linear_striped_narrow_u8): 127 less its positive part.
-inline std::int8_t lane_limit(std::int64_t largest) { return static_cast<std::int8_t>(127 - std::max<std::int64_t>(largest, 0)); }
+inline std::int8_t lane_limit(std::int64_t largest) {
+    return static_cast<std::int8_t>(127 - std::max<std::int64_t>(largest, 0));
+}
 
 // The wide context takes 32 / (its lanes) segments for each narrow one, so
 // that a striped row keeps its length in entries: narrow vector s, lane l

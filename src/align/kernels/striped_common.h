@@ -143,8 +143,9 @@ struct NoStop {
 // largest substitution score: E comes from an earlier column and F from a
 // cell above in this one, each at least one gap step of 0 or less below it.
 // So while the running maximum of the real lanes stays at most `limit` =
-// top - that score, the next column sums nothing past the top. Padding lanes may
-// clamp; they feed only padding lanes, and their limit is the top itself.
+// top - that score, the next column sums nothing past the top. Padding
+// lanes may clamp; they feed only padding lanes, and their limit is the top
+// itself.
 template <class Ops>
 struct NarrowStop {
     typename Ops::Vec head;
