@@ -12,15 +12,21 @@ entries scaled near the signed-byte limit, 64 bits with a gap open score of
 are 20-letter random sequences and mutated copies of them. Batches score one
 query against 200 targets. Each figure is the best of several timed rounds.
 
-With --peers it compares instead, on one core, protein local scores with
-BLOSUM62 and affine gaps -11/-1 against the 8-bit peers where they are
-installed (the benchmark environment): one 1,000 x 1,000 pair against
-parasail's sw_striped_8 and sw_striped_sat, and one 300-residue query
-against 10,000 targets of 50-1,000 residues against parasail's
-sw_striped_profile_sat with a reused profile and pyopal's database search on
-one thread. The scores are checked equal first. Ratio = peer time / ours.
+With --peers it compares instead, side by side on one core, the local pair
+scores with BLOSUM62 (linear gap -4 and affine -11/-1, the `*_score_matrix`
+functions on indices over 20 amino acids; DNA letters are indices into the
+same alphabet) against parasail's 8-bit-first striped kernels with the same
+matrix, over the grid of bench_align.py --peers (1,000 x 1,000 and 300 x 300
+pairs, random and 20%-related, protein and DNA). Its "ours16" column is the
+16-bit road alone: matrix mode has no width argument, so it is timed through
+the test probe `_align_probe.matrix_local_wide`, which scores a checked pair
+at the lane width that the score bound picks without the 8-bit pass first.
+Then one 300-residue query against 10,000 targets of 50-1,000 residues
+(affine -11/-1) against parasail's sw_striped_profile_sat with a reused
+profile and pyopal's database search on one thread. The scores are checked
+equal first. Ratio = peer time / ours.
 
-    PYTHONPATH=build/dev/python taskset -c 3 $PEER_PYTHON bench/bench_matrix.py --peers
+    PYTHONPATH=build/dev/python taskset -c 6 $PEER_PYTHON bench/bench_matrix.py --peers
 """
 import argparse
 import os
@@ -106,17 +112,40 @@ def peers(args):
         indices = rng.integers(0, 20, length).astype(np.uint8)
         return indices.tobytes(), "".join(AMINO[i] for i in indices)
 
-    (a, a_text), (b, b_text) = protein(1000), protein(1000)
-    ours = lambda: _avx2.smith_waterman_affine_score_matrix(a, b, BLOSUM62_BYTES, 20, -11, -1)  # noqa: E731
-    rows = [("ours", ours)]
-    if parasail is not None:
-        assert parasail.sw_striped_sat(a_text, b_text, 11, 1, parasail.blosum62).score == ours()
-        rows += [(name, lambda f=getattr(parasail, name): f(a_text, b_text, 11, 1, parasail.blosum62))
-                 for name in ("sw_striped_8", "sw_striped_sat")]
-    times = best_times([fn for _, fn in rows], 10 if args.quick else 40)
-    print("1,000 x 1,000 pair, BLOSUM62, -11/-1")
-    for (name, _), t in zip(rows, times):
-        print(f"  {name:24} {t * 1e6:9.1f} us {times[0] and t / times[0]:6.2f}x")
+    from bench_align import DNA, PROTEIN, peer_grid
+    try:
+        from quendril import _align_probe
+        wide = getattr(_align_probe, "matrix_local_wide", None)
+    except ImportError:
+        wide = None
+    index = {ord(a): i for i, a in enumerate(AMINO)}
+
+    def scoring(gap_open, gap_extend):
+        def indices(text):
+            return bytes(index[c] for c in text)
+        if gap_open == gap_extend:
+            ours = lambda q, t: _avx2.smith_waterman_score_matrix(q, t, BLOSUM62_BYTES, 20, gap_open)  # noqa: E731
+        else:
+            ours = lambda q, t: _avx2.smith_waterman_affine_score_matrix(  # noqa: E731
+                q, t, BLOSUM62_BYTES, 20, gap_open, gap_extend)
+        # The grid hands over letters; the indices are made once per pair.
+        cache = {}
+
+        def encoded(q, t):
+            key = (q, t)
+            if key not in cache:
+                cache.clear()
+                cache[key] = (indices(q), indices(t))
+            return cache[key]
+        ours16 = None
+        if wide is not None:
+            ours16 = lambda q, t: wide(*encoded(q, t), BLOSUM62_BYTES, 20, gap_open, gap_extend)  # noqa: E731
+        return (lambda q, t: ours(*encoded(q, t)), ours16,
+                lambda parasail, alphabet: parasail.blosum62, -gap_open, -gap_extend)
+
+    peer_grid("*_score_matrix, BLOSUM62, GCUPS", {"BLOSUM62 linear -4": scoring(-4, -4),
+                                                  "BLOSUM62 affine -11/-1": scoring(-11, -1)},
+              {"protein": PROTEIN, "DNA": DNA}, args.quick)
 
     count = 2500 if args.quick else 10000
     query, query_text = protein(300)

@@ -124,6 +124,11 @@ struct Avx2Ops<std::int16_t> : Avx2Common {
     using Lane = std::int16_t;
     static constexpr std::size_t lanes = 16;
 
+    // The even (odd) signed bytes of a vector, sign-extended into the 16-bit
+    // lanes that hold them: lane k takes byte 2k (2k + 1).
+    static QUENDRIL_AVX2_INLINE Vec widen_even_bytes(Vec v) { return _mm256_srai_epi16(_mm256_slli_epi16(v, 8), 8); }
+    static QUENDRIL_AVX2_INLINE Vec widen_odd_bytes(Vec v) { return _mm256_srai_epi16(v, 8); }
+
     static QUENDRIL_AVX2_INLINE Vec splat(Lane x) { return _mm256_set1_epi16(x); }
     static QUENDRIL_AVX2_INLINE Vec add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
     static QUENDRIL_AVX2_INLINE Vec sub(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }

@@ -297,7 +297,16 @@ struct SwarScoreOps : SwarCommon {
 template <>
 struct SwarOps<std::int8_t> : SwarScoreOps<std::int8_t> {};
 template <>
-struct SwarOps<std::int16_t> : SwarScoreOps<std::int16_t> {};
+struct SwarOps<std::int16_t> : SwarScoreOps<std::int16_t> {
+    // The even (odd) signed bytes of a vector, sign-extended into the 16-bit
+    // lanes that hold them: lane k takes byte 2k (2k + 1).
+    static QUENDRIL_SWAR_INLINE Vec widen_even_bytes(Vec v) {
+        return each(v, [](__m128i x) { return _mm_srai_epi16(_mm_slli_epi16(x, 8), 8); });
+    }
+    static QUENDRIL_SWAR_INLINE Vec widen_odd_bytes(Vec v) {
+        return each(v, [](__m128i x) { return _mm_srai_epi16(x, 8); });
+    }
+};
 template <>
 struct SwarOps<std::int32_t> : SwarScoreOps<std::int32_t> {};
 template <>
@@ -308,6 +317,12 @@ struct SwarOps<std::int64_t> : SwarScoreOps<std::int64_t> {};
 struct SwarSaturatingOps8 : SwarOps<std::int8_t> {
     static QUENDRIL_SWAR_INLINE Vec add(Vec a, Vec b) { return each(a, b, _mm_adds_epi8); }
     static QUENDRIL_SWAR_INLINE Vec sub(Vec a, Vec b) { return each(a, b, _mm_subs_epi8); }
+};
+
+// The same lanes holding H - 128 (`offset`): local scores 0..255 on one byte,
+// the narrow pair passes.
+struct SwarOffsetOps8 : SwarSaturatingOps8 {
+    static constexpr bool offset = true;
 };
 
 // 16-bit lanes whose gap steps floor at 0 (the local kernels across targets

@@ -12,7 +12,10 @@
 #include "align/context/affine_context.h"
 #include "align/context/linear_context.h"
 #include "align/context/striped_profile.h"
+#include "align/kernels/context_kernels.h"
 #include "align/kernels/sw_kernels.h"
+#include "align/matrix/matrix_inputs.h"
+#include "align/matrix/matrix_state.h"
 #include "input/alignment_alphabet.h"
 #include "input/compact_alphabet.h"
 #include "input/farrar_preprocess.h"
@@ -111,9 +114,43 @@ std::tuple<std::int64_t, std::int64_t> striped_local(const Tokens& query, const 
     return {first, affine(c, c.column_offsets.data(), c.column_offsets.size())};
 }
 
+// The local matrix score of a pair on the striped kernel of the lane width
+// that its score bound picks, alone: no 8-bit pass first.
+template <template <class> class Context>
+std::int64_t matrix_local_wide(const std::string& query, const std::string& target, const std::string& matrix_bytes,
+                               std::uint64_t stride, std::int64_t gap_open, std::int64_t gap_extend) {
+    const auto view = [](const std::string& s) {
+        return ByteView{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+    };
+    const matrix::MatrixScores matrix = matrix::matrix_scores(view(matrix_bytes), stride);
+    const std::uint64_t bound = matrix::matrix_score_bound(query.size() + target.size(), matrix, gap_open, gap_extend);
+    const std::uint8_t width = matrix::matrix_lane_width(bound);
+    auto run = [&](auto lane) {
+        Context<decltype(lane)> context;
+        matrix::matrix_state_init(context, view(query).data, query.size(), view(target).data, target.size(), matrix,
+                                  {gap_open, gap_extend});
+        return sw_striped_score(context);
+    };
+    switch (width) {
+        case 8: return run(std::int8_t{});
+        case 16: return run(std::int16_t{});
+        case 32: return run(std::int32_t{});
+        default: return run(std::int64_t{});
+    }
+}
+
 }  // namespace
 
 NB_MODULE(_align_probe, m) {
+    m.def("matrix_local_wide",
+          [](nb::bytes query, nb::bytes target, nb::bytes matrix, std::uint64_t stride, std::int64_t gap_open,
+             std::int64_t gap_extend) {
+              const std::string q(query.c_str(), query.size()), t(target.c_str(), target.size()),
+                  x(matrix.c_str(), matrix.size());
+              return gap_open == gap_extend
+                         ? matrix_local_wide<SwLinearContext>(q, t, x, stride, gap_open, gap_extend)
+                         : matrix_local_wide<AffinePairContext>(q, t, x, stride, gap_open, gap_extend);
+          });
     m.def("profile_by_symbol", [](int width, const Tokens& q, const Tokens& rows, std::int64_t match,
                                   std::int64_t mismatch) {
         switch (width) {

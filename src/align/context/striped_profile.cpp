@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <type_traits>
 
 namespace quendril {
 
@@ -64,9 +65,12 @@ AlignedVector<T> query_profile_by_symbol(const std::uint8_t* query, std::uint64_
     if (row_count == 0 || segment_count == 0) return rows;
     // The query in striped order, padding marked with a value that no 8-bit
     // symbol takes; each row is then one comparison per entry, which the
-    // compiler turns into vector compares and selects.
-    constexpr std::uint16_t padding = 0x100;
-    std::vector<std::uint16_t> striped(static_cast<std::size_t>(row_length), padding);
+    // compiler turns into vector compares and selects. Byte lanes compare
+    // bytes (codes of the width of the entries vectorise best), padding as
+    // symbol 0, whose rows then take the mismatch back in their padding.
+    using Code = std::conditional_t<sizeof(T) == 1, std::uint8_t, std::uint16_t>;
+    constexpr Code padding = sizeof(T) == 1 ? 0 : 0x100;
+    std::vector<Code> striped(static_cast<std::size_t>(row_length), padding);
     std::uint64_t p = 0;
     for (std::uint64_t l = 0; p < query_length; ++l) {
         for (std::uint64_t s = 0; s < segment_count && p < query_length; ++s, ++p) {
@@ -74,9 +78,14 @@ AlignedVector<T> query_profile_by_symbol(const std::uint8_t* query, std::uint64_
         }
     }
     for (std::uint64_t k = 0; k < row_count; ++k) {
-        const std::uint16_t symbol = row_symbols[k];
+        const Code symbol = row_symbols[k];
         T* row = rows.data() + k * row_length;
         for (std::uint64_t i = 0; i < row_length; ++i) row[i] = striped[i] == symbol ? match : mismatch;
+        if (sizeof(T) == 1 && symbol == padding) {
+            for (std::uint64_t x = query_length; x < row_length; ++x) {
+                row[(x % segment_count) * lanes + x / segment_count] = mismatch;
+            }
+        }
     }
     return rows;
 }

@@ -103,6 +103,9 @@ std::int64_t smith_waterman_linear_score(nb::handle query, nb::handle target, st
     check_str_width_floor(query, target, width);
     const AlignmentPair pair =
         prepare_alignment_pair(query, target, match_score, mismatch_score, gap_score, gap_score, width);
+    // An explicit width is the road the caller asked for; an automatic one
+    // may start narrower.
+    if (width == 0) return sw_linear_pair_score_narrow_first(pair, match_score, mismatch_score, gap_score);
     return sw_linear_pair_score(pair, match_score, mismatch_score, gap_score);
 }
 
@@ -123,6 +126,9 @@ std::int64_t smith_waterman_affine_score(nb::handle query, nb::handle target, st
     }
     const AlignmentPair pair =
         prepare_alignment_pair(query, target, match_score, mismatch_score, gap_open_score, gap_extend_score, width);
+    if (width == 0) {
+        return sw_affine_pair_score_narrow_first(pair, match_score, mismatch_score, gap_open_score, gap_extend_score);
+    }
     return sw_affine_pair_score(pair, match_score, mismatch_score, gap_open_score, gap_extend_score);
 }
 

@@ -34,4 +34,14 @@ std::int64_t sw_linear_pair_score(const AlignmentPair& pair, std::int64_t match_
 std::int64_t sw_affine_pair_score(const AlignmentPair& pair, std::int64_t match_score, std::int64_t mismatch_score,
                                   std::int64_t gap_open, std::int64_t gap_extend);
 
+// The same scores for a pair whose lane width was chosen automatically:
+// a pair of lanes wider than 8 bits whose scores fit a byte (gaps of 0 or
+// less) starts on 8-bit lanes and goes on at its own width only from the
+// column where 8 bits may no longer hold it (narrow_first.h).
+std::int64_t sw_linear_pair_score_narrow_first(const AlignmentPair& pair, std::int64_t match_score,
+                                               std::int64_t mismatch_score, std::int64_t gap_score);
+std::int64_t sw_affine_pair_score_narrow_first(const AlignmentPair& pair, std::int64_t match_score,
+                                               std::int64_t mismatch_score, std::int64_t gap_open,
+                                               std::int64_t gap_extend);
+
 }  // namespace quendril

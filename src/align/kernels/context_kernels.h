@@ -37,6 +37,33 @@ inline std::int64_t sw_striped_score(AffinePairContext<std::int64_t>& c) {
     return sw_affine_striped_score_i64(c, c.column_offsets.data(), c.column_offsets.size());
 }
 
+// The narrow pass and the resume of a local score (sw_kernels.h) on a
+// context's whole column offsets.
+inline NarrowRun sw_striped_narrow(SwLinearContext<std::int8_t>& c, std::int8_t limit) {
+    return sw_linear_striped_narrow_u8(c, limit);
+}
+inline NarrowRun sw_striped_narrow(AffinePairContext<std::int8_t>& c, std::int8_t limit) {
+    return sw_affine_striped_narrow_u8(c, c.column_offsets.data(), c.column_offsets.size(), limit);
+}
+inline std::int64_t sw_striped_resume(SwLinearContext<std::int16_t>& c, std::uint64_t first) {
+    return sw_linear_striped_resume_i16(c, first);
+}
+inline std::int64_t sw_striped_resume(SwLinearContext<std::int32_t>& c, std::uint64_t first) {
+    return sw_linear_striped_resume_i32(c, first);
+}
+inline std::int64_t sw_striped_resume(SwLinearContext<std::int64_t>& c, std::uint64_t first) {
+    return sw_linear_striped_resume_i64(c, first);
+}
+inline std::int64_t sw_striped_resume(AffinePairContext<std::int16_t>& c, std::uint64_t first) {
+    return sw_affine_striped_resume_i16(c, c.column_offsets.data(), c.column_offsets.size(), first);
+}
+inline std::int64_t sw_striped_resume(AffinePairContext<std::int32_t>& c, std::uint64_t first) {
+    return sw_affine_striped_resume_i32(c, c.column_offsets.data(), c.column_offsets.size(), first);
+}
+inline std::int64_t sw_striped_resume(AffinePairContext<std::int64_t>& c, std::uint64_t first) {
+    return sw_affine_striped_resume_i64(c, c.column_offsets.data(), c.column_offsets.size(), first);
+}
+
 // The three global forms of one width give one score; the form follows the
 // query layout.
 template <class T>

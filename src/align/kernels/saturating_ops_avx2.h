@@ -15,6 +15,13 @@ struct Avx2SaturatingOps8 : Avx2Ops<std::int8_t> {
     static inline __attribute__((always_inline)) Vec sub(Vec a, Vec b) { return _mm256_subs_epi8(a, b); }
 };
 
+// The same lanes holding H - 128 (`offset`, see striped::OffsetOps): local
+// scores 0..255 on one byte. The saturating addition of a signed score
+// floors at H = 0 and tops out at H = 255; the narrow pair passes run on it.
+struct Avx2OffsetOps8 : Avx2SaturatingOps8 {
+    static constexpr bool offset = true;
+};
+
 // 16-bit lanes whose gap steps floor at 0 (`floored`): the local kernels
 // across targets pass gap magnitudes and subtract them with unsigned
 // saturation. Every H is at least 0, so the subtraction sees no sign bit,

@@ -35,18 +35,130 @@ RealLaneMasks<Ops> real_lane_masks(std::uint64_t query_length, std::uint64_t seg
     return {Ops::load(head), Ops::load(tail), query_length - (head_lanes - 1) * segment_count};
 }
 
+// Lane policies whose saturating signed 8-bit lanes hold H - 128 (`offset`):
+// the unsigned range 0..255 on one byte, twice that of plain signed lanes.
+// A saturating addition of a signed score to H - 128 is max(H + score, 0) -
+// 128 while H + score stays at most 255, so the lanes floor every step at
+// local alignment's own floor, 0, without a maximum, and a value that clamps
+// at the top shows as 255. Every value of the kernels is a lower bound of
+// the exact one and is exact while no sum has passed 255.
+template <class Ops>
+concept OffsetOps = requires { requires Ops::offset; };
+
+// Local alignment's floor, 0, as the lanes of a policy hold it, with the
+// operations that must know it: on offset lanes it is the lane minimum, and
+// lane shifts and padding masks, which bring in zero bits, must bring in the
+// floor instead. On every other policy these are the plain operations.
+template <class Ops>
+struct LocalFloor {
+    using Vec = typename Ops::Vec;
+    using Lane = typename Ops::Lane;
+    static constexpr bool offset = OffsetOps<Ops>;
+    Vec value = offset ? Ops::splat(std::numeric_limits<Lane>::min()) : Ops::zero();
+    // fill[k]: the floor in lanes 0 .. 2^k - 1, zero bits above (offset only).
+    Vec fill[6];
+
+    LocalFloor() {
+        if constexpr (offset) {
+            for (std::size_t k = 0, n = 1; n <= Ops::lanes && k < 6; ++k, n *= 2) {
+                alignas(64) Lane lanes[Ops::lanes] = {};
+                for (std::size_t l = 0; l < n; ++l) lanes[l] = std::numeric_limits<Lane>::min();
+                fill[k] = Ops::load(lanes);
+            }
+        }
+    }
+
+    // max(v, 0); offset lanes never hold less.
+    Vec clamp(Vec v) const {
+        if constexpr (offset) {
+            return v;
+        } else {
+            return Ops::max(v, value);
+        }
+    }
+    // v moved up 2^K lanes, the lowest lanes taking the floor.
+    template <int K>
+    Vec shift(Vec v) const {
+        if constexpr (offset) {
+            return Ops::bit_or(Ops::template shift_up<(1 << K)>(v), fill[K]);
+        } else {
+            return Ops::template shift_up<(1 << K)>(v);
+        }
+    }
+    Vec shift_1(Vec v) const {
+        if constexpr (offset) {
+            return Ops::bit_or(Ops::shift_up_1(v), fill[0]);
+        } else {
+            return Ops::shift_up_1(v);
+        }
+    }
+    // v in the lanes set in `mask`, the floor elsewhere. On offset lanes
+    // mask ^ floor is the lane maximum where the mask is set and the floor
+    // where it is clear: one minimum keeps or floors each lane.
+    Vec keep(Vec v, Vec mask) const {
+        if constexpr (offset) {
+            return Ops::min(v, Ops::bit_xor(mask, value));
+        } else {
+            return Ops::bit_and(v, mask);
+        }
+    }
+    // The score of a lane value (never negative).
+    std::int64_t score(Lane v) const {
+        if constexpr (offset) {
+            return std::int64_t(v) - std::numeric_limits<Lane>::min();
+        } else {
+            return v < 0 ? 0 : std::int64_t(v);
+        }
+    }
+};
+
 // Running maxima of H, one for the segments below the split and one for the
 // others, taken over every lane. Padding lanes are masked out once, when the
 // maxima are reduced, instead of in every segment: a maximum of masked
 // values is the masked maximum.
 template <class Ops>
 struct SegmentMaxima {
-    typename Ops::Vec head = Ops::zero();
-    typename Ops::Vec tail = Ops::zero();
+    typename Ops::Vec head;
+    typename Ops::Vec tail;
 
-    // Largest H of a real lane, or 0.
-    typename Ops::Lane reduce(const RealLaneMasks<Ops>& real) const {
-        return Ops::hmax(Ops::max(Ops::bit_and(head, real.head), Ops::bit_and(tail, real.tail)));
+    explicit SegmentMaxima(const LocalFloor<Ops>& floor) : head(floor.value), tail(floor.value) {}
+
+    // Largest H of a real lane, as a score.
+    std::int64_t reduce(const RealLaneMasks<Ops>& real, const LocalFloor<Ops>& floor) const {
+        return floor.score(Ops::hmax(Ops::max(floor.keep(head, real.head), floor.keep(tail, real.tail))));
+    }
+};
+
+// Where a run of columns stops early: never, or (`NarrowStop`) after the
+// first column whose running maximum may let the next column pass the top
+// of the lanes.
+struct NoStop {
+    template <class Ops>
+    bool reached(const SegmentMaxima<Ops>&) const {
+        return false;
+    }
+};
+
+// No H of a column exceeds the largest H of the columns before it plus the
+// largest substitution score: E comes from an earlier column and F from a
+// cell above in this one, each at least one gap step of 0 or less below it.
+// So while the running maximum of the real lanes stays at most `limit` =
+// top - that score, the next column sums nothing past the top. Padding
+// lanes may clamp; they feed only padding lanes, and their limit is the top
+// itself.
+template <class Ops>
+struct NarrowStop {
+    typename Ops::Vec head;
+    typename Ops::Vec tail;
+
+    NarrowStop(const RealLaneMasks<Ops>& real, typename Ops::Lane limit) {
+        const auto top = Ops::splat(std::numeric_limits<typename Ops::Lane>::max());
+        const auto at = Ops::splat(limit);
+        head = Ops::select(real.head, at, top);
+        tail = Ops::select(real.tail, at, top);
+    }
+    bool reached(const SegmentMaxima<Ops>& best) const {
+        return Ops::any(Ops::bit_or(Ops::cmpgt(best.head, head), Ops::cmpgt(best.tail, tail)));
     }
 };
 
@@ -54,8 +166,9 @@ struct SegmentMaxima {
 // for the vertical gap F of the segment before.
 template <class Ops>
 inline __attribute__((always_inline)) typename Ops::Vec cell_floor(typename Ops::Vec diagonal,
-                                                                   typename Ops::Vec profile, typename Ops::Vec e) {
-    return Ops::max(Ops::max(Ops::add(diagonal, profile), e), Ops::zero());
+                                                                   typename Ops::Vec profile, typename Ops::Vec e,
+                                                                   const LocalFloor<Ops>& floor) {
+    return floor.clamp(Ops::max(Ops::add(diagonal, profile), e));
 }
 
 // Sets `count` entries of a work vector to 0. Every helper here is a
@@ -63,6 +176,16 @@ inline __attribute__((always_inline)) typename Ops::Vec cell_floor(typename Ops:
 template <class Ops>
 void zero_entries(typename Ops::Lane* data, std::size_t count) {
     if (count != 0) std::memset(data, 0, count * sizeof(typename Ops::Lane));
+}
+
+// Sets `count` entries of a work vector to the floor of local scores.
+template <class Ops>
+void floor_entries(typename Ops::Lane* data, std::size_t count) {
+    if constexpr (OffsetOps<Ops>) {
+        if (count != 0) std::memset(data, 0x80, count * sizeof(typename Ops::Lane));
+    } else {
+        zero_entries<Ops>(data, count);
+    }
 }
 
 // Sets `count` entries of a work vector to `value`.
@@ -107,6 +230,67 @@ Lane scan_step_value(std::uint64_t lanes_crossed, std::uint64_t segment_count, L
     const std::uint64_t limit = min_magnitude / gap_magnitude;  // most positions whose cost fits
     if (lanes_crossed > limit || segment_count > limit / lanes_crossed) return lane_min;
     return Lane(std::int64_t(lanes_crossed * segment_count) * std::int64_t(gap_extend));
+}
+
+// One prefix-scan step, `lanes_crossed` whole lanes of `segment_count`
+// positions at `gap_extend` each. On offset lanes the lane minimum is no
+// minus infinity (it is H = 128 less), so a step beyond it is applied as two
+// saturating additions of at most -128 each (the floor commutes with steps
+// of 0 or less), and a step of -255 or less, which takes every value of the
+// lanes (255 at most) to the floor, does nothing at all (`active` false).
+template <class Ops>
+struct ScanStep {
+    using Vec = typename Ops::Vec;
+    using Lane = typename Ops::Lane;
+    Vec first;
+    Vec second;
+    bool active = true;
+    bool twice = false;
+
+    ScanStep() = default;
+    ScanStep(std::uint64_t lanes_crossed, std::uint64_t segment_count, Lane gap_extend) {
+        if constexpr (OffsetOps<Ops>) {
+            const std::int64_t lane_min = std::numeric_limits<Lane>::min();
+            // At most 32 x segment_count x 128: no overflow in 64 bits.
+            const std::int64_t step = std::int64_t(lanes_crossed * segment_count) * std::int64_t(gap_extend);
+            active = step > 2 * lane_min + 1;
+            twice = step < lane_min;
+            first = Ops::splat(Lane(twice ? lane_min : step));
+            second = Ops::splat(Lane(twice ? step - lane_min : 0));
+        } else {
+            first = Ops::splat(scan_step_value<Ops>(lanes_crossed, segment_count, gap_extend));
+        }
+    }
+    Vec apply(Vec x) const {
+        if constexpr (OffsetOps<Ops>) {
+            x = Ops::add(x, first);
+            return twice ? Ops::add(x, second) : x;
+        } else {
+            return Ops::add(x, first);
+        }
+    }
+};
+
+// Widens `columns` striped columns of 8-bit lanes (`segments` vectors each)
+// into 16-bit lanes with twice the segments, so that a column keeps its
+// length in entries: narrow vector s, lane l (query position s + l x
+// segments) becomes wide vector s + (l mod 2) x segments, lane l div 2; each
+// value sign-extended, `offset` added.
+template <class Ops16>
+void widen_columns(const std::int8_t* narrow, std::uint64_t segments, std::uint64_t columns, std::int16_t offset,
+                   std::int16_t* wide) {
+    using Vec = typename Ops16::Vec;
+    const Vec add = Ops16::splat(offset);
+    const std::uint64_t column_length = segments * 32;
+    for (std::uint64_t c = 0; c < columns; ++c) {
+        const std::int8_t* in = narrow + c * column_length;
+        std::int16_t* out = wide + c * column_length;
+        for (std::uint64_t s = 0; s < segments; ++s) {
+            const Vec v = Ops16::load(reinterpret_cast<const std::int16_t*>(in + s * 32));
+            Ops16::store(out + s * 16, Ops16::add(Ops16::widen_even_bytes(v), add));
+            Ops16::store(out + (s + segments) * 16, Ops16::add(Ops16::widen_odd_bytes(v), add));
+        }
+    }
 }
 
 }  // namespace quendril::striped

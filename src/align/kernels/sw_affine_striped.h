@@ -5,59 +5,59 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "align/context/affine_context.h"
+#include "align/kernels/sw_kernels.h"
 #include "align/kernels/striped_common.h"
 
 namespace quendril::striped {
 
-// Best local affine score of the context's query against the target positions
-// of `offsets` (profile row starts). A gap of k symbols scores
-// gap_open + (k - 1) x gap_extend. Padding lanes never enter the maximum.
-template <class Ops>
-std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
-                                     std::uint64_t count) {
+// Runs the columns `first` .. `count` - 1 of `offsets` (profile row starts)
+// from the state after column `first` - 1 (the H column in h_prev, E in e;
+// the borders when `first` is 0), adding every real H to `best`, until
+// `stop` is reached after a column. Returns the number of columns done; the
+// H of the last one is then in h_prev (when it may stop). A gap of k
+// symbols scores gap_open + (k - 1) x gap_extend. Padding lanes never enter
+// the maximum.
+template <class Ops, class Stop>
+std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                std::uint64_t first, std::uint64_t count, const RealLaneMasks<Ops>& real_masks,
+                                const LocalFloor<Ops>& lane_floor, SegmentMaxima<Ops>& maxima,
+                                const Stop& stop_rule) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
+    // Local copies: vector types may alias any store of the lanes, so values
+    // behind references would be reloaded after every store.
+    const RealLaneMasks<Ops> real = real_masks;
+    const LocalFloor<Ops> floor = lane_floor;
+    const Stop stop = stop_rule;
+    SegmentMaxima<Ops> best = maxima;
 
     const std::uint64_t segments = context.segment_count;
-    if (segments == 0 || count == 0) return 0;
-
     const Lane open_score = context.gap_open;
     const Lane extend_score = context.gap_extend;
     const bool positive_gaps = open_score > 0 || extend_score > 0;
     const PositiveGapBorder<Ops> border(open_score);
 
-    zero_entries<Ops>(context.h_prev.data(), context.h_prev.size());
-    zero_entries<Ops>(context.h_cur.data(), context.h_cur.size());
-    if (positive_gaps) {
-        fill_entries<Ops>(context.e.data(), context.e.size(), open_score);
-    } else {
-        zero_entries<Ops>(context.e.data(), context.e.size());
-    }
-
-    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
-    const Vec zero = Ops::zero();
+    const Vec zero = floor.value;
     const Vec open = Ops::splat(open_score);
     const Vec extend = Ops::splat(extend_score);
     const Vec f_step = Ops::splat(open_score > extend_score ? open_score : extend_score);
     const Vec f_floor = extend_score <= 0 ? zero : Ops::splat(std::numeric_limits<Lane>::min());
     const bool prefix_scan = open_score <= 0 && extend_score <= 0 && open_score <= extend_score;
-    Vec scan_step[6];
+    ScanStep<Ops> scan_step[6];
     if (prefix_scan) {
         int step = 0;
-        for (std::uint64_t d = 1; d < lanes; d *= 2) {
-            scan_step[step++] = Ops::splat(scan_step_value<Ops>(d, segments, extend_score));
-        }
+        for (std::uint64_t d = 1; d < lanes; d *= 2) scan_step[step++] = ScanStep<Ops>(d, segments, extend_score);
     }
 
     Lane* prev = context.h_prev.data();
     Lane* cur = context.h_cur.data();
     Lane* e = context.e.data();
     const Lane* profile = context.profile.data();
-    SegmentMaxima<Ops> best;
     // Runs `step`(s, running maximum of its kind) over the segments from 0
     // while it returns true; true when it ran to the end. The two kinds take
     // two loops so that both maxima stay in registers.
@@ -118,57 +118,166 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
             f = Ops::add(f, extend);
-            return Ops::any(Ops::cmpgt(f, Ops::max(Ops::add(h, open), zero)));
+            return Ops::any(Ops::cmpgt(f, floor.clamp(Ops::add(h, open))));
         });
     };
+    bool long_gaps = false;  // a lazy-F pass has run through every segment
 
-    for (std::uint64_t j = 0; j < count; ++j) {
+    std::uint64_t j = first;
+    while (j < count) {
         const Lane* row = profile + offsets[j];
-        Vec diagonal = Ops::shift_up_1(Ops::load(prev + (segments - 1) * lanes));
+        Vec diagonal = floor.shift_1(Ops::load(prev + (segments - 1) * lanes));
         Vec f = positive_gaps ? border.open : zero;
         // H = max(D + P, E, F, 0) = max(Y, F); E(next column) and F(next
         // position) extend their own gap or open one from H. With
         // H + open = max(Y + open, F + open), F's step is
         // max(F + max(extend, open), Y + open): one add and one max on the
         // chain from segment to segment.
-        auto cell = [&](std::uint64_t s, Vec& best_here) __attribute__((always_inline)) {
+        //
+        // With gap scores of 0 or less E opens from Y, not H: where F makes
+        // H, a horizontal gap after the vertical one scores what the same
+        // two gaps the other way round score (horizontal first, from where
+        // the vertical one started, then vertical in a later column), and
+        // that later column's F finds them. Y + open is F's own step, so E
+        // takes no addition of its own.
+        auto cell = [&](std::uint64_t s, Vec& best_here, auto from_y) __attribute__((always_inline)) {
             const Vec e_s = Ops::load(e + s * lanes);
-            const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s);
+            const Vec y = cell_floor<Ops>(diagonal, Ops::load(row + s * lanes), e_s, floor);
+            const Vec y_open = Ops::add(y, open);
             const Vec h = Ops::max(y, f);
             Ops::store(cur + s * lanes, h);
             best_here = Ops::max(best_here, h);
-            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, extend), Ops::add(h, open)));
-            f = Ops::max(Ops::add(f, f_step), Ops::add(y, open));
+            const Vec opened = decltype(from_y)::value ? y_open : Ops::add(h, open);
+            Ops::store(e + s * lanes, Ops::max(Ops::add(e_s, extend), opened));
+            f = Ops::max(Ops::add(f, f_step), y_open);
             diagonal = Ops::load(prev + s * lanes);
         };
+        auto main_pass = [&](auto from_y) __attribute__((always_inline)) {
 #pragma GCC unroll 4
-        for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head);
+            for (std::uint64_t s = 0; s < real.split; ++s) cell(s, best.head, from_y);
 #pragma GCC unroll 4
-        for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail);
+            for (std::uint64_t s = real.split; s < segments; ++s) cell(s, best.tail, from_y);
+        };
+        if (positive_gaps) {
+            main_pass(std::false_type{});
+        } else {
+            main_pass(std::true_type{});
+        }
 
-        if (prefix_scan) {
+        // On offset lanes one lazy-F pass comes first: where F dies soon
+        // (unrelated pairs, steep extensions) it stops within a segment or
+        // two, and only a pass that runs through every segment goes on to
+        // the scan, which may start from the F that leaves each lane after
+        // it. F that lives that long once (high scores, or an extension far
+        // above the opening) does so again, so from then on the scan comes
+        // first (measured: the pass then costs more than it saves).
+        bool scanned = prefix_scan;
+        if constexpr (OffsetOps<Ops>) {
+            if (prefix_scan && !long_gaps) {
+                f = floor.keep(floor.shift_1(f), real.head);
+                scanned = !correct(f);
+                long_gaps = scanned;
+            }
+        }
+        if (scanned) {
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
             // lanes of extension); with open <= extend one pass then suffices.
-            Vec carry = Ops::max(f, zero);
-            int step = 0;
-            if constexpr (lanes > 1) carry = Ops::max(carry, Ops::add(Ops::template shift_up<1>(carry), scan_step[step++]));
-            if constexpr (lanes > 2) carry = Ops::max(carry, Ops::add(Ops::template shift_up<2>(carry), scan_step[step++]));
-            if constexpr (lanes > 4) carry = Ops::max(carry, Ops::add(Ops::template shift_up<4>(carry), scan_step[step++]));
-            if constexpr (lanes > 8) carry = Ops::max(carry, Ops::add(Ops::template shift_up<8>(carry), scan_step[step++]));
-            if constexpr (lanes > 16) carry = Ops::max(carry, Ops::add(Ops::template shift_up<16>(carry), scan_step[step++]));
-            carry = Ops::shift_up_1(Ops::max(carry, zero));
+            Vec carry = floor.clamp(f);
+            // A step that does nothing ends the scan: the later ones are longer.
+            auto scan = [&](auto shift) __attribute__((always_inline)) {
+                constexpr int k = decltype(shift)::value;
+                if constexpr ((std::uint64_t(1) << k) < lanes) {
+                    if (!scan_step[k].active) return false;
+                    carry = Ops::max(carry, scan_step[k].apply(floor.template shift<k>(carry)));
+                    return true;
+                }
+                return false;
+            };
+            scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
+                scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
+                scan(std::integral_constant<int, 4>{});
+            carry = floor.keep(floor.shift_1(floor.clamp(carry)), real.head);
             if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
-        } else {
+        } else if (!prefix_scan) {
             // Lazy-F: one lane boundary per pass, at most `lanes` passes.
+            // F leaves the lanes that hold nothing but padding at the floor
+            // (or below the border's value): there it could only keep the
+            // passes going.
             for (std::uint64_t pass = 0; pass < lanes; ++pass) {
-                f = positive_gaps ? border.shift(f) : Ops::shift_up_1(f);
+                f = floor.keep(positive_gaps ? border.shift(f) : floor.shift_1(f), real.head);
                 if (correct(f)) break;
             }
         }
         std::swap(prev, cur);
+        ++j;
+        if (stop.reached(best)) break;
     }
-    const Lane top = best.reduce(real);
-    return top < 0 ? 0 : std::int64_t(top);
+    if constexpr (!std::is_same_v<Stop, NoStop>) {
+        if (prev != context.h_prev.data()) std::swap(context.h_prev, context.h_cur);
+    }
+    maxima = best;
+    return j;
+}
+
+// Borders of a local affine run: H 0 before the first column, E 0 (or
+// gap_open, a lower bound of every E, when a gap score is positive).
+template <class Ops>
+void sw_affine_borders(AffinePairContext<typename Ops::Lane>& context) {
+    floor_entries<Ops>(context.h_prev.data(), context.h_prev.size());
+    floor_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+    if (context.gap_open > 0 || context.gap_extend > 0) {
+        fill_entries<Ops>(context.e.data(), context.e.size(), context.gap_open);
+    } else {
+        floor_entries<Ops>(context.e.data(), context.e.size());
+    }
+}
+
+// Best local affine score of the context's query against the target positions
+// of `offsets` (profile row starts).
+template <class Ops>
+std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                     std::uint64_t count) {
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || count == 0) return 0;
+    sw_affine_borders<Ops>(context);
+    const LocalFloor<Ops> floor;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    SegmentMaxima<Ops> best(floor);
+    sw_affine_columns<Ops>(context, offsets, 0, count, real, floor, best, NoStop{});
+    return best.reduce(real, floor);
+}
+
+// The best H of the columns from `first` on, from the state that a run of
+// the columns before it left (the H column in h_prev, E in e, at this
+// kernel's lanes); 0 when no column is left.
+template <class Ops>
+std::int64_t sw_affine_striped_resume(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                      std::uint64_t count, std::uint64_t first) {
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || first >= count) return 0;
+    const LocalFloor<Ops> floor;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    SegmentMaxima<Ops> best(floor);
+    sw_affine_columns<Ops>(context, offsets, first, count, real, floor, best, NoStop{});
+    return best.reduce(real, floor);
+}
+
+// The narrow pass of a local affine score on offset lanes: runs the columns
+// while the next one cannot pass the top of the lanes (`limit`: the top
+// less the largest profile entry, see NarrowStop), and reports the best H
+// of the columns done, exact, and how many they are.
+template <class Ops>
+NarrowRun sw_affine_striped_narrow(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
+                                   std::uint64_t count, typename Ops::Lane limit) {
+    const std::uint64_t segments = context.segment_count;
+    if (segments == 0 || count == 0) return {0, count};
+    sw_affine_borders<Ops>(context);
+    const LocalFloor<Ops> floor;
+    const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
+    SegmentMaxima<Ops> best(floor);
+    const std::uint64_t done =
+        sw_affine_columns<Ops>(context, offsets, 0, count, real, floor, best, NarrowStop<Ops>(real, limit));
+    return {best.reduce(real, floor), done};
 }
 
 }  // namespace quendril::striped

@@ -1,10 +1,11 @@
 // AVX2 instances of the Smith-Waterman kernels on saturating 8-bit lanes, the
-// first, narrow pass of the local batch roads: striped, and across targets
-// (signed, and unsigned with a bias).
+// first, narrow pass of the local roads: striped (signed, and offset by -128
+// for the pair scores), and across targets (signed, and unsigned with a bias).
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/saturating_ops_avx2.h"
 #include "align/kernels/sw_affine_striped.h"
 #include "align/kernels/sw_interleaved.h"
+#include "align/kernels/sw_kernels.h"
 #include "align/kernels/sw_linear_striped.h"
 
 namespace quendril {
@@ -12,6 +13,7 @@ namespace quendril {
 namespace {
 
 using SatOps8 = backend_avx2::Avx2SaturatingOps8;
+using OffsetOps8 = backend_avx2::Avx2OffsetOps8;
 using BiasedOps8 = backend_avx2::Avx2BiasedOps8;
 
 // One column's matrix profile: for each query index, its row of 32 entries

@@ -4,6 +4,7 @@
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/sw_affine_striped.h"
 #include "align/kernels/sw_interleaved.h"
+#include "align/kernels/sw_kernels.h"
 #include "align/kernels/sw_linear_striped.h"
 
 namespace quendril {
@@ -11,6 +12,7 @@ namespace quendril {
 namespace {
 
 using SatOps8 = backend_swar::SwarSaturatingOps8;
+using OffsetOps8 = backend_swar::SwarOffsetOps8;
 using ColumnProfile8 = interleaved::ScalarColumnProfile<SatOps8>;
 using BiasedOps8 = backend_swar::SwarBiasedOps8;
 using BiasedProfile8 = interleaved::ScalarColumnProfile<BiasedOps8>;

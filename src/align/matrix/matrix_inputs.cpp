@@ -54,6 +54,7 @@ MatrixScores matrix_scores(ByteView matrix, std::uint64_t stride) {
         high = v > high ? v : high;
     }
     out.smallest = low;
+    out.largest = high;
     const std::uint64_t low_magnitude = low < 0 ? static_cast<std::uint64_t>(-std::int64_t{low}) : 0;
     const std::uint64_t high_magnitude = high > 0 ? static_cast<std::uint64_t>(high) : 0;
     out.magnitude = low_magnitude > high_magnitude ? low_magnitude : high_magnitude;

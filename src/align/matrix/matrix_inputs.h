@@ -23,6 +23,7 @@ struct MatrixScores {
     const std::int8_t* entries = nullptr;
     std::uint64_t stride = 0;
     std::int8_t smallest = 0;  // 0 for an empty matrix
+    std::int8_t largest = 0;   // 0 for an empty matrix
     std::uint64_t magnitude = 0;  // largest |entry|, 0 to 128
 };
 

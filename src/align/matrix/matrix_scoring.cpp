@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "align/drivers/narrow_first.h"
 #include "align/kernels/aligned_storage.h"
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/context_kernels.h"
@@ -73,10 +74,10 @@ auto at_lane_width(std::uint8_t lane_width, const char* message, Fn&& fn) {
 // exact only while no gap score is positive.
 bool scalar_local(const GapScores& gaps) { return gaps.open > 0 || gaps.extend > 0; }
 
-// Local scores on saturating 8-bit lanes come first wherever the lane width
-// is wider: most local scores of unrelated sequences stay below 127, and a
-// score there is exact. Entries are signed bytes already; the gap scores
-// must be bytes too (no positive ones reach here).
+// Local batch scores on saturating 8-bit lanes come first wherever the lane
+// width is wider: most local scores of unrelated sequences stay below 127,
+// and a score there is exact. Entries are signed bytes already; the gap
+// scores must be bytes too (no positive ones reach here).
 bool narrow_first(std::uint8_t lane_width, const GapScores& gaps) {
     return lane_width > 8 && gaps.open >= -127 && gaps.extend >= -127 && gaps.open <= 0 && gaps.extend <= 0;
 }
@@ -261,21 +262,38 @@ void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query
     }
 }
 
+// A local pair at a lane width above 8 bits starts on 8-bit lanes and goes
+// on at its own width from the column where 8 bits may no longer hold it
+// (narrow_first.h); `wide` is the state of that width.
+template <class Narrow, class Wide>
+std::int64_t narrow_then_wide(Narrow& narrow, Wide& wide, const std::uint8_t* query, std::uint64_t query_length,
+                              const std::uint8_t* target, std::uint64_t target_length, const MatrixScores& matrix,
+                              const GapScores& gaps) {
+    matrix_state_init(narrow, query, query_length, target, target_length, matrix, gaps);
+    const NarrowRun run = sw_striped_narrow(narrow, narrow_first::lane_limit(matrix.largest));
+    if (run.columns >= narrow.column_offsets.size()) return run.best;
+    set_gap_scores(wide, gaps);
+    narrow_first::widen(narrow, wide);
+    narrow_first::hand_over(narrow, wide);
+    return std::max(run.best, sw_striped_resume(wide, run.columns));
+}
+
 template <Family F, template <class> class Context, bool Local>
 std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, const std::uint8_t* target,
                         std::uint64_t target_length, const MatrixScores& matrix, std::uint8_t lane_width,
                         const GapScores& gaps, const char* message) {
     return at_lane_width(lane_width, message, [&](auto lane) {
+        using Lane = decltype(lane);
         if (Local && scalar_local(gaps)) {
             return sw_matrix_scalar_score(query, query_length, target, target_length, matrix, gaps.open, gaps.extend);
         }
-        if (Local && narrow_first(lane_width, gaps)) {
-            auto& narrow = thread_state<F, Context<std::int8_t>>();
-            matrix_state_init(narrow, query, query_length, target, target_length, matrix, gaps);
-            const std::int64_t score = saturated_score(narrow);
-            if (score < kSaturatedScore) return score;
+        auto& state = thread_state<F, Context<Lane>>();
+        if constexpr (Local && !std::is_same_v<Lane, std::int8_t>) {
+            if (narrow_first::fits(matrix.smallest, matrix.largest, gaps.open, gaps.extend)) {
+                return narrow_then_wide(thread_state<F, Context<std::int8_t>>(), state, query, query_length, target,
+                                        target_length, matrix, gaps);
+            }
         }
-        auto& state = thread_state<F, Context<decltype(lane)>>();
         matrix_state_init(state, query, query_length, target, target_length, matrix, gaps);
         return Local ? sw_striped_score(state) : nw_striped_score(state);
     });
