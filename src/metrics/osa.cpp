@@ -9,6 +9,7 @@
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
+#include "metrics/edit_windows.h"
 #include "metrics/pattern_map.h"
 #include "metrics/word_ops.h"
 
@@ -221,11 +222,31 @@ std::uint64_t osa_banded(Patterns& patterns, std::size_t query_length, std::size
     return score <= k ? score : k + 1;
 }
 
-// Bands of growing bounds while a band costs at most half the full matrix
-// (one run for most similar pairs), then the full matrix.
+// Bands of growing bounds, then the whole matrix. On the backend's long
+// step: while a run that reaches the distance would cost less than the whole
+// matrix, each bound extrapolated from the columns a failed run stepped,
+// with a margin. Else on the word loops: doubling bounds while a band costs
+// at most half the whole matrix (one run for most similar pairs).
 template <class Patterns>
 std::uint64_t osa_route(Patterns& patterns, std::size_t query_length, std::size_t target_length) {
     const std::size_t words = patterns.words();
+    if (words >= edit_pair_kernels::striped_min_words() &&
+        PaddedColumns::fits(patterns.ids(), words, query_length, target_length)) {
+        const PaddedColumns columns(patterns, target_length);
+        const auto view = columns.view();
+        // A window holds the band, a word past it on each side and the words
+        // it reaches within a chunk, in whole strips.
+        for (std::uint64_t k = first_doubling_bound(query_length, target_length, words);
+             window_pays(5, query_length, target_length, k, words);) {
+            std::size_t reached = 0;
+            const std::uint64_t r = band_windows<true>(view, query_length, target_length, k, reached);
+            if (r <= k) return r;
+            const double rate = static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(reached, 1));
+            const double guess = std::min(1.2 * rate * static_cast<double>(target_length) + 64, 0x1p62);
+            k = std::max<std::uint64_t>(2 * k, static_cast<std::uint64_t>(guess));
+        }
+        return full_windows<true>(view, query_length, target_length);
+    }
     for (std::uint64_t k = first_doubling_bound(query_length, target_length, words);
          worth_a_band(query_length, target_length, k, words); k *= 2) {
         const std::uint64_t r = osa_banded(patterns, query_length, target_length, k);
