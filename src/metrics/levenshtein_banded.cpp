@@ -56,8 +56,8 @@ std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size
         for (std::size_t j = 0; j < target_length; ++j) {
             const std::uint64_t* p = patterns.acquire(j);
             unsigned char carry = 0;
-            std::uint64_t hp_in = 1, hn_in = 0;
-            for (std::size_t w = 0; w < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+            std::uint64_t nhp_in = 0, hn_in = 0;
+            for (std::size_t w = 0; w < W; ++w) word_step(p[w], vp[w], vn[w], carry, nhp_in, hn_in, 0);
             patterns.release(j);
         }
         std::uint64_t score = target_length;
@@ -74,10 +74,10 @@ std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size
     for (std::size_t j = 0; j < target_length; ++j) {
         const std::uint64_t* p = patterns.acquire(j);
         unsigned char carry = 0;
-        std::uint64_t hp_in = 1, hn_in = 0;
-        for (std::size_t w = 0; w + 1 < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+        std::uint64_t nhp_in = 0, hn_in = 0;
+        for (std::size_t w = 0; w + 1 < W; ++w) word_step(p[w], vp[w], vn[w], carry, nhp_in, hn_in, 0);
         score += static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(word_step(p[W - 1], vp[W - 1], vn[W - 1], carry, hp_in, hn_in, last_bit)));
+            static_cast<std::int64_t>(word_step(p[W - 1], vp[W - 1], vn[W - 1], carry, nhp_in, hn_in, last_bit)));
         patterns.release(j);
         if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
     }
@@ -188,10 +188,10 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         }
         const std::uint64_t* p = patterns.acquire(j - 1);
         unsigned char carry = 0;
-        std::uint64_t hp_in = 1, hn_in = 0;
-        for (std::size_t b = first; b < last; ++b) word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, 0);
+        std::uint64_t nhp_in = 0, hn_in = 0;
+        for (std::size_t b = first; b < last; ++b) word_step(p[b], vp[b], vn[b], carry, nhp_in, hn_in, 0);
         const std::uint64_t bit = last + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
-        score += word_step(p[last], vp[last], vn[last], carry, hp_in, hn_in, bit);
+        score += word_step(p[last], vp[last], vn[last], carry, nhp_in, hn_in, bit);
         patterns.release(j - 1);
         // The row above the first block grows by one per column.
         ++above;
