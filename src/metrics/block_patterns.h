@@ -197,8 +197,8 @@ public:
     }
 
     template <class Patterns>
-    PaddedColumns(Patterns& patterns, std::size_t target_length)
-        : row_words_(patterns.words() + 3), column_rows_(target_length) {
+    PaddedColumns(Patterns& patterns, std::size_t target_length) : column_offsets_(target_length) {
+        const std::size_t row_words = patterns.words() + 3;
         const std::size_t ids = patterns.ids();
         // Rows in order of first sight; first_column[r] is a column of row r.
         std::uint32_t small[256];
@@ -207,33 +207,31 @@ public:
         if (ids <= 256) std::fill_n(small, ids, 0);
         std::vector<std::size_t> first_column(1, 0);
         first_column.reserve(std::min(ids, target_length) + 1);
+        std::size_t offset = 0;
         for (std::size_t j = 0; j < target_length; ++j) {
-            std::uint32_t& row = row_of_id[patterns.id(j)];
-            if (row == 0) {
-                if (first_column.size() > UINT32_MAX) throw std::bad_alloc();
-                row = static_cast<std::uint32_t>(first_column.size());
+            std::uint32_t& at = row_of_id[patterns.id(j)];
+            if (at == 0) {
+                // Offsets are 32-bit: the table stays below 2^32 words.
+                if (offset + 2 * row_words > UINT32_MAX) throw std::bad_alloc();
+                offset += row_words;
+                at = static_cast<std::uint32_t>(offset);
                 first_column.push_back(j);
             }
-            column_rows_[j] = row;
+            column_offsets_[j] = at;
         }
-        std::size_t size = 0;
-        if (__builtin_mul_overflow(first_column.size(), row_words_, &size)) throw std::bad_alloc();
-        table_.assign(size, 0);
+        table_.assign(offset + row_words, 0);
         for (std::size_t r = 1; r < first_column.size(); ++r) {
             const std::uint64_t* p = patterns.acquire(first_column[r]);
-            std::copy_n(p, patterns.words(), table_.data() + r * row_words_);
+            std::copy_n(p, patterns.words(), table_.data() + r * row_words);
             patterns.release(first_column[r]);
         }
     }
 
-    edit_pair_kernels::ColumnPatterns view() const noexcept {
-        return {table_.data(), row_words_, column_rows_.data()};
-    }
+    edit_pair_kernels::ColumnPatterns view() const noexcept { return {table_.data(), column_offsets_.data()}; }
 
 private:
-    std::size_t row_words_;
     std::vector<std::uint64_t> table_;
-    std::vector<std::uint32_t> column_rows_;
+    std::vector<std::uint32_t> column_offsets_;
 };
 
 }  // namespace quendril::metrics

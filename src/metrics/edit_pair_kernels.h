@@ -9,13 +9,14 @@
 
 namespace quendril::edit_pair_kernels {
 
-// The query's pattern words for each target column: row column_rows[j] of
-// `rows`, `row_words` words per row (the query's words, then at least three
-// zero words); row 0 is the zero pattern.
+// The query's pattern words for each target column: the row that starts at
+// rows[column_offsets[j]] (the query's words, then at least three zero
+// words); offset 0 is the zero pattern. Offsets rather than row numbers: a
+// multiplication by the row length in the loop made the compiler version it
+// for a length of one, at the cost of its registers.
 struct ColumnPatterns {
     const std::uint64_t* rows;
-    std::size_t row_words;
-    const std::uint32_t* column_rows;
+    const std::uint32_t* column_offsets;
 };
 
 // Columns [begin, end) of the words [first, first + 4 x strips), their state

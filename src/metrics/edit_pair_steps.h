@@ -96,10 +96,12 @@ template <class Ops>
 // the first and last three phases some lanes are off the run and keep their
 // state.
 template <class Ops, bool Osa, std::size_t kStrips>
-[[gnu::always_inline]] inline void run_window(StripWord<Ops, Osa>* state, const ColumnPatterns& patterns,
+[[gnu::always_inline]] inline void run_window(StripWord<Ops, Osa>* memory, const ColumnPatterns& patterns,
                                               const Window& window, const WordState& words) {
     using Vec = typename Ops::Vec;
     const std::size_t strips = kStrips != 0 ? kStrips : window.strips;
+    StripWord<Ops, Osa> local[kStrips != 0 ? kStrips : 1];
+    StripWord<Ops, Osa>* const state = kStrips != 0 ? local : memory;
     const std::size_t first = window.first;
     // Lane l holds the words first + l S .. first + l S + S - 1.
     auto gather = [&](const std::uint64_t* v, std::size_t s) {
@@ -124,7 +126,7 @@ template <class Ops, bool Osa, std::size_t kStrips>
         row[2] = row[1] + strips;
         row[1] = row[0] + strips;
         row[0] = patterns.rows + first +
-                 (c < columns ? patterns.column_rows[window.begin + c] * patterns.row_words : 0);
+                 (c < columns ? patterns.column_offsets[window.begin + c] : 0);
     };
     auto edge_phase = [&](std::size_t c) {
         next_rows(c);
@@ -174,14 +176,8 @@ void window_steps(const ColumnPatterns& patterns, const Window& window, const Wo
     constexpr std::size_t kStackStrips = 32;
     if (window.end <= window.begin) return;
     switch (window.strips) {
-        case 1: {
-            StripWord<Ops, Osa> state[1];
-            return run_window<Ops, Osa, 1>(state, patterns, window, words);
-        }
-        case 2: {
-            StripWord<Ops, Osa> state[2];
-            return run_window<Ops, Osa, 2>(state, patterns, window, words);
-        }
+        case 1: return run_window<Ops, Osa, 1>(nullptr, patterns, window, words);
+        case 2: return run_window<Ops, Osa, 2>(nullptr, patterns, window, words);
         default:
             if (window.strips <= kStackStrips) {
                 StripWord<Ops, Osa> state[kStackStrips];
