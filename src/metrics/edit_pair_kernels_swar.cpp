@@ -12,7 +12,8 @@ struct PairOps : backend_swar::SwarOps<std::uint64_t> {
 
 }  // namespace
 
-std::size_t striped_min_words() noexcept { return 4; }
+// Below eight words its SSE2 pairs of lanes lose to the word loops.
+std::size_t striped_min_words() noexcept { return 8; }
 
 void levenshtein_window(const ColumnPatterns& patterns, const Window& window, const WordState& state) {
     window_steps<PairOps, false>(patterns, window, state);
