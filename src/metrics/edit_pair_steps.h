@@ -91,16 +91,16 @@ template <class Ops>
     return Ops::set4(row[0][s], row[1][s], row[2][s], row[3][s]);
 }
 
-// One window over S strips (kStrips, or window.strips when kStrips is 0) of
-// the caller's strip state. Phase c runs lane l on column begin + c - l; in
-// the first and last three phases some lanes are off the run and keep their
-// state.
+// One window over S strips: kStrips of them in locals the compiler keeps in
+// registers, or window.strips in `memory` when kStrips is 0. Phase c runs
+// lane l on column begin + c - l; in the first and last three phases some
+// lanes are off the run and keep their state.
 template <class Ops, bool Osa, std::size_t kStrips>
 [[gnu::always_inline]] inline void run_window(StripWord<Ops, Osa>* memory, const ColumnPatterns& patterns,
                                               const Window& window, const WordState& words) {
     using Vec = typename Ops::Vec;
     const std::size_t strips = kStrips != 0 ? kStrips : window.strips;
-    StripWord<Ops, Osa> local[kStrips != 0 ? kStrips : 1];
+    StripWord<Ops, Osa> local[kStrips != 0 ? kStrips : 1];  // unused when kStrips is 0
     StripWord<Ops, Osa>* const state = kStrips != 0 ? local : memory;
     const std::size_t first = window.first;
     // Lane l holds the words first + l S .. first + l S + S - 1.

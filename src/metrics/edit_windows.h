@@ -120,10 +120,10 @@ std::uint64_t band_windows(const edit_pair_kernels::ColumnPatterns& patterns, st
     // The cell just above word `first` in the current column.
     std::int64_t above = 0;
     // The least bound on the distance at the last chunk's end.
-    std::int64_t floor = 0;
+    std::int64_t least_bound = 0;
     auto give_up = [&](std::size_t done) {
         const auto at = static_cast<double>(done) * static_cast<double>(k) /
-                        static_cast<double>(std::max<std::int64_t>(floor, 1));
+                        static_cast<double>(std::max<std::int64_t>(least_bound, 1));
         reached = std::max<std::size_t>(1, static_cast<std::size_t>(at));
         return k + 1;
     };
@@ -155,12 +155,12 @@ std::uint64_t band_windows(const edit_pair_kernels::ColumnPatterns& patterns, st
             return bottom_cell - words.bottom(w) + least_detour(first_path_row(w), c);
         };
         std::int64_t cell = above;
-        floor = INT64_MAX;
+        least_bound = INT64_MAX;
         for (std::size_t w = first; w <= last; ++w) {
             cell += words.rise(w);
-            floor = std::min(floor, least(w, cell));
+            least_bound = std::min(least_bound, least(w, cell));
         }
-        if (floor > bound) return give_up(done);
+        if (least_bound > bound) return give_up(done);
         if constexpr (!Osa) {
             while (least(last, cell) > bound) cell -= words.rise(last--);
             while (first < last && least(first, above + words.rise(first)) > bound) above += words.rise(first++);
