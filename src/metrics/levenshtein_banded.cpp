@@ -1,4 +1,6 @@
-// Levenshtein block kernels: full, banded (cutoff) and band doubling.
+// Levenshtein block kernels: full, banded (cutoff) and band doubling, on the
+// backend's long pair step from a few words (edit_windows.h) and on the
+// word-by-word loops below that.
 //
 // Banded loop: with a bound k, any alignment of cost at most k stays inside
 // the band of edit_band.h; only the words holding its rows are stepped.

@@ -1,5 +1,6 @@
 // OSA distance: Hyyrö's transposition-aware bit-parallel step, on one word
-// for short queries and carried across 64-bit words for longer ones.
+// for short queries and carried across 64-bit words for longer ones, on the
+// backend's long pair step from a few words (edit_windows.h).
 #include "metrics/osa.h"
 
 #include <algorithm>
