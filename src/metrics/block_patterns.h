@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 #include <vector>
+
+#include "metrics/edit_pair_kernels.h"
 
 namespace quendril::metrics {
 
@@ -179,6 +182,56 @@ private:
     std::vector<std::size_t> offsets_;       // sparse: positions of row r at [offsets[r], offsets[r + 1])
     std::vector<std::size_t> positions_;
     std::vector<std::uint64_t> scratch_;
+};
+
+// The patterns of a target's columns from any store above, laid out for the
+// long pair step (edit_pair_kernels.h): a row per pattern id the target
+// holds, copied when the id is first met, each row the query's words and
+// three zero words; row 0 is the zero pattern.
+class PaddedColumns {
+public:
+    // Whether a store of `ids` pattern ids makes a table within the byte
+    // stores' size or linear in the two lengths, as the dense token store.
+    static bool fits(std::size_t ids, std::size_t words, std::size_t query_length, std::size_t target_length) {
+        return ids <= 256 || (ids + 1) * (words + 3) <= 8 * (query_length + target_length);
+    }
+
+    template <class Patterns>
+    PaddedColumns(Patterns& patterns, std::size_t target_length) : column_offsets_(target_length) {
+        const std::size_t row_words = patterns.words() + 3;
+        const std::size_t ids = patterns.ids();
+        // Rows in order of first sight; first_column[r] is a column of row r.
+        std::uint32_t small[256];
+        std::vector<std::uint32_t> large(ids > 256 ? ids : 0, 0);
+        std::uint32_t* row_of_id = ids > 256 ? large.data() : small;
+        if (ids <= 256) std::fill_n(small, ids, 0);
+        std::vector<std::size_t> first_column(1, 0);
+        first_column.reserve(std::min(ids, target_length) + 1);
+        std::size_t offset = 0;
+        for (std::size_t j = 0; j < target_length; ++j) {
+            std::uint32_t& at = row_of_id[patterns.id(j)];
+            if (at == 0) {
+                // Offsets are 32-bit: the table stays below 2^32 words.
+                if (offset + 2 * row_words > UINT32_MAX) throw std::bad_alloc();
+                offset += row_words;
+                at = static_cast<std::uint32_t>(offset);
+                first_column.push_back(j);
+            }
+            column_offsets_[j] = at;
+        }
+        table_.assign(offset + row_words, 0);
+        for (std::size_t r = 1; r < first_column.size(); ++r) {
+            const std::uint64_t* p = patterns.acquire(first_column[r]);
+            std::copy_n(p, patterns.words(), table_.data() + r * row_words);
+            patterns.release(first_column[r]);
+        }
+    }
+
+    edit_pair_kernels::ColumnPatterns view() const noexcept { return {table_.data(), column_offsets_.data()}; }
+
+private:
+    std::vector<std::uint64_t> table_;
+    std::vector<std::uint32_t> column_offsets_;
 };
 
 }  // namespace quendril::metrics

@@ -79,4 +79,12 @@ inline bool worth_a_band(std::size_t query_length, std::size_t target_length, st
     return 2 * band_words(band_of(query_length, target_length, k)) <= words;
 }
 
+// Whether a band run of bound k on the long pair step, whose windows step
+// about the band's words and `extra` more per column, costs less than the
+// whole matrix (a band wider than the query steps the query's words).
+inline bool window_pays(std::size_t extra, std::size_t query_length, std::size_t target_length, std::uint64_t k,
+                        std::size_t words) {
+    return extra + std::min(words, band_words(band_of(query_length, target_length, k))) < words;
+}
+
 }  // namespace quendril::metrics

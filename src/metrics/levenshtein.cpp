@@ -35,12 +35,16 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
         // Without a cutoff the score is read once, at the end: the last
         // column's vertical deltas sum to D(m, n) - n.
         for (std::size_t j = 0; j < target_length; ++j) {
-            const std::uint64_t x = peq[target[j]] | vn;
-            const std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
-            const std::uint64_t hp = (vn | ~(d0 | vp)) << 1 | 1;
+            // P & VP = X & VP (VP and VN never share a bit), so the sum does
+            // not wait for X; HP is kept complemented, which takes two NOTs
+            // off the chain from VP to the next VP.
+            const std::uint64_t p = peq[target[j]];
+            const std::uint64_t x = p | vn;
+            const std::uint64_t d0 = (((p & vp) + vp) ^ vp) | x;
+            const std::uint64_t nhps = ((d0 | vp) & ~vn) << 1;  // ~((HP << 1) | 1)
             const std::uint64_t hn = (vp & d0) << 1;
-            vp = hn | ~(d0 | hp);
-            vn = d0 & hp;
+            vp = hn | (nhps & ~d0);
+            vn = d0 & ~nhps;
         }
         const std::uint64_t mask = low_bits(query_length);
         return target_length + static_cast<std::uint64_t>(metrics::popcount64(vp & mask)) -
@@ -49,17 +53,17 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
     std::uint64_t score = query_length;
     const std::uint64_t last_bit = std::uint64_t{1} << (query_length - 1);
     for (std::size_t j = 0; j < target_length; ++j) {
-        std::uint64_t x = peq[target[j]] | vn;
-        std::uint64_t d0 = (((x & vp) + vp) ^ vp) | x;
-        std::uint64_t hp = vn | ~(d0 | vp);
-        std::uint64_t hn = vp & d0;
+        const std::uint64_t p = peq[target[j]];
+        const std::uint64_t x = p | vn;
+        const std::uint64_t d0 = (((p & vp) + vp) ^ vp) | x;
+        const std::uint64_t nhp = (d0 | vp) & ~vn;  // ~HP
+        const std::uint64_t hn = vp & d0;
         // Branch-free: the sign is unpredictable.
-        score += (hp & last_bit) != 0;
+        score += (nhp & last_bit) == 0;
         score -= (hn & last_bit) != 0;
-        hp = (hp << 1) | 1;
-        hn <<= 1;
-        vp = hn | ~(d0 | hp);
-        vn = d0 & hp;
+        const std::uint64_t nhps = nhp << 1;
+        vp = (hn << 1) | (nhps & ~d0);
+        vn = d0 & ~nhps;
         if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
     }
     return score;

@@ -1,4 +1,6 @@
-// Levenshtein block kernels: full, banded (cutoff) and band doubling.
+// Levenshtein block kernels: full, banded (cutoff) and band doubling, on the
+// backend's long pair step from a few words (edit_windows.h) and on the
+// word-by-word loops below that.
 //
 // Banded loop: with a bound k, any alignment of cost at most k stays inside
 // the band of edit_band.h; only the words holding its rows are stepped.
@@ -19,6 +21,8 @@
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
+#include "metrics/edit_pair_kernels.h"
+#include "metrics/edit_windows.h"
 #include "metrics/levenshtein.h"
 #include "metrics/myers_step.h"
 #include "metrics/word_ops.h"
@@ -54,8 +58,8 @@ std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size
         for (std::size_t j = 0; j < target_length; ++j) {
             const std::uint64_t* p = patterns.acquire(j);
             unsigned char carry = 0;
-            std::uint64_t hp_in = 1, hn_in = 0;
-            for (std::size_t w = 0; w < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+            std::uint64_t nhp_in = 0, hn_in = 0;
+            for (std::size_t w = 0; w < W; ++w) word_step(p[w], vp[w], vn[w], carry, nhp_in, hn_in, 0);
             patterns.release(j);
         }
         std::uint64_t score = target_length;
@@ -72,10 +76,10 @@ std::uint64_t full_fixed(Patterns& patterns, std::size_t query_length, std::size
     for (std::size_t j = 0; j < target_length; ++j) {
         const std::uint64_t* p = patterns.acquire(j);
         unsigned char carry = 0;
-        std::uint64_t hp_in = 1, hn_in = 0;
-        for (std::size_t w = 0; w + 1 < W; ++w) word_step(p[w], vp[w], vn[w], carry, hp_in, hn_in, 0);
+        std::uint64_t nhp_in = 0, hn_in = 0;
+        for (std::size_t w = 0; w + 1 < W; ++w) word_step(p[w], vp[w], vn[w], carry, nhp_in, hn_in, 0);
         score += static_cast<std::uint64_t>(
-            static_cast<std::int64_t>(word_step(p[W - 1], vp[W - 1], vn[W - 1], carry, hp_in, hn_in, last_bit)));
+            static_cast<std::int64_t>(word_step(p[W - 1], vp[W - 1], vn[W - 1], carry, nhp_in, hn_in, last_bit)));
         patterns.release(j);
         if (exceeds_cutoff(cutoff, target_length - j - 1, score)) return capped(cutoff);
     }
@@ -186,10 +190,10 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
         }
         const std::uint64_t* p = patterns.acquire(j - 1);
         unsigned char carry = 0;
-        std::uint64_t hp_in = 1, hn_in = 0;
-        for (std::size_t b = first; b < last; ++b) word_step(p[b], vp[b], vn[b], carry, hp_in, hn_in, 0);
+        std::uint64_t nhp_in = 0, hn_in = 0;
+        for (std::size_t b = first; b < last; ++b) word_step(p[b], vp[b], vn[b], carry, nhp_in, hn_in, 0);
         const std::uint64_t bit = last + 1 == words ? top_last_bit : std::uint64_t{1} << 63;
-        score += word_step(p[last], vp[last], vn[last], carry, hp_in, hn_in, bit);
+        score += word_step(p[last], vp[last], vn[last], carry, nhp_in, hn_in, bit);
         patterns.release(j - 1);
         // The row above the first block grows by one per column.
         ++above;
@@ -218,44 +222,79 @@ std::uint64_t banded_blocks(Patterns& patterns, std::size_t query_length, std::s
 
 // The bound of the next band run after one of bound k gave up at column
 // `reached` of n: the distance extrapolated from the columns stepped (the
-// pair diverging at an even rate) with a margin, at least doubling k.
-// Without a cutoff it grows k at most eightfold, so a pair that diverges
-// early and then agrees still ends on a band within a small factor of its
-// distance; under a cutoff the run at the cutoff bounds the cost anyway.
-inline std::uint64_t next_bound(std::uint64_t k, std::size_t reached, std::size_t n, std::uint64_t limit) {
+// pair diverging at an even rate) with a margin, at least doubling k and at
+// most `most` times k.
+inline std::uint64_t next_bound(std::uint64_t k, std::size_t reached, std::size_t n, double margin, double most) {
     const double rate = static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(reached, 1));
-    const double guess = 1.25 * rate * static_cast<double>(n) + 64;
-    const double lo = 2.0 * static_cast<double>(k);
-    const double hi = limit == ~std::uint64_t{0} ? 8.0 * static_cast<double>(k) : static_cast<double>(limit);
-    return static_cast<std::uint64_t>(std::min(hi, std::max(lo, guess)));
+    const double guess = margin * rate * static_cast<double>(n) + 64;
+    const double bound = std::min(most * static_cast<double>(k), std::max(2.0 * static_cast<double>(k), guess));
+    return bound >= 0x1p63 ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(bound);
 }
 
-// Route of a non-empty pair: runs over bands of growing bounds, starting one
-// word past the length gap (each run stops early once its bound is
-// exceeded), while a band costs at most half the full matrix; a cutoff caps
-// every bound and a run at the cutoff decides the result (it takes the band
-// whenever the band is narrower than the query). Past that, the full loop.
+// Runs over bands of growing bounds, starting one word past the length gap
+// (each run stops early once its bound is exceeded), while `worth(k)`; a
+// cutoff caps every bound and a run at the cutoff decides the result (it
+// takes the band whenever the band is narrower than the query: such a run
+// also gives up early). Past that, the whole matrix. `band(k, reached)` and
+// `full()` run them; `next(k, reached)` is the bound after a failed run.
+template <class Worth, class Next, class Band, class Full>
+std::uint64_t band_then_full(std::size_t query_length, std::size_t target_length, std::size_t words,
+                             std::int64_t cutoff, Worth&& worth, Next&& next, Band&& band, Full&& full) {
+    const std::uint64_t limit = cutoff >= 0 ? static_cast<std::uint64_t>(cutoff) : ~std::uint64_t{0};
+    if (!band_fits(query_length, target_length, limit)) return limit + 1;
+    std::uint64_t k = std::min(limit, metrics::first_doubling_bound(query_length, target_length, words));
+    for (;;) {
+        if (k < limit && !worth(k)) {
+            // Growing runs no longer pay; a cutoff still gets its band.
+            if (cutoff < 0) break;
+            k = limit;
+        }
+        if (k == limit && band_words(band_of(query_length, target_length, k)) >= words) break;
+        std::size_t reached = 0;
+        const std::uint64_t r = band(k, reached);
+        if (r <= k || k == limit) return r;
+        k = std::min(limit, next(k, reached));
+    }
+    return full();
+}
+
+// Route of a non-empty pair. Its runs take the backend's long step where it
+// applies and the cutoff is one the capped distance answers (-1 or >= 0):
+// a band run while one that reaches the distance would cost less than the
+// whole matrix. Else the word loops: a band while it is at most half the
+// query, with bounds growing at most eightfold, so a pair that diverges early
+// and then agrees still ends on a band within a small factor of its distance.
 template <class Patterns>
 std::uint64_t route(Patterns& patterns, std::size_t query_length, std::size_t target_length, std::int64_t cutoff) {
     const std::size_t words = patterns.words();
-    if (cutoff >= 0 || cutoff == -1) {
-        const std::uint64_t limit = cutoff >= 0 ? static_cast<std::uint64_t>(cutoff) : ~std::uint64_t{0};
-        if (!band_fits(query_length, target_length, limit)) return limit + 1;
-        std::uint64_t k = std::min(limit, metrics::first_doubling_bound(query_length, target_length, words));
-        for (;;) {
-            if (k < limit && !metrics::worth_a_band(query_length, target_length, k, words)) {
-                // Growing runs no longer pay; a cutoff still gets its band.
-                if (cutoff < 0) break;
-                k = limit;
-            }
-            if (k == limit && band_words(band_of(query_length, target_length, k)) >= words) break;
-            std::size_t reached = 0;
-            const std::uint64_t r = banded_blocks(patterns, query_length, target_length, k, reached);
-            if (r <= k || k == limit) return r;
-            k = std::min(limit, next_bound(k, reached, target_length, limit));
-        }
+    if (cutoff >= -1 && words >= edit_pair_kernels::striped_min_words() &&
+        metrics::PaddedColumns::fits(patterns.ids(), words, query_length, target_length)) {
+        const metrics::PaddedColumns columns(patterns, target_length);
+        const auto view = columns.view();
+        return band_then_full(
+            query_length, target_length, words, cutoff,
+            // A window holds about the band's words (the value cut trims
+            // about what a chunk adds), and whole strips add a word or two.
+            [&](std::uint64_t k) { return metrics::window_pays(3, query_length, target_length, k, words); },
+            [&](std::uint64_t k, std::size_t reached) { return next_bound(k, reached, target_length, 1.2, 0x1p63); },
+            [&](std::uint64_t k, std::size_t& reached) {
+                return metrics::band_windows<false>(view, query_length, target_length, k, reached);
+            },
+            [&] {
+                return detail::capped_rest(metrics::full_windows<false>(view, query_length, target_length), cutoff);
+            });
     }
-    return full_blocks(patterns, query_length, target_length, cutoff);
+    if (cutoff < -1) return full_blocks(patterns, query_length, target_length, cutoff);
+    return band_then_full(
+        query_length, target_length, words, cutoff,
+        [&](std::uint64_t k) { return metrics::worth_a_band(query_length, target_length, k, words); },
+        [&](std::uint64_t k, std::size_t reached) {
+            return next_bound(k, reached, target_length, 1.25, cutoff < 0 ? 8.0 : 0x1p63);
+        },
+        [&](std::uint64_t k, std::size_t& reached) {
+            return banded_blocks(patterns, query_length, target_length, k, reached);
+        },
+        [&] { return full_blocks(patterns, query_length, target_length, cutoff); });
 }
 
 template <class T>

@@ -1,9 +1,9 @@
 // Levenshtein block kernels for queries above one word and for wide tokens:
-// the full multi-word Myers/Hyyro loop, the banded loop that computes only
-// the words a bound leaves reachable, and runs over bands of growing bounds
-// (capped by a cutoff) for long similar pairs. Either side may be the longer
-// one: the distance is symmetric. Results follow the cutoff rule of
-// levenshtein.h.
+// the whole multi-word Myers/Hyyro matrix, band runs that compute only the
+// words a bound leaves reachable, and bands of growing bounds (capped by a
+// cutoff) while a band costs less than the whole matrix; on the backend's
+// long pair step from a few words. Either side may be the longer one: the
+// distance is symmetric. Results follow the cutoff rule of levenshtein.h.
 #pragma once
 
 #include <cstddef>

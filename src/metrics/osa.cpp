@@ -1,5 +1,6 @@
 // OSA distance: Hyyrö's transposition-aware bit-parallel step, on one word
-// for short queries and carried across 64-bit words for longer ones.
+// for short queries and carried across 64-bit words for longer ones, on the
+// backend's long pair step from a few words (edit_windows.h).
 #include "metrics/osa.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "metrics/block_patterns.h"
 #include "metrics/edit_band.h"
+#include "metrics/edit_windows.h"
 #include "metrics/pattern_map.h"
 #include "metrics/word_ops.h"
 
@@ -29,12 +31,14 @@ std::uint64_t osa_word(const WordPatterns<T>& patterns, std::size_t query_length
         // Transposition: the previous and current target symbols match the
         // query swapped, at a column the previous step did not already match.
         const std::uint64_t tr = ((~d0_prev & p) << 1) & p_prev;
+        // P & VP = X & VP (VP and VN never share a bit), so the sum does not
+        // wait for X; HP is kept complemented (NHP = ~HP), which takes two
+        // NOTs off the chain from VP to the next VP.
         const std::uint64_t d0 = (((p & vp) + vp) ^ vp) | p | vn | tr;
-        const std::uint64_t hp = vn | ~(d0 | vp);
+        const std::uint64_t nhps = ((d0 | vp) & ~vn) << 1;  // ~((HP << 1) | 1)
         const std::uint64_t hn = d0 & vp;
-        const std::uint64_t hps = (hp << 1) | 1;
-        vp = (hn << 1) | ~(d0 | hps);
-        vn = hps & d0;
+        vp = (hn << 1) | (nhps & ~d0);
+        vn = d0 & ~nhps;
         d0_prev = d0;
         p_prev = p;
     }
@@ -46,38 +50,39 @@ std::uint64_t osa_word(const WordPatterns<T>& patterns, std::size_t query_length
 }
 
 // What ripples from one word of a column step to the word above: the sum's
-// carry, the top bits of HP and HN, and the top bit of the transposition's
-// shifted term. The top boundary (the row above grows by one per column)
-// enters word 0 as HP 1, everything else 0.
+// carry, the top bits of HP (complemented) and HN, and the top bit of the
+// transposition's shifted term. The top boundary (the row above grows by one
+// per column) enters word 0 as HP 1, so NHP 0, and everything else 0.
 struct Ripple {
     unsigned char carry = 0;
-    std::uint64_t hp = 1, hn = 0, tr = 0;
+    std::uint64_t nhp = 0, hn = 0, tr = 0;
 };
 
 // One word of an OSA column step on the pattern word `p`; the word's VP, VN,
 // previous D0 and previous pattern are updated in place. Returns the
-// horizontal delta at `last_bit` (+1, -1 or 0).
+// horizontal delta at `last_bit` (+1, -1 or 0). HP is kept complemented
+// (NHP = ~HP), which takes two NOTs off the chain from VP to the next VP.
 [[gnu::always_inline]] inline int osa_word_step(std::uint64_t p, std::uint64_t& vp_word, std::uint64_t& vn_word,
                                                 std::uint64_t& d0_word, std::uint64_t& p_word, Ripple& in,
                                                 std::uint64_t last_bit) noexcept {
     const std::uint64_t vp = vp_word, vn = vn_word;
-    const std::uint64_t x = p | vn;
     std::uint64_t sum;
-    in.carry = add_with_carry(in.carry, vp & x, vp, sum);
+    // (P | VN) & VP = P & VP: VP and VN never share a bit.
+    in.carry = add_with_carry(in.carry, vp & p, vp, sum);
     // TR = ((~D0prev & P) << 1) & Pprev, the shift carried across words.
     const std::uint64_t moved = ~d0_word & p;
     const std::uint64_t tr = ((moved << 1) | in.tr) & p_word;
     in.tr = moved >> 63;
-    const std::uint64_t d0 = (sum ^ vp) | x | tr;
-    const std::uint64_t hp = vn | ~(d0 | vp);
+    const std::uint64_t d0 = (sum ^ vp) | p | vn | tr;
+    const std::uint64_t nhp = (d0 | vp) & ~vn;
     const std::uint64_t hn = vp & d0;
-    const int delta = static_cast<int>((hp & last_bit) != 0) - static_cast<int>((hn & last_bit) != 0);
-    const std::uint64_t hps = (hp << 1) | in.hp;
+    const int delta = static_cast<int>((~nhp & last_bit) != 0) - static_cast<int>((hn & last_bit) != 0);
+    const std::uint64_t nhps = (nhp << 1) | in.nhp;
     const std::uint64_t hns = (hn << 1) | in.hn;
-    in.hp = hp >> 63;
+    in.nhp = nhp >> 63;
     in.hn = hn >> 63;
-    vp_word = hns | ~(d0 | hps);
-    vn_word = d0 & hps;
+    vp_word = hns | (nhps & ~d0);
+    vn_word = d0 & ~nhps;
     d0_word = d0;
     p_word = p;
     return delta;
@@ -221,11 +226,31 @@ std::uint64_t osa_banded(Patterns& patterns, std::size_t query_length, std::size
     return score <= k ? score : k + 1;
 }
 
-// Bands of growing bounds while a band costs at most half the full matrix
-// (one run for most similar pairs), then the full matrix.
+// Bands of growing bounds, then the whole matrix. On the backend's long
+// step: while a run that reaches the distance would cost less than the whole
+// matrix, each bound extrapolated from the columns a failed run stepped,
+// with a margin. Else on the word loops: doubling bounds while a band costs
+// at most half the whole matrix (one run for most similar pairs).
 template <class Patterns>
 std::uint64_t osa_route(Patterns& patterns, std::size_t query_length, std::size_t target_length) {
     const std::size_t words = patterns.words();
+    if (words >= edit_pair_kernels::striped_min_words() &&
+        PaddedColumns::fits(patterns.ids(), words, query_length, target_length)) {
+        const PaddedColumns columns(patterns, target_length);
+        const auto view = columns.view();
+        // A window holds the band, a word past it on each side and the words
+        // it reaches within a chunk, in whole strips.
+        for (std::uint64_t k = first_doubling_bound(query_length, target_length, words);
+             window_pays(5, query_length, target_length, k, words);) {
+            std::size_t reached = 0;
+            const std::uint64_t r = band_windows<true>(view, query_length, target_length, k, reached);
+            if (r <= k) return r;
+            const double rate = static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(reached, 1));
+            const double guess = std::min(1.2 * rate * static_cast<double>(target_length) + 64, 0x1p62);
+            k = std::max<std::uint64_t>(2 * k, static_cast<std::uint64_t>(guess));
+        }
+        return full_windows<true>(view, query_length, target_length);
+    }
     for (std::uint64_t k = first_doubling_bound(query_length, target_length, words);
          worth_a_band(query_length, target_length, k, words); k *= 2) {
         const std::uint64_t r = osa_banded(patterns, query_length, target_length, k);
