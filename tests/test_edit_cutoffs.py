@@ -25,22 +25,6 @@ def _base(rng, n):
     return "".join(rng.choice(pool) for _ in range(n))
 
 
-def _insert(base, count, place, symbol="j"):
-    """`base` with `count` copies of `symbol` at the start, spread evenly over
-    the middle, or at the end."""
-    if place == "start":
-        return symbol * count + base
-    if place == "end":
-        return base + symbol * count
-    step = len(base) // (count + 1)
-    cuts = [step * (i + 1) for i in range(count)]
-    pieces, last = [], 0
-    for cut in cuts:
-        pieces += [base[last:cut], symbol]
-        last = cut
-    return "".join(pieces) + base[last:]
-
-
 def _cases(n):
     """(query, target, distance): only insertions (or, swapped, deletions), so
     the distance is the count: the length gap bounds it below and the edits
@@ -49,7 +33,7 @@ def _cases(n):
     for count in COUNTS:
         for place in PLACES:
             base = _base(rng, n)
-            longer = _insert(base, count, place)
+            longer = lev_ref.insert(base, count, place)
             yield base, longer, count
             yield longer, base, count
 
@@ -102,8 +86,8 @@ def test_top_k_and_extract_tie_at_the_kth_best(avx2, n):
     rng = random.Random(f"ties-{n}")
     base = _base(rng, n)
     # Distances 2, 1, 2, 3, 2 and n (a stranger): k = 2 and 3 cut through the tie.
-    targets = [_insert(base, 2, "middle"), _insert(base, 1, "start"), _insert(base, 2, "start"),
-               _insert(base, 3, "end"), _insert(base, 2, "end", "k"), "#" * (n // 2)]
+    edits = [(2, "middle", "j"), (1, "start", "j"), (2, "start", "j"), (3, "end", "j"), (2, "end", "k")]
+    targets = [lev_ref.insert(base, count, place, symbol) for count, place, symbol in edits] + ["#" * (n // 2)]
     for a, items in ((base, targets), (base.encode(), [t.encode() for t in targets])):
         distances = [len(t) - n for t in items[:-1]] + [n]
         similarity = [lev_ref.normalized(d, n, len(t)) for d, t in zip(distances, items)]

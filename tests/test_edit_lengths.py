@@ -17,34 +17,7 @@ from reference import edit_metrics as ref
 BOUNDARY_LENGTHS = [63, 64, 65, 127, 128, 129, 191, 193, 257]
 
 
-def _mutate(rng, seq, rate, pool):
-    """Substitutions, insertions and deletions at about `rate` per symbol."""
-    out = []
-    for symbol in seq:
-        r = rng.random()
-        if r < rate / 3:
-            out.append(rng.choice(pool))
-        elif r < 2 * rate / 3:
-            out += [symbol, rng.choice(pool)]
-        elif r >= rate:
-            out.append(symbol)
-    return out
-
-
-def _as_kind(kind, symbols):
-    """One input of `kind` from a list of one-character strings."""
-    if kind == "bytes":
-        return "".join(symbols).encode("latin-1")
-    if kind == "str":
-        return "".join(symbols)
-    if kind == "wide":  # two-byte storage: the 16-bit token route
-        return "".join(symbols) + "\u0101"
-    if kind == "tuple":  # hashable objects: the 64-bit token route
-        return tuple(symbols)
-    raise AssertionError(kind)
-
-
-KINDS = ["bytes", "str", "wide", "tuple"]
+KINDS = lev_ref.ROUTE_KINDS
 
 
 def _pairs(seed, lengths, rates=(0.02, 0.1, 0.5)):
@@ -54,7 +27,7 @@ def _pairs(seed, lengths, rates=(0.02, 0.1, 0.5)):
         for rate in rates:
             pool = rng.choice(["ab", "acgt", "abcdefghijklmnopqrstuvwxyz"])
             q = [rng.choice(pool) for _ in range(n)]
-            t = _mutate(rng, q, rate, pool)
+            t = lev_ref.mutate(rng, q, rate, pool)
             if rng.random() < 0.5:
                 q, t = t, q
             yield q, t
@@ -68,7 +41,7 @@ def _cutoffs(d, n, m):
 @pytest.mark.parametrize("kind", KINDS)
 def test_levenshtein_at_word_boundaries(avx2, kind):
     for q, t in _pairs(f"lev-{kind}", BOUNDARY_LENGTHS):
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         d = lev_ref.levenshtein(list(a), list(b))
         for cutoff in _cutoffs(d, len(a), len(b)):
             want = lev_ref.with_cutoff(d, len(a), len(b), cutoff)
@@ -87,14 +60,14 @@ def test_long_pairs_every_entry_point(avx2, n):
     rng = random.Random(n)
     pool = "acgt"
     q = [rng.choice(pool) for _ in range(n)]
-    near = _mutate(rng, q, 0.06, pool)
+    near = lev_ref.mutate(rng, q, 0.06, pool)
     far = [rng.choice(pool) for _ in range(n + 7)]
     d_near = lev_ref.levenshtein(q, near)
     d_far = lev_ref.levenshtein(q, far)
     i_near, i_far = ref.indel(q, near), ref.indel(q, far)
     j_near, j_far = ref.jaro(q, near), ref.jaro(q, far)
     for kind in ("bytes", "wide"):
-        a, b, c = _as_kind(kind, q), _as_kind(kind, near), _as_kind(kind, far)
+        a, b, c = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, near), lev_ref.as_kind(kind, far)
         # A common last symbol (the wide kind's) changes neither distance.
         d_near_k, d_far_k, i_near_k, i_far_k = d_near, d_far, i_near, i_far
         j_near_k, j_far_k = j_near, j_far
@@ -122,7 +95,7 @@ def test_long_pairs_every_entry_point(avx2, n):
 @pytest.mark.parametrize("kind", KINDS)
 def test_indel_and_jaro_at_word_boundaries(avx2, kind):
     for q, t in _pairs(f"lcs-{kind}", BOUNDARY_LENGTHS + [3, 40]):
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         ra, rb = list(a), list(b)
         d = ref.indel(ra, rb)
         assert avx2.indel_score(a, b) == d, (len(a), len(b))
@@ -140,7 +113,7 @@ def test_jaro_batch_mixes_short_and_long_targets(avx2):
     rng = random.Random(7)
     for qn in (10, 64, 200, 256, 300):
         q = "".join(rng.choice("abcde") for _ in range(qn)).encode()
-        targets = ["".join(_mutate(rng, list(q.decode()), rate, "abc")).encode() for rate in (0.0, 0.1, 0.5)]
+        targets = ["".join(lev_ref.mutate(rng, list(q.decode()), rate, "abc")).encode() for rate in (0.0, 0.1, 0.5)]
         targets += [q * 2, b"", q[:1], (q * 3)[:257]]
         want = [ref.jaro(list(q), list(t)) for t in targets]
         assert list(avx2.jaro_similarities(q, targets)) == want
@@ -216,7 +189,7 @@ def _transpose(rng, seq, rate):
     for i in range(len(out) - 1):
         if rng.random() < rate:
             out[i], out[i + 1] = out[i + 1], out[i]
-    return _mutate(rng, out, rate / 2, sorted(set(seq)) or ["a"])
+    return lev_ref.mutate(rng, out, rate / 2, sorted(set(seq)) or ["a"])
 
 
 _OSA_POOLS = {"bytes": "ab", "str": "abc", "wide": "ab\u0101", "tuple": "ab\u0101"}
@@ -234,7 +207,7 @@ def _osa_cases(kind):
             t = _transpose(rng, q, rate)
             if rng.random() < 0.5:
                 t = t[: len(t) - rng.randrange(1, 20)]
-            a, b = _as_kind(kind, q), _as_kind(kind, t)
+            a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
             if kind == "wide":  # the helper appends a common wide symbol
                 a, b = "".join(q), "".join(t)
             cases.append((a, b, ref.osa(list(a), list(b))))
@@ -263,7 +236,7 @@ def _long_batch(n, seed):
     targets = [
         _transpose(rng, q[:span], 0.05),
         [rng.choice(pool) for _ in range(span + 3)],
-        _mutate(rng, q[:span], 0.2, pool),
+        lev_ref.mutate(rng, q[:span], 0.2, pool),
         q[: n // 2] if n <= 700 else q[:40],
         [],
         q[:1],
@@ -307,7 +280,7 @@ def test_jaro_batches_past_256(avx2, n):
     rng = random.Random(n)
     for pool in ("ab", "abcdefghij"):
         q = [rng.choice(pool) for _ in range(n)]
-        targets = [_transpose(rng, q, 0.1), _mutate(rng, q, 0.3, pool), q * 2, q[: n // 3], [], q[:1],
+        targets = [_transpose(rng, q, 0.1), lev_ref.mutate(rng, q, 0.3, pool), q * 2, q[: n // 3], [], q[:1],
                    [rng.choice(pool) for _ in range(513)], [rng.choice(pool) for _ in range(300)]]
         a, ts = "".join(q).encode(), ["".join(t).encode() for t in targets]
         assert list(avx2.jaro_similarities(a, ts)) == [ref.jaro(q, t) for t in targets]
@@ -347,8 +320,8 @@ def _side_cases(kind):
         n, m = rng.sample(SIDE_LENGTHS, 2)
         pool = rng.choice(["ab", "acgt", "abcdefghijklmnopqrstuvwxyz"])
         q = [rng.choice(pool) for _ in range(n)]
-        t = (_mutate(rng, q, rng.choice([0.05, 0.5]), pool) + [rng.choice(pool) for _ in range(m)])[:m]
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        t = (lev_ref.mutate(rng, q, rng.choice([0.05, 0.5]), pool) + [rng.choice(pool) for _ in range(m)])[:m]
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         ra, rb = list(a), list(b)
         cases.append((a, b, lev_ref.levenshtein(ra, rb), ref.indel(ra, rb), ref.osa(ra, rb)))
     return cases
@@ -392,7 +365,7 @@ def test_common_ends_leave_one_side_empty(avx2, kind):
     inputs were not empty)."""
     core = list("abcab" * 30)
     for q, t in [(core, core + list("xyz")), (list("xy") + core, core), (core[:70] + list("q") + core[70:], core)]:
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         d = abs(len(a) - len(b))
         for x, y in ((a, b), (b, a)):
             for cutoff in (None, 0, d - 1, d, d + 1):
@@ -412,7 +385,7 @@ def _known_pair(seed, n, edits, where, kind):
     q = [rng.choice("acgt") for _ in range(n)]
     if where in ("front", "back"):  # one run of insertions: the path hugs the band's edge
         run = ["N"] * edits
-        return _as_kind(kind, q), _as_kind(kind, run + q if where == "front" else q + run), edits, edits
+        return lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, run + q if where == "front" else q + run), edits, edits
     span = {"even": (0, n), "start": (0, n // 20), "end": (n - n // 20, n)}[where]
     places = sorted(rng.sample(range(*span), edits))
     t, subs, last = [], 0, 0
@@ -426,7 +399,7 @@ def _known_pair(seed, n, edits, where, kind):
             t += ["N"]  # insertion
             last = p
     t += q[last:]
-    return _as_kind(kind, q), _as_kind(kind, t), edits, edits + subs
+    return lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t), edits, edits + subs
 
 
 @pytest.mark.parametrize("kind", ["bytes", "wide"])

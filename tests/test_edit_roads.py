@@ -66,19 +66,7 @@ def _mutate(rng, text, rate):
     return "".join(out)
 
 
-def _as_kind(kind, text):
-    if kind == "bytes":
-        return text.encode()
-    if kind == "str":
-        return text
-    if kind == "wide":  # two-byte storage: the 16-bit token route
-        return text + "\u0101"
-    if kind == "tuple":  # hashable objects: the 64-bit token route
-        return tuple(text)
-    raise AssertionError(kind)
-
-
-KINDS = ["bytes", "str", "wide", "tuple"]
+KINDS = lev_ref.ROUTE_KINDS
 
 
 def _check_levenshtein(module, a, b, d):
@@ -99,7 +87,7 @@ def test_unrelated_and_near_pairs_on_every_route(avx2, n):
             _mutate(rng, q, rate)
         d, o = rows_distance(q, t), rows_distance(q, t, osa=True)
         for kind in (KINDS[i], KINDS[(i + 2) % 4]):
-            a, b = _as_kind(kind, q), _as_kind(kind, t)
+            a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
             _check_levenshtein(avx2, a, b, d)
             assert avx2.damerau_levenshtein_score(a, b) == o, (kind, len(a), len(b))
             assert avx2.damerau_levenshtein_score(b, a) == o, (kind, len(b), len(a))
@@ -122,18 +110,6 @@ def test_row_reference_agrees_with_the_plain_one():
             assert rows_distance(q, t, osa=True) == ref.osa(q, t)
 
 
-def _insert(base, count, place):
-    """`base` with `count` j's at the start, spread over the middle, or at
-    the end: the distance is the count (the length gap bounds it below)."""
-    if place == "start":
-        return "j" * count + base
-    if place == "end":
-        return base + "j" * count
-    step = len(base) // (count + 1)
-    pieces = [base[step * i:step * (i + 1)] for i in range(count)]
-    return "j".join(pieces) + "j" + base[step * count:]
-
-
 @pytest.mark.parametrize("n", [1100, 6000])
 def test_bands_around_their_bounds(avx2, n):
     """Distances just below, at and above the first band's bound (128), a
@@ -145,7 +121,7 @@ def test_bands_around_their_bounds(avx2, n):
         for place in ("start", "middle", "end"):
             # Other ends on each side (two substitutions): nothing is
             # stripped before the runs.
-            shorter, longer = "#" + base + "#", "%" + _insert(base, count, place) + "%"
+            shorter, longer = "#" + base + "#", "%" + lev_ref.insert(base, count, place) + "%"
             for a, b in ((shorter, longer), (longer.encode(), shorter.encode())):
                 _check_levenshtein(avx2, a, b, count + 2)
                 assert avx2.damerau_levenshtein_score(a, b) == count + 2
@@ -161,7 +137,7 @@ def test_length_gaps(avx2, n, m):
     t = (t * (m // len(t) + 1))[:m]
     d, o = rows_distance(q, t), rows_distance(q, t, osa=True)
     for kind in ("bytes", "wide"):
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         _check_levenshtein(avx2, a, b, d)
         assert avx2.damerau_levenshtein_score(a, b) == o
 
@@ -187,6 +163,6 @@ def test_transpositions_across_lanes(avx2, words):
     o = rows_distance(q, t, osa=True)
     assert o < rows_distance(q, t)
     for kind in ("bytes", "tuple"):
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         assert avx2.damerau_levenshtein_score(a, b) == o
         assert avx2.damerau_levenshtein_score(b, a) == o

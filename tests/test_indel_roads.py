@@ -9,6 +9,7 @@ import random
 
 import pytest
 
+from reference import edit as lev_ref
 from reference import edit_metrics as ref
 
 try:
@@ -17,31 +18,7 @@ except ImportError:
     probe = None
 
 ALPHABET = "abcdefghijklmnopqrstuvwxyz"
-KINDS = ["bytes", "str", "wide", "tuple"]
-
-
-def _mutate(rng, seq, rate):
-    """Substitutions, insertions and deletions at about `rate` per symbol."""
-    out = []
-    for symbol in seq:
-        r = rng.random()
-        if r < rate / 3:
-            out.append(rng.choice(ALPHABET))
-        elif r < 2 * rate / 3:
-            out += [symbol, rng.choice(ALPHABET)]
-        elif r >= rate:
-            out.append(symbol)
-    return out
-
-
-def _as_kind(kind, symbols):
-    if kind == "bytes":
-        return "".join(symbols).encode("latin-1")
-    if kind == "str":
-        return "".join(symbols)
-    if kind == "wide":  # two-byte storage: the 16-bit token route
-        return "".join(symbols) + "\u0101"
-    return tuple(symbols)  # hashable objects: the 64-bit token route
+KINDS = lev_ref.ROUTE_KINDS
 
 
 # Each side of: one word, the direct tables (2 to 4 words), the split
@@ -59,7 +36,7 @@ def _cases():
     for n in LENGTHS:
         for rate in MIXES:
             q = [rng.choice(ALPHABET) for _ in range(n)]
-            t = [rng.choice(ALPHABET) for _ in range(n)] if rate is None else _mutate(rng, q, rate)
+            t = [rng.choice(ALPHABET) for _ in range(n)] if rate is None else lev_ref.mutate(rng, q, rate, ALPHABET)
             if rng.random() < 0.5:
                 t = (t + [rng.choice(ALPHABET) for _ in range(n)])[:n]
             cases.append((q, t, ref.indel(q, t)))
@@ -70,7 +47,7 @@ def _cases():
 def test_indel_on_every_road(avx2, kind):
     """Either side first; the pair, normalised and batch entries agree."""
     for q, t, d in _cases():
-        a, b = _as_kind(kind, q), _as_kind(kind, t)
+        a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
         for x, y in ((a, b), (b, a)):
             assert avx2.indel_score(x, y) == d, (kind, len(x), len(y))
         assert avx2.indel_normalized_score(a, b) == ref.indel_normalized(d, len(a), len(b))
@@ -117,7 +94,7 @@ def test_growing_bands_on_long_pairs(avx2, kind, n, share, where):
     rng = random.Random(f"{n}-{share}-{where}")
     span = n if where == "even" else n // 8
     q, t, d = _known_pair(rng, n, min(int(n * share), span), where)
-    a, b = _as_kind(kind, q), _as_kind(kind, t)
+    a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
     assert avx2.indel_score(a, b) == d
     assert avx2.indel_score(b, a) == d
 
@@ -127,9 +104,9 @@ def test_long_unrelated_and_distant_pairs(avx2):
     30%-apart one (bands fail, the predicted bound holds or the matrix runs)."""
     rng = random.Random("long-text")
     q = [rng.choice(ALPHABET) for _ in range(1100)]
-    for t in ([rng.choice(ALPHABET) for _ in range(1200)], _mutate(rng, q, 0.3)):
+    for t in ([rng.choice(ALPHABET) for _ in range(1200)], lev_ref.mutate(rng, q, 0.3, ALPHABET)):
         d = ref.indel(q, t)
         for kind in ("str", "wide"):
-            a, b = _as_kind(kind, q), _as_kind(kind, t)
+            a, b = lev_ref.as_kind(kind, q), lev_ref.as_kind(kind, t)
             assert avx2.indel_score(a, b) == d
             assert avx2.indel_score(b, a) == d

@@ -112,3 +112,51 @@ def random_pair(rng, kind, n, m):
         return random_input(rng, k, length)
 
     return make(qk, n), make(tk, m)
+
+
+# Inputs that take each road of the edit metrics: bytes and one-byte str the
+# byte route, "wide" (two-byte storage) the 16-bit token route, "tuple"
+# (hashable objects) the 64-bit one.
+ROUTE_KINDS = ["bytes", "str", "wide", "tuple"]
+
+
+def as_kind(kind, symbols):
+    """One input of `kind` from a str or a list of one-character strings."""
+    text = "".join(symbols)
+    if kind == "bytes":
+        return text.encode("latin-1")
+    if kind == "str":
+        return text
+    if kind == "wide":  # one symbol past one byte; shared by both sides of a pair
+        return text + "\u0101"
+    if kind == "tuple":
+        return tuple(symbols)
+    raise AssertionError(kind)
+
+
+def mutate(rng, seq, rate, pool):
+    """The symbols of `seq` with substitutions, insertions and deletions at
+    about `rate` per symbol, drawn from `pool`; a list."""
+    out = []
+    for symbol in seq:
+        r = rng.random()
+        if r < rate / 3:
+            out.append(rng.choice(pool))
+        elif r < 2 * rate / 3:
+            out += [symbol, rng.choice(pool)]
+        elif r >= rate:
+            out.append(symbol)
+    return out
+
+
+def insert(base, count, place, symbol="j"):
+    """`base` with `count` copies of `symbol` at the start, spread evenly over
+    the middle, or at the end. With a symbol `base` lacks nowhere near, the
+    distance is the count: the length gap bounds it below."""
+    if place == "start":
+        return symbol * count + base
+    if place == "end":
+        return base + symbol * count
+    step = len(base) // (count + 1)
+    pieces = [base[step * i:step * (i + 1)] for i in range(count)]
+    return symbol.join(pieces) + symbol + base[step * count:]
