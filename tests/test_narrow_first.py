@@ -2,7 +2,8 @@
 (scores 0..255) and go on at their own width from the column where 8 bits may
 no longer hold them. Pairs whose scores end just below, at and just above the
 top of those lanes (255, and 255 less the largest substitution score, where
-the narrow pass hands over), reached in the first or the last columns and
+the narrow pass hands over; with affine gaps also that less the room the
+affine pass keeps below 0), reached in the first or the last columns and
 rows, for several substitution scores, both gap models and bytes, str and
 matrix inputs, against the plain references and the wide road alone (`width=16`, or 32
 where the bound needs it)."""
@@ -24,6 +25,13 @@ def gap_kwargs(gap_open, gap_extend):
     return dict(gap_open_score=gap_open, gap_extend_score=gap_extend)
 
 
+def affine_room(mismatch, gap_open, gap_extend):
+    """Room below H = 0 of the affine narrow pass (none past 64, where it runs
+    on saturating lanes instead)."""
+    room = max(-mismatch, -(gap_open + gap_extend), 0)
+    return room if room <= 64 else 0
+
+
 def embed(core_q, core_t, place, junk_q, junk_t, flank=37):
     """The two cores with flanks of symbols that match nothing: the core first
     in both (early), last in both (late), last in the query only (last rows:
@@ -35,7 +43,7 @@ def embed(core_q, core_t, place, junk_q, junk_t, flank=37):
     return q, t
 
 
-@pytest.mark.parametrize("match, mismatch", [(1, -1), (1, -3), (1, -128), (2, -3), (5, -8)])
+@pytest.mark.parametrize("match, mismatch", [(1, -1), (1, -3), (1, -64), (1, -65), (1, -128), (2, -3), (5, -8)])
 @pytest.mark.parametrize("gaps", GAPS, ids=str)
 @pytest.mark.parametrize("place", PLACES)
 def test_scores_around_the_top_of_the_narrow_lanes(module, match, mismatch, gaps, place):
@@ -45,15 +53,20 @@ def test_scores_around_the_top_of_the_narrow_lanes(module, match, mismatch, gaps
     junk_t = "".join(chr(0xC0 + i % 30) for i in range(40))
     kind_is_bytes = place in ("early", "last columns")
     kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(*gaps))
-    for top in (255 - match, 255):
+    hand_over = 255 - match - (affine_room(mismatch, *gaps) if gaps[0] != gaps[1] else 0)
+    for top in sorted({hand_over, 255 - match, 255}):
         for score in (top - 1, top, top + 1):
             # A shared run of k symbols scores k x match (the score itself
             # where match is 1); the same run with one symbol changed near its
-            # middle leaves a mismatch or a gap behind.
+            # middle leaves a mismatch or a gap behind, and one symbol left
+            # out of the target where the narrow pass hands over, a gap
+            # across the hand-over.
             k = -(-score // match)
             core = "".join(rng.choice(core_symbols) for _ in range(k))
             changed = core[:k // 2] + "#" + core[k // 2 + 1:]
-            for core_t, expected in ((core, k * match), (changed, None)):
+            cut = max(1, min(k - 2, hand_over // match))
+            gapped = core[:cut] + core[cut + 1:]
+            for core_t, expected in ((core, k * match), (changed, None), (gapped, None)):
                 query, target = embed(core, core_t, place, junk_q, junk_t)
                 if kind_is_bytes:
                     query, target = query.encode("latin-1"), target.encode("latin-1")
