@@ -82,10 +82,15 @@ struct LocalFloor {
     explicit LocalFloor(Lane room = 0)
         : lane(narrow ? Lane(std::numeric_limits<Lane>::min() + room) : Lane(0)), value(Ops::splat(lane)) {
         if constexpr (narrow) {
+            // Read at lanes - n: n lanes of ones, then zeros.
+            alignas(64) static constexpr Lane low_ones[2 * Ops::lanes] = {
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1),
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1),
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1),
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1)};
+            static_assert(Ops::lanes == 32, "narrow lanes are bytes of 256 bits");
             for (std::size_t k = 0, n = 1; n <= Ops::lanes && k < 6; ++k, n *= 2) {
-                alignas(64) Lane lanes[Ops::lanes] = {};
-                for (std::size_t l = 0; l < n; ++l) lanes[l] = lane;
-                fill[k] = Ops::load(lanes);
+                fill[k] = Ops::bit_and(value, Ops::loadu(low_ones + Ops::lanes - n));
             }
         }
     }
@@ -198,12 +203,14 @@ struct NarrowStop {
 };
 
 // max(diagonal + profile, e, 0): the part of a local cell that does not wait
-// for the vertical gap F of the segment before.
+// for the vertical gap F of the segment before. The floor goes on e, which
+// comes from memory early, so that it stays off the chain from the diagonal
+// (the H that the column before stored last) to F.
 template <class Ops>
 inline __attribute__((always_inline)) typename Ops::Vec cell_floor(typename Ops::Vec diagonal,
                                                                    typename Ops::Vec profile, typename Ops::Vec e,
                                                                    const LocalFloor<Ops>& floor) {
-    return floor.clamp(Ops::max(Ops::add(diagonal, profile), e));
+    return Ops::max(Ops::add(diagonal, profile), floor.clamp(e));
 }
 
 // Sets `count` entries of a work vector to 0. Every helper here is a
