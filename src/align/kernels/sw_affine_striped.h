@@ -269,16 +269,13 @@ std::int64_t sw_affine_striped_resume(AffinePairContext<typename Ops::Lane>& con
 // them). 0 when neither goes below 0.
 template <class Ops>
 std::int64_t sw_affine_headroom(const AffinePairContext<typename Ops::Lane>& context) {
-    using Lane = typename Ops::Lane;
-    // Profile rows are whole vectors: one minimum per vector, then the lanes.
+    // Profile rows are whole vectors: one minimum per vector, then across
+    // the lanes as the largest complement (~x = -x - 1 has no overflow).
     typename Ops::Vec low = Ops::zero();
     for (std::size_t i = 0; i < context.profile.size(); i += Ops::lanes) {
         low = Ops::min(low, Ops::load(context.profile.data() + i));
     }
-    alignas(64) Lane lanes[Ops::lanes];
-    Ops::store(lanes, low);
-    std::int64_t smallest = 0;
-    for (const Lane entry : lanes) smallest = entry < smallest ? entry : smallest;
+    const std::int64_t smallest = -std::int64_t(Ops::hmax(Ops::bit_xor(low, Ops::all_ones()))) - 1;
     const std::int64_t gaps = std::int64_t(context.gap_open) + std::int64_t(context.gap_extend);
     return -(smallest < gaps ? smallest : gaps);
 }
