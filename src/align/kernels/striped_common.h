@@ -203,14 +203,20 @@ struct NarrowStop {
 };
 
 // max(diagonal + profile, e, 0): the part of a local cell that does not wait
-// for the vertical gap F of the segment before. The floor goes on e, which
-// comes from memory early, so that it stays off the chain from the diagonal
-// (the H that the column before stored last) to F.
+// for the vertical gap F of the segment before. On headroom lanes the floor
+// goes on e, which comes from memory early, so that it stays off the chain
+// from the diagonal (the H that the column before stored last) to F; the
+// wide lanes keep the floor last (measured: moving it made their resume
+// after a narrow pass slower).
 template <class Ops>
 inline __attribute__((always_inline)) typename Ops::Vec cell_floor(typename Ops::Vec diagonal,
                                                                    typename Ops::Vec profile, typename Ops::Vec e,
                                                                    const LocalFloor<Ops>& floor) {
-    return Ops::max(Ops::add(diagonal, profile), floor.clamp(e));
+    if constexpr (HeadroomOps<Ops>) {
+        return Ops::max(Ops::add(diagonal, profile), floor.clamp(e));
+    } else {
+        return floor.clamp(Ops::max(Ops::add(diagonal, profile), e));
+    }
 }
 
 // Sets `count` entries of a work vector to 0. Every helper here is a
