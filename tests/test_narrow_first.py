@@ -2,7 +2,8 @@
 (scores 0..255) and go on at their own width from the column where 8 bits may
 no longer hold them. Pairs whose scores end just below, at and just above the
 top of those lanes (255, and 255 less the largest substitution score, where
-the narrow pass hands over), reached in the first or the last columns and
+the narrow pass hands over; with affine gaps also that less the room the
+affine pass keeps below 0), reached in the first or the last columns and
 rows, for several substitution scores, both gap models and bytes, str and
 matrix inputs, against the plain references and the wide road alone (`width=16`, or 32
 where the bound needs it)."""
@@ -24,44 +25,61 @@ def gap_kwargs(gap_open, gap_extend):
     return dict(gap_open_score=gap_open, gap_extend_score=gap_extend)
 
 
-def embed(core_q, core_t, place, junk_q, junk_t, flank=37):
+def affine_room(mismatch, gap_open, gap_extend, query_length):
+    """Room below H = 0 of the affine narrow pass: none on queries of fewer
+    than 12 vectors of 32 or past a room of 64, where it runs on saturating
+    lanes instead."""
+    room = max(-mismatch, -(gap_open + gap_extend), 0)
+    return room if room <= 64 and query_length > 11 * 32 else 0
+
+
+def embed(core_q, core_t, place, junk_q, junk_t, flank=37, query_flank=37):
     """The two cores with flanks of symbols that match nothing: the core first
     in both (early), last in both (late), last in the query only (last rows:
     the core sits in the highest lanes), or last in the target only."""
     q_last = place in ("late", "last rows")
     t_last = place in ("late", "last columns")
-    q = junk_q[:flank] + core_q if q_last else core_q + junk_q[:flank]
+    q = junk_q[:query_flank] + core_q if q_last else core_q + junk_q[:query_flank]
     t = junk_t[:flank] + core_t if t_last else core_t + junk_t[:flank]
     return q, t
 
 
-@pytest.mark.parametrize("match, mismatch", [(1, -1), (1, -3), (1, -128), (2, -3), (5, -8)])
+@pytest.mark.parametrize("match, mismatch", [(1, -1), (1, -3), (1, -64), (1, -65), (1, -128), (2, -3), (5, -8)])
 @pytest.mark.parametrize("gaps", GAPS, ids=str)
 @pytest.mark.parametrize("place", PLACES)
 def test_scores_around_the_top_of_the_narrow_lanes(module, match, mismatch, gaps, place):
     rng = random.Random(f"{match} {mismatch} {gaps} {place}")
     core_symbols = [chr(0x41 + i) for i in range(4)]
-    junk_q = "".join(chr(0x61 + i % 26) for i in range(40))
     junk_t = "".join(chr(0xC0 + i % 30) for i in range(40))
     kind_is_bytes = place in ("early", "last columns")
     kwargs = dict(match_score=match, mismatch_score=mismatch, **gap_kwargs(*gaps))
-    for top in (255 - match, 255):
-        for score in (top - 1, top, top + 1):
-            # A shared run of k symbols scores k x match (the score itself
-            # where match is 1); the same run with one symbol changed near its
-            # middle leaves a mismatch or a gap behind.
-            k = -(-score // match)
-            core = "".join(rng.choice(core_symbols) for _ in range(k))
-            changed = core[:k // 2] + "#" + core[k // 2 + 1:]
-            for core_t, expected in ((core, k * match), (changed, None)):
-                query, target = embed(core, core_t, place, junk_q, junk_t)
-                if kind_is_bytes:
-                    query, target = query.encode("latin-1"), target.encode("latin-1")
-                if expected is None:
-                    expected = ref.sw_score(query, target, match, mismatch, *gaps)
-                assert module.smith_waterman_score(query, target, **kwargs) == expected
-                wide = max(16, ref.lane_width(ref.score_bound(len(query), len(target), match, mismatch, *gaps)))
-                assert module.smith_waterman_score(query, target, width=wide, **kwargs) == expected
+    affine = gaps[0] != gaps[1]
+    # Affine pairs also with a query long enough for the room, around the
+    # hand-over that it moves.
+    for query_flank in (37, 400) if affine else (37,):
+        junk_q = "".join(chr(0x61 + i % 26) for i in range(query_flank))
+        hand_over = 255 - match - (affine_room(mismatch, *gaps, query_flank + 1) if affine else 0)
+        for top in {hand_over} if query_flank > 37 else sorted({hand_over, 255 - match, 255}):
+            for score in (top - 1, top, top + 1):
+                # A shared run of k symbols scores k x match (the score itself
+                # where match is 1); the same run with one symbol changed near
+                # its middle leaves a mismatch or a gap behind, and one symbol
+                # left out of the target where the narrow pass hands over, a
+                # gap across the hand-over.
+                k = -(-score // match)
+                core = "".join(rng.choice(core_symbols) for _ in range(k))
+                changed = core[:k // 2] + "#" + core[k // 2 + 1:]
+                cut = max(1, min(k - 2, hand_over // match))
+                gapped = core[:cut] + core[cut + 1:]
+                for core_t, expected in ((core, k * match), (changed, None), (gapped, None)):
+                    query, target = embed(core, core_t, place, junk_q, junk_t, query_flank=query_flank)
+                    if kind_is_bytes:
+                        query, target = query.encode("latin-1"), target.encode("latin-1")
+                    if expected is None:
+                        expected = ref.sw_score(query, target, match, mismatch, *gaps)
+                    assert module.smith_waterman_score(query, target, **kwargs) == expected
+                    wide = max(16, ref.lane_width(ref.score_bound(len(query), len(target), match, mismatch, *gaps)))
+                    assert module.smith_waterman_score(query, target, width=wide, **kwargs) == expected
 
 
 def boundary_matrix(largest, smallest):
@@ -139,7 +157,9 @@ def test_random_matrix_pairs_cross_the_narrow_lanes_anywhere(module, seed):
     for _ in range(6):
         stride = rng.randint(2, 24)
         matrix = mref.random_matrix(rng, stride, rng.randint(-128, -1), rng.randint(1, 40))
-        query, target = related_pair(rng, range(stride), rng.randint(20, 140), 0, rng.random() * 0.3)
+        # Some queries long enough for the affine pass's room.
+        length = rng.choice([rng.randint(20, 140), rng.randint(380, 520)])
+        query, target = related_pair(rng, range(stride), length, 0, rng.random() * 0.3)
         query, target = bytes(query), bytes(target or [0])
         gap_open, gap_extend = rng.randint(-20, 0), rng.randint(-8, 0)
         expected = mref.score(query, target, matrix, stride, gap_open, gap_extend)

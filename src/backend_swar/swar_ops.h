@@ -325,6 +325,14 @@ struct SwarOffsetOps8 : SwarSaturatingOps8 {
     static constexpr bool offset = true;
 };
 
+// 8-bit lanes holding H - 128 + a room (`headroom`, see
+// striped::HeadroomOps): wrapping additions, and `adds` for the steps that
+// may go any distance down.
+struct SwarHeadroomOps8 : SwarOps<std::int8_t> {
+    static constexpr bool headroom = true;
+    static QUENDRIL_SWAR_INLINE Vec adds(Vec a, Vec b) { return each(a, b, _mm_adds_epi8); }
+};
+
 // 16-bit lanes whose gap steps floor at 0 (the local kernels across targets
 // pass gap magnitudes): every H is at least 0, so the unsigned saturating
 // subtraction sees no sign bit, and a gap value floored at 0 changes no H.

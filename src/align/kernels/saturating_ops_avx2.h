@@ -22,6 +22,14 @@ struct Avx2OffsetOps8 : Avx2SaturatingOps8 {
     static constexpr bool offset = true;
 };
 
+// Lanes holding H - 128 + a room (`headroom`, see striped::HeadroomOps):
+// wrapping additions, which issue on one more vector port than saturating
+// ones here, and `adds` for the steps that may go any distance down.
+struct Avx2HeadroomOps8 : Avx2Ops<std::int8_t> {
+    static constexpr bool headroom = true;
+    static inline __attribute__((always_inline)) Vec adds(Vec a, Vec b) { return _mm256_adds_epi8(a, b); }
+};
+
 // 16-bit lanes whose gap steps floor at 0 (`floored`): the local kernels
 // across targets pass gap magnitudes and subtract them with unsigned
 // saturation. Every H is at least 0, so the subtraction sees no sign bit,

@@ -45,25 +45,52 @@ RealLaneMasks<Ops> real_lane_masks(std::uint64_t query_length, std::uint64_t seg
 template <class Ops>
 concept OffsetOps = requires { requires Ops::offset; };
 
+// Lane policies whose signed 8-bit lanes hold H - 128 + room (`headroom`)
+// and add with wrap-around: H = 0 sits `room` above the lane minimum, so a
+// step that goes at most `room` below it cannot wrap, and the kernels floor
+// H with a maximum, as on plain lanes. Wrapping additions and logic issue on
+// more vector ports than saturating ones on many cores, and the maximum that
+// floors H is one operation where saturating lanes need none: fewer of the
+// operations that contend for the narrower set of ports. The room must hold
+// the most negative profile entry and a gap opened below H = 0 and extended
+// once; `adds` is the saturating addition for steps of any length (the
+// prefix scan's). The range of H shrinks to 0..255 - room.
+template <class Ops>
+concept HeadroomOps = requires { requires Ops::headroom; };
+
+// Either form of 8-bit lanes whose floor is not 0.
+template <class Ops>
+concept NarrowOps = OffsetOps<Ops> || HeadroomOps<Ops>;
+
 // Local alignment's floor, 0, as the lanes of a policy hold it, with the
-// operations that must know it: on offset lanes it is the lane minimum, and
-// lane shifts and padding masks, which bring in zero bits, must bring in the
-// floor instead. On every other policy these are the plain operations.
+// operations that must know it: on narrow lanes it is the lane minimum plus
+// the room (none on offset lanes), and lane shifts and padding masks, which
+// bring in zero bits, must bring in the floor instead. On every other policy
+// these are the plain operations.
 template <class Ops>
 struct LocalFloor {
     using Vec = typename Ops::Vec;
     using Lane = typename Ops::Lane;
     static constexpr bool offset = OffsetOps<Ops>;
-    Vec value = offset ? Ops::splat(std::numeric_limits<Lane>::min()) : Ops::zero();
-    // fill[k]: the floor in lanes 0 .. 2^k - 1, zero bits above (offset only).
+    static constexpr bool narrow = NarrowOps<Ops>;
+    Lane lane;  // the floor in one lane
+    Vec value;
+    // fill[k]: the floor in lanes 0 .. 2^k - 1, zero bits above (narrow only).
     Vec fill[6];
 
-    LocalFloor() {
-        if constexpr (offset) {
+    // `room`: the headroom of HeadroomOps lanes; 0 on every other policy.
+    explicit LocalFloor(Lane room = 0)
+        : lane(narrow ? Lane(std::numeric_limits<Lane>::min() + room) : Lane(0)), value(Ops::splat(lane)) {
+        if constexpr (narrow) {
+            // Read at lanes - n: n lanes of ones, then zeros.
+            alignas(64) static constexpr Lane low_ones[2 * Ops::lanes] = {
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1),
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1),
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1),
+                Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1), Lane(-1)};
+            static_assert(Ops::lanes == 32, "narrow lanes are bytes of 256 bits");
             for (std::size_t k = 0, n = 1; n <= Ops::lanes && k < 6; ++k, n *= 2) {
-                alignas(64) Lane lanes[Ops::lanes] = {};
-                for (std::size_t l = 0; l < n; ++l) lanes[l] = std::numeric_limits<Lane>::min();
-                fill[k] = Ops::load(lanes);
+                fill[k] = Ops::bit_and(value, Ops::loadu(low_ones + Ops::lanes - n));
             }
         }
     }
@@ -79,33 +106,46 @@ struct LocalFloor {
     // v moved up 2^K lanes, the lowest lanes taking the floor.
     template <int K>
     Vec shift(Vec v) const {
-        if constexpr (offset) {
+        if constexpr (narrow) {
             return Ops::bit_or(Ops::template shift_up<(1 << K)>(v), fill[K]);
         } else {
             return Ops::template shift_up<(1 << K)>(v);
         }
     }
     Vec shift_1(Vec v) const {
-        if constexpr (offset) {
+        if constexpr (narrow) {
             return Ops::bit_or(Ops::shift_up_1(v), fill[0]);
         } else {
             return Ops::shift_up_1(v);
         }
     }
-    // v in the lanes set in `mask`, the floor elsewhere. On offset lanes
-    // mask ^ floor is the lane maximum where the mask is set and the floor
-    // where it is clear: one minimum keeps or floors each lane.
+    // v in the lanes set in `mask`, at most the floor elsewhere (narrow
+    // lanes: no value there is below it but F, which stays in range). One
+    // minimum with the lane maximum where the mask is set and the floor where
+    // it is clear, a bound that loops hoist; on offset lanes it is mask ^
+    // floor.
     Vec keep(Vec v, Vec mask) const {
         if constexpr (offset) {
             return Ops::min(v, Ops::bit_xor(mask, value));
+        } else if constexpr (narrow) {
+            return Ops::min(v, Ops::select(mask, Ops::splat(std::numeric_limits<Lane>::max()), value));
         } else {
             return Ops::bit_and(v, mask);
         }
     }
+    // v + step for a step of 0 or less that may go any distance below the
+    // floor: headroom lanes saturate at the lane minimum instead of wrapping.
+    static Vec descend(Vec v, Vec step) {
+        if constexpr (HeadroomOps<Ops>) {
+            return Ops::adds(v, step);
+        } else {
+            return Ops::add(v, step);
+        }
+    }
     // The score of a lane value (never negative).
     std::int64_t score(Lane v) const {
-        if constexpr (offset) {
-            return std::int64_t(v) - std::numeric_limits<Lane>::min();
+        if constexpr (narrow) {
+            return std::int64_t(v) - std::int64_t(lane);
         } else {
             return v < 0 ? 0 : std::int64_t(v);
         }
@@ -163,12 +203,20 @@ struct NarrowStop {
 };
 
 // max(diagonal + profile, e, 0): the part of a local cell that does not wait
-// for the vertical gap F of the segment before.
+// for the vertical gap F of the segment before. On headroom lanes the floor
+// goes on e, which comes from memory early, so that it stays off the chain
+// from the diagonal (the H that the column before stored last) to F; the
+// wide lanes keep the floor last (measured: moving it made their resume
+// after a narrow pass slower).
 template <class Ops>
 inline __attribute__((always_inline)) typename Ops::Vec cell_floor(typename Ops::Vec diagonal,
                                                                    typename Ops::Vec profile, typename Ops::Vec e,
                                                                    const LocalFloor<Ops>& floor) {
-    return floor.clamp(Ops::max(Ops::add(diagonal, profile), e));
+    if constexpr (HeadroomOps<Ops>) {
+        return Ops::max(Ops::add(diagonal, profile), floor.clamp(e));
+    } else {
+        return floor.clamp(Ops::max(Ops::add(diagonal, profile), e));
+    }
 }
 
 // Sets `count` entries of a work vector to 0. Every helper here is a
@@ -185,6 +233,16 @@ void floor_entries(typename Ops::Lane* data, std::size_t count) {
         if (count != 0) std::memset(data, 0x80, count * sizeof(typename Ops::Lane));
     } else {
         zero_entries<Ops>(data, count);
+    }
+}
+
+// Sets `count` entries of a work vector to the floor that `floor` holds.
+template <class Ops>
+void floor_entries(typename Ops::Lane* data, std::size_t count, const LocalFloor<Ops>& floor) {
+    if constexpr (sizeof(typename Ops::Lane) == 1) {
+        if (count != 0) std::memset(data, static_cast<unsigned char>(floor.lane), count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) data[i] = floor.lane;
     }
 }
 
@@ -233,11 +291,12 @@ Lane scan_step_value(std::uint64_t lanes_crossed, std::uint64_t segment_count, L
 }
 
 // One prefix-scan step, `lanes_crossed` whole lanes of `segment_count`
-// positions at `gap_extend` each. On offset lanes the lane minimum is no
-// minus infinity (it is H = 128 less), so a step beyond it is applied as two
-// saturating additions of at most -128 each (the floor commutes with steps
-// of 0 or less), and a step of -255 or less, which takes every value of the
-// lanes (255 at most) to the floor, does nothing at all (`active` false).
+// positions at `gap_extend` each. On narrow lanes the lane minimum is no
+// minus infinity (it is H = 128 or less below H = 0), so a step beyond it is
+// applied as two saturating additions of at most -128 each (the floor
+// commutes with steps of 0 or less), and a step of -255 or less, which takes
+// every value of the lanes to the lane minimum, does nothing at all
+// (`active` false).
 template <class Ops>
 struct ScanStep {
     using Vec = typename Ops::Vec;
@@ -249,7 +308,7 @@ struct ScanStep {
 
     ScanStep() = default;
     ScanStep(std::uint64_t lanes_crossed, std::uint64_t segment_count, Lane gap_extend) {
-        if constexpr (OffsetOps<Ops>) {
+        if constexpr (NarrowOps<Ops>) {
             const std::int64_t lane_min = std::numeric_limits<Lane>::min();
             // At most 32 x segment_count x 128: no overflow in 64 bits.
             const std::int64_t step = std::int64_t(lanes_crossed * segment_count) * std::int64_t(gap_extend);
@@ -262,9 +321,9 @@ struct ScanStep {
         }
     }
     Vec apply(Vec x) const {
-        if constexpr (OffsetOps<Ops>) {
-            x = Ops::add(x, first);
-            return twice ? Ops::add(x, second) : x;
+        if constexpr (NarrowOps<Ops>) {
+            x = LocalFloor<Ops>::descend(x, first);
+            return twice ? LocalFloor<Ops>::descend(x, second) : x;
         } else {
             return Ops::add(x, first);
         }

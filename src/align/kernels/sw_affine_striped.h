@@ -117,7 +117,7 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
             const Vec h = Ops::load(cur + s * lanes);
             const Vec raised = Ops::max(h, f);
             Ops::store(cur + s * lanes, raised);
-            f = Ops::add(f, extend);
+            f = floor.descend(f, extend);
             return Ops::any(Ops::cmpgt(f, floor.clamp(Ops::add(h, open))));
         });
     };
@@ -164,7 +164,7 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
             main_pass(std::true_type{});
         }
 
-        // On offset lanes one lazy-F pass comes first: where F dies soon
+        // On narrow lanes one lazy-F pass comes first: where F dies soon
         // (unrelated pairs, steep extensions) it stops within a segment or
         // two, and only a pass that runs through every segment goes on to
         // the scan, which may start from the F that leaves each lane after
@@ -172,7 +172,7 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
         // above the opening) does so again, so from then on the scan comes
         // first (measured: the pass then costs more than it saves).
         bool scanned = prefix_scan;
-        if constexpr (OffsetOps<Ops>) {
+        if constexpr (NarrowOps<Ops>) {
             if (prefix_scan && !long_gaps) {
                 f = floor.keep(floor.shift_1(f), real.head);
                 scanned = !correct(f);
@@ -222,13 +222,13 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
 // Borders of a local affine run: H 0 before the first column, E 0 (or
 // gap_open, a lower bound of every E, when a gap score is positive).
 template <class Ops>
-void sw_affine_borders(AffinePairContext<typename Ops::Lane>& context) {
-    floor_entries<Ops>(context.h_prev.data(), context.h_prev.size());
-    floor_entries<Ops>(context.h_cur.data(), context.h_cur.size());
+void sw_affine_borders(AffinePairContext<typename Ops::Lane>& context, const LocalFloor<Ops>& floor) {
+    floor_entries<Ops>(context.h_prev.data(), context.h_prev.size(), floor);
+    floor_entries<Ops>(context.h_cur.data(), context.h_cur.size(), floor);
     if (context.gap_open > 0 || context.gap_extend > 0) {
         fill_entries<Ops>(context.e.data(), context.e.size(), context.gap_open);
     } else {
-        floor_entries<Ops>(context.e.data(), context.e.size());
+        floor_entries<Ops>(context.e.data(), context.e.size(), floor);
     }
 }
 
@@ -239,8 +239,8 @@ std::int64_t sw_affine_striped_score(AffinePairContext<typename Ops::Lane>& cont
                                      std::uint64_t count) {
     const std::uint64_t segments = context.segment_count;
     if (segments == 0 || count == 0) return 0;
-    sw_affine_borders<Ops>(context);
     const LocalFloor<Ops> floor;
+    sw_affine_borders<Ops>(context, floor);
     const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
     SegmentMaxima<Ops> best(floor);
     sw_affine_columns<Ops>(context, offsets, 0, count, real, floor, best, NoStop{});
@@ -262,21 +262,53 @@ std::int64_t sw_affine_striped_resume(AffinePairContext<typename Ops::Lane>& con
     return best.reduce(real, floor);
 }
 
-// The narrow pass of a local affine score on offset lanes: runs the columns
-// while the next one cannot pass the top of the lanes (`limit`: the top
-// less the largest profile entry, see NarrowStop), and reports the best H
-// of the columns done, exact, and how many they are.
+// The room that headroom lanes need for a local affine context with gap
+// scores of 0 or less (see HeadroomOps): the most negative profile entry
+// (a diagonal step from H = 0) and gap_open + gap_extend (E and F open at
+// H + gap_open from H >= 0 and extend once more before a maximum lifts
+// them). 0 when neither goes below 0.
+template <class Ops>
+std::int64_t sw_affine_headroom(const AffinePairContext<typename Ops::Lane>& context) {
+    // Profile rows are whole vectors: one minimum per vector, then across
+    // the lanes as the largest complement (~x = -x - 1 has no overflow).
+    typename Ops::Vec low = Ops::zero();
+    for (std::size_t i = 0; i < context.profile.size(); i += Ops::lanes) {
+        low = Ops::min(low, Ops::load(context.profile.data() + i));
+    }
+    const std::int64_t smallest = -std::int64_t(Ops::hmax(Ops::bit_xor(low, Ops::all_ones()))) - 1;
+    const std::int64_t gaps = std::int64_t(context.gap_open) + std::int64_t(context.gap_extend);
+    return -(smallest < gaps ? smallest : gaps);
+}
+
+// The narrow pass of a local affine score on 8-bit lanes (offset or
+// headroom lanes, `room` the headroom, see sw_affine_headroom): runs the
+// columns while the next one cannot pass the top of the lanes (`limit`: the
+// top less the largest profile entry, see NarrowStop), and reports the best
+// H of the columns done, exact, and how many they are. When it stops early,
+// h_prev and e hold the state as H - 128, an E below 0 as 0 (neither can
+// raise an H).
 template <class Ops>
 NarrowRun sw_affine_striped_narrow(AffinePairContext<typename Ops::Lane>& context, const std::uint64_t* offsets,
-                                   std::uint64_t count, typename Ops::Lane limit) {
+                                   std::uint64_t count, typename Ops::Lane limit, typename Ops::Lane room = 0) {
+    using Lane = typename Ops::Lane;
     const std::uint64_t segments = context.segment_count;
     if (segments == 0 || count == 0) return {0, count};
-    sw_affine_borders<Ops>(context);
-    const LocalFloor<Ops> floor;
+    const LocalFloor<Ops> floor(room);
+    sw_affine_borders<Ops>(context, floor);
     const RealLaneMasks<Ops> real = real_lane_masks<Ops>(context.query_length, segments);
     SegmentMaxima<Ops> best(floor);
     const std::uint64_t done =
         sw_affine_columns<Ops>(context, offsets, 0, count, real, floor, best, NarrowStop<Ops>(real, limit));
+    if constexpr (HeadroomOps<Ops>) {
+        if (done < count && room != 0) {
+            const typename Ops::Vec down = Ops::splat(Lane(-room));
+            for (Lane* v : {context.h_prev.data(), context.e.data()}) {
+                for (std::uint64_t s = 0; s < segments; ++s) {
+                    Ops::store(v + s * Ops::lanes, Ops::adds(Ops::load(v + s * Ops::lanes), down));
+                }
+            }
+        }
+    }
     return {best.reduce(real, floor), done};
 }
 

@@ -41,13 +41,15 @@ std::int64_t sw_affine_striped_score_i32(AffinePairContext<std::int32_t>& contex
 std::int64_t sw_affine_striped_score_i64(AffinePairContext<std::int64_t>& context, const std::uint64_t* offsets,
                                          std::uint64_t count);
 
-// Narrow passes on 8-bit lanes that hold H - 128 (scores 0..255): the
-// columns run while the best H so far, as the lanes hold it, is at most
-// `limit` (127 less the largest profile entry, so that no sum of the next
-// column passes 255). They take contexts of 8-bit lanes whose scores are the
-// exact ones and whose gap scores are 0 or less; on return h_prev and e hold
-// the state after the last column run, as H - 128, for a resume at wider
-// lanes. The linear one answers a solved context with its known score.
+// Narrow passes on 8-bit lanes that hold H - 128 (scores 0..255; the affine
+// one holds H - 128 + a small room while it runs, scores 0..255 - room, see
+// striped::HeadroomOps): the columns run while the best H so far, as the
+// lanes hold it, is at most `limit` (127 less the largest profile entry, so
+// that no sum of the next column passes the top of the lanes). They take
+// contexts of 8-bit lanes whose scores are the exact ones and whose gap
+// scores are 0 or less; on return h_prev and e hold the state after the last
+// column run, as H - 128, for a resume at wider lanes. The linear one
+// answers a solved context with its known score.
 NarrowRun sw_linear_striped_narrow_u8(SwLinearContext<std::int8_t>& context, std::int8_t limit);
 NarrowRun sw_affine_striped_narrow_u8(AffinePairContext<std::int8_t>& context, const std::uint64_t* offsets,
                                       std::uint64_t count, std::int8_t limit);

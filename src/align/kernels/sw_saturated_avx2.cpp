@@ -14,6 +14,7 @@ namespace {
 
 using SatOps8 = backend_avx2::Avx2SaturatingOps8;
 using OffsetOps8 = backend_avx2::Avx2OffsetOps8;
+using HeadroomOps8 = backend_avx2::Avx2HeadroomOps8;
 using BiasedOps8 = backend_avx2::Avx2BiasedOps8;
 
 // One column's matrix profile: for each query index, its row of 32 entries
