@@ -22,7 +22,9 @@ class ByteWordTable {
 public:
     ByteWordTable(const std::uint8_t* query, std::size_t query_length) {
         std::memset(masks_, 0, sizeof masks_);
-        for (std::size_t i = 0; i < query_length; ++i) masks_[query[i]] |= std::uint64_t{1} << i;
+        // A running bit: a shift by a variable count costs three operations.
+        std::uint64_t bit = 1;
+        for (std::size_t i = 0; i < query_length; ++i, bit <<= 1) masks_[query[i]] |= bit;
     }
     std::uint64_t get(std::uint8_t symbol) const noexcept { return masks_[symbol]; }
 

@@ -28,7 +28,8 @@ std::uint64_t levenshtein_myers_word(const std::uint8_t* query, std::size_t quer
     if (query_length == 0) return target_length;
     if (target_length == 0) return query_length;
     std::uint64_t peq[256] = {};
-    for (std::size_t i = 0; i < query_length; ++i) peq[query[i]] |= std::uint64_t{1} << i;
+    std::uint64_t bit = 1;  // a running bit: a variable shift costs three operations
+    for (std::size_t i = 0; i < query_length; ++i, bit <<= 1) peq[query[i]] |= bit;
     std::uint64_t vp = low_bits(query_length);
     std::uint64_t vn = 0;
     if (cutoff == -1) {

@@ -16,7 +16,8 @@ template <class T>
 class WordPatterns {
 public:
     WordPatterns(const T* query, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i) slot(query[i]) |= std::uint64_t{1} << i;
+        std::uint64_t bit = 1;  // a running bit: a variable shift costs three operations
+        for (std::size_t i = 0; i < length; ++i, bit <<= 1) slot(query[i]) |= bit;
     }
 
     std::uint64_t get(T symbol) const {
