@@ -330,6 +330,27 @@ struct ScanStep {
     }
 };
 
+// The prefix scan of F across the lanes: step k carries `carry` 2^k whole
+// lanes up at their gap cost. A step that does nothing ends the scan: the
+// later ones are longer.
+template <class Ops, class Floor>
+[[gnu::always_inline]] inline typename Ops::Vec scan_lanes(typename Ops::Vec carry, const Floor& floor,
+                                                           const ScanStep<Ops>* steps) {
+    auto scan = [&](auto shift) __attribute__((always_inline)) {
+        constexpr int k = decltype(shift)::value;
+        if constexpr ((std::uint64_t(1) << k) < Ops::lanes) {
+            if (!steps[k].active) return false;
+            carry = Ops::max(carry, steps[k].apply(floor.template shift<k>(carry)));
+            return true;
+        }
+        return false;
+    };
+    scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
+        scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
+        scan(std::integral_constant<int, 4>{});
+    return carry;
+}
+
 // Widens `columns` striped columns of 8-bit lanes (`segments` vectors each)
 // into 16-bit lanes with twice the segments, so that a column keeps its
 // length in entries: narrow vector s, lane l (query position s + l x

@@ -182,20 +182,7 @@ std::uint64_t sw_affine_columns(AffinePairContext<typename Ops::Lane>& context, 
         if (scanned) {
             // Lane k receives max(0, F leaving lane i < k + (k - 1 - i) whole
             // lanes of extension); with open <= extend one pass then suffices.
-            Vec carry = floor.clamp(f);
-            // A step that does nothing ends the scan: the later ones are longer.
-            auto scan = [&](auto shift) __attribute__((always_inline)) {
-                constexpr int k = decltype(shift)::value;
-                if constexpr ((std::uint64_t(1) << k) < lanes) {
-                    if (!scan_step[k].active) return false;
-                    carry = Ops::max(carry, scan_step[k].apply(floor.template shift<k>(carry)));
-                    return true;
-                }
-                return false;
-            };
-            scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
-                scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
-                scan(std::integral_constant<int, 4>{});
+            Vec carry = scan_lanes<Ops>(floor.clamp(f), floor, scan_step);
             carry = floor.keep(floor.shift_1(floor.clamp(carry)), real.head);
             if (Ops::any(Ops::cmpgt(carry, zero))) correct_scanned(carry);
         } else if (!prefix_scan) {

@@ -191,19 +191,7 @@ std::uint64_t sw_linear_columns(SwLinearContext<typename Ops::Lane>& context, st
             // at least the one before it plus the gap. Long gaps come in
             // runs of columns, so after one the scan comes first.
             auto scan_and_finish = [&]() __attribute__((always_inline)) {
-                Vec carry = floor.shift_1(f);
-                auto scan = [&](auto shift) __attribute__((always_inline)) {
-                    constexpr int k = decltype(shift)::value;
-                    if constexpr ((std::uint64_t(1) << k) < lanes) {
-                        if (!scan_step[k].active) return false;
-                        carry = Ops::max(carry, scan_step[k].apply(floor.template shift<k>(carry)));
-                        return true;
-                    }
-                    return false;
-                };
-                scan(std::integral_constant<int, 0>{}) && scan(std::integral_constant<int, 1>{}) &&
-                    scan(std::integral_constant<int, 2>{}) && scan(std::integral_constant<int, 3>{}) &&
-                    scan(std::integral_constant<int, 4>{});
+                Vec carry = scan_lanes<Ops>(floor.shift_1(f), floor, scan_step);
                 carry = floor.keep(carry, real.head);
                 std::uint64_t s = 0;
                 for (; s < segments; ++s) {
