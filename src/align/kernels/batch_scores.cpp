@@ -233,7 +233,7 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
 // width.
 template <class Wide>
 void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide,
-                       std::int64_t limit = kSaturatedScore) {
+                       std::int64_t limit) {
     std::vector<std::size_t> saturated;
     for (std::size_t i = 0; i < scores.size(); ++i) {
         if (scores[i] >= limit) saturated.push_back(i);

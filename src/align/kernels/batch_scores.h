@@ -37,25 +37,6 @@ std::vector<std::int64_t> nw_affine_batch_scores_i16(AffineBatchContext<std::int
 std::vector<std::int64_t> nw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context);
 std::vector<std::int64_t> nw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context);
 
-// Local kernels on saturating 8-bit lanes (Avx2SaturatingOps8): the exact
-// score when it is below 127, else 127.
-std::int64_t sw_linear_striped_score_i8_saturated(SwLinearContext<std::int8_t>& context);
-std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>& context,
-                                                  const std::uint64_t* offsets, std::uint64_t count);
-
-// Local kernel across targets on saturating 8-bit lanes, 32 targets per
-// vector (see sw_interleaved.h), lanes in ascending order of length, with
-// substitution-matrix scores: `query` and `targets` hold matrix indices
-// below 32 (targets column by column, any index past a target's end), `rows`
-// 32 entries per query index (entry y of row x scores query index x against
-// target index y) for `alphabet` rows, `profiles` a work vector of
-// kInterleavedColumnSlots x alphabet x 32 entries. The exact score below 127, else 127.
-void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::uint64_t query_length,
-                                               const std::uint8_t* targets, const std::uint64_t* lengths,
-                                               std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
-                                               std::int8_t gap_open, std::int8_t gap_extend, std::int8_t* h,
-                                               std::int8_t* e, std::int8_t* profiles, std::int64_t* scores);
-
 // The same on unsigned saturating 8-bit lanes (0..255), the scores given
 // plus `bias` (at least -min(score), every one then 0..255) and gap scores
 // of 0 or less: the exact score below 255 - bias, else 255 - bias. Query
