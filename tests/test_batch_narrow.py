@@ -226,3 +226,23 @@ def test_top_k_and_prepared_batches_share_the_roads(avx2, gaps):
         score = avx2._smith_waterman_affine_scores_prepared
     assert list(score(prepared)) == expected
     assert list(score(prepared)) == expected
+
+
+@pytest.mark.parametrize("len_q, gaps", [(400, (-11, -1)), (501, (-11, -1)), (400, (-4, -4)), (1201, (-4, -4))],
+                         ids=str)
+def test_matrix_targets_past_the_biased_limit(avx2, len_q, gaps):
+    # Most of the first group across targets passes 255 + smallest: the pass
+    # gives up, and those targets and the longer rest are scored 16 at a time
+    # on 16-bit lanes across targets up to the wide crossover (affine 500,
+    # linear 1,200), on the striped road past it.
+    rng = np.random.default_rng(len_q)
+    stride = 20
+    matrix = unit_matrix(stride, 5, -4)
+    query = rng.integers(0, stride, len_q).astype(np.uint8).tobytes()
+    high = [query[k * 5:k * 5 + int(n)] for k, n in enumerate(rng.integers(100, 300, 40))]
+    low = [rng.integers(0, stride, int(n)).astype(np.uint8).tobytes() for n in rng.integers(1, 30, 10)]
+    targets = high[:20] + low + [b""] + high[20:]
+    pair, batch, args = matrix_fns(avx2, gaps)
+    expected = [pair(query, t, matrix, stride, *args) for t in targets]
+    assert sum(score >= 251 for score in expected) >= 30
+    assert list(batch(query, targets, matrix, stride, *args)) == expected
