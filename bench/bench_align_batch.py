@@ -12,11 +12,13 @@ smith_waterman_top_k with k=10); "ratio" is batch / loop. Each figure is the
 best of several rounds, loop and batch taking turns, so that a busy machine
 disturbs them less and alike.
 
-With the automatic width the batches choose their own lanes: local scores run
-first on saturating 8-bit lanes (with match/mismatch scores across 32 targets
-per vector on unsigned lanes with a bias, exact below 255 - bias, up to
-4,000 query symbols, striped and signed beyond; with a matrix as the matrix
-roads choose) and rescore only the targets that saturate; global scores run
+With the automatic width the batches choose their own lanes: local scores
+start on 8-bit lanes, across 32 targets per vector on unsigned lanes with a
+bias (exact below 255 - bias; up to 4,000 query symbols with match/mismatch
+scores, 1,500 with a matrix), where a group goes on as two groups of 16 on
+16-bit lanes from the column where it could reach that, or striped (fewer
+targets, longer queries) on lanes holding H - 128, where each target goes on
+at its own width from the column that may pass 255; global scores run
 across 16 or 8 targets per vector where the query and the gap model favour
 it, striped otherwise.
 

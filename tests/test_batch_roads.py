@@ -1,9 +1,9 @@
-"""Batch roads chosen by shape: narrow passes on saturating 8-bit lanes
-(striped, across targets, or across targets on unsigned lanes with a bias),
+"""Batch roads chosen by shape: narrow passes on 8-bit lanes (striped, with a
+hand-over to wider lanes, or across targets on unsigned lanes with a bias),
 wide passes across targets or striped, and the crossovers between them by
 query length, target count and matrix stride. Every batch equals its pair
-function target by target, with targets that pass the narrow limit (127, or
-255 less the bias) mixed among targets that stay below it."""
+function target by target, with targets that pass the narrow limits (127,
+255, or 255 less the bias) mixed among targets that stay below them."""
 import random
 
 import numpy as np

@@ -62,11 +62,12 @@ void widen_columns(const std::int8_t* narrow, std::uint64_t segments, std::uint6
 }
 
 // Builds `wide` from `narrow`, a context of the same query and target with
-// one profile row per distinct target symbol (its symbol_row): the same rows
-// at wider lanes, the same column offsets (rows keep their length), work
-// vectors of one column. Gap scores are the caller's to set.
+// its first `rows` profile rows: the same rows at wider lanes, the same
+// column offsets (rows keep their length), work vectors of one column. Gap
+// scores are the caller's to set. A batch builds it once and points it at
+// each target it hands over.
 template <class Narrow, class Wide>
-void widen(const Narrow& narrow, Wide& wide) {
+void widen_rows(const Narrow& narrow, std::uint64_t rows, Wide& wide) {
     using T = std::remove_reference_t<decltype(*wide.h_prev.data())>;
     constexpr std::uint64_t r = kStripedLanes<std::int8_t> / kStripedLanes<T>;
     const std::uint64_t segments = narrow.segment_count;
@@ -76,13 +77,20 @@ void widen(const Narrow& narrow, Wide& wide) {
     wide.segment_count = r * segments;
     wide.symbol_row = narrow.symbol_row;
     wide.column_offsets = narrow.column_offsets;
-    std::uint64_t rows = 0;
-    for (const std::uint16_t row : narrow.symbol_row) rows += row != kAbsentSymbolRow ? 1 : 0;
     wide.profile.resize(static_cast<std::size_t>(rows * row_length));
     widen_columns(narrow.profile.data(), segments, rows, 0, wide.profile.data());
     wide.h_prev.resize(row_length);
     wide.h_cur.resize(row_length);
     wide.e.resize(row_length);
+}
+
+// widen_rows for a context with one profile row per distinct target symbol
+// (its symbol_row).
+template <class Narrow, class Wide>
+void widen(const Narrow& narrow, Wide& wide) {
+    std::uint64_t rows = 0;
+    for (const std::uint16_t row : narrow.symbol_row) rows += row != kAbsentSymbolRow ? 1 : 0;
+    widen_rows(narrow, rows, wide);
 }
 
 // Moves the state that a narrow pass left (H and E of one column as

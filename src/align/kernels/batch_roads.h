@@ -11,27 +11,25 @@
 
 namespace quendril {
 
-// Scores at or above this on saturating 8-bit lanes may have been clamped.
-constexpr std::int64_t kSaturatedScore = 127;
-
 // Counts narrow scores as they come. Rescoring costs a narrow pass on top of
 // the wide one, so once more than half of the targets (after a first few, or
 // the first group across targets) need it, the rest go to the wide kernels
-// directly.
+// directly. A score at or above `limit` needs it.
 class NarrowPass {
 public:
-    explicit NarrowPass(std::size_t first) : first_(first) {}
+    NarrowPass(std::size_t first, std::int64_t limit) : first_(first), limit_(limit) {}
 
     // Records the narrow score of one more target; false once the pass
     // should stop.
     bool record(std::int64_t score) {
         ++seen_;
-        saturated_ += score >= kSaturatedScore;
+        saturated_ += score >= limit_;
         return seen_ < first_ || 2 * saturated_ <= seen_;
     }
 
 private:
     std::size_t first_;
+    std::int64_t limit_;
     std::size_t seen_ = 0;
     std::size_t saturated_ = 0;
 };

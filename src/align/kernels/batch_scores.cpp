@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "align/context/striped_profile.h"
+#include "align/drivers/narrow_first.h"
 #include "align/kernels/context_kernels.h"
 #include "align/kernels/batch_roads.h"
 #include "align/kernels/nw_kernels.h"
@@ -216,10 +217,6 @@ std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, st
 
 namespace {
 
-// Targets the striped narrow pass scores before it may give up: each one
-// scored twice costs a whole pair, so the count is kept short.
-constexpr std::size_t kFirstStripedCount = 4;
-
 bool fits_saturated_lanes(std::initializer_list<std::int64_t> scores) {
     for (const std::int64_t score : scores) {
         if (score < -127 || score > 127) return false;
@@ -236,7 +233,7 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
 // width.
 template <class Wide>
 void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& batch, Wide wide,
-                       std::int64_t limit = kSaturatedScore) {
+                       std::int64_t limit) {
     std::vector<std::size_t> saturated;
     for (std::size_t i = 0; i < scores.size(); ++i) {
         if (scores[i] >= limit) saturated.push_back(i);
@@ -255,62 +252,137 @@ void rescore_saturated(std::vector<std::int64_t>& scores, const AlignmentBatch& 
 
 }  // namespace
 
+namespace {
+
+// The striped road of a local batch at a lane width above 8 bits: each
+// target starts on 8-bit lanes (holding H - 128, see narrow_first.h) and,
+// at the first column that may pass 255, hands its state to the lanes of the
+// batch's width, which resume at the next column. The narrow profile is the
+// batch's, built once; the wide one is widened from it at the first hand-over
+// and then serves every target after it, so no target pays a profile and no
+// column is scored twice.
+template <class T>
+void linear_narrow_then_wide(SwLinearBatchContext<std::int8_t>& batch_context, std::int64_t gap, std::int8_t limit,
+                             std::vector<std::int64_t>& scores) {
+    SwLinearContext<std::int8_t>& narrow = batch_context.context;
+    SwLinearContext<T> wide;
+    bool widened = false;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        load_linear_target(batch_context, i);
+        const NarrowRun run = sw_linear_striped_narrow_u8(narrow, limit);
+        if (run.columns >= narrow.column_offsets.size()) {
+            scores[i] = run.best;
+            continue;
+        }
+        if (!widened) {
+            wide.gap = static_cast<T>(gap);
+            narrow_first::widen(narrow, wide);
+            widened = true;
+        } else {
+            wide.target_length = narrow.target_length;
+            wide.column_offsets.assign(narrow.column_offsets.begin(), narrow.column_offsets.end());
+        }
+        narrow_first::hand_over(narrow, wide);
+        scores[i] = std::max(run.best, sw_striped_resume(wide, run.columns));
+    }
+}
+
+template <class T>
+void affine_narrow_then_wide(AffineBatchContext<std::int8_t>& narrow, std::int64_t gap_open, std::int64_t gap_extend,
+                             std::int8_t limit, std::vector<std::int64_t>& scores) {
+    AffinePairContext<T> wide;
+    bool widened = false;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        narrow.target_length = narrow.target_lengths[i];
+        const std::uint64_t* offsets = nullptr;
+        std::uint64_t count = 0;
+        if (i < narrow.target_column_offsets.size()) {
+            offsets = narrow.target_column_offsets[i].data();
+            count = narrow.target_column_offsets[i].size();
+        }
+        const NarrowRun run = sw_affine_striped_narrow_u8(narrow, offsets, count, limit);
+        if (run.columns >= count) {
+            scores[i] = run.best;
+            continue;
+        }
+        if (!widened) {
+            wide.gap_open = static_cast<T>(gap_open);
+            wide.gap_extend = static_cast<T>(gap_extend);
+            narrow_first::widen(narrow, wide);
+            widened = true;
+        }
+        wide.target_length = narrow.target_length;
+        narrow_first::hand_over(narrow, wide);
+        std::int64_t resumed = 0;
+        if constexpr (std::is_same_v<T, std::int16_t>) {
+            resumed = sw_affine_striped_resume_i16(wide, offsets, count, run.columns);
+        } else if constexpr (std::is_same_v<T, std::int32_t>) {
+            resumed = sw_affine_striped_resume_i32(wide, offsets, count, run.columns);
+        } else {
+            resumed = sw_affine_striped_resume_i64(wide, offsets, count, run.columns);
+        }
+        scores[i] = std::max(run.best, resumed);
+    }
+}
+
+// Runs `fn` with a value of the wide lane type of a batch of 16, 32 or 64 bits.
+template <class Fn>
+void at_wide_width(std::uint8_t width, Fn&& fn) {
+    switch (width) {
+        case 16: fn(std::int16_t{}); break;
+        case 32: fn(std::int32_t{}); break;
+        case 64: fn(std::int64_t{}); break;
+        default: throw_runtime_error("unsupported batch Farrar score width");
+    }
+}
+
+}  // namespace
+
 std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBatch& batch,
                                                               std::int64_t match_score,
                                                               std::int64_t mismatch_score, std::int64_t gap_score) {
-    if (batch.width == 8 || !fits_saturated_lanes({match_score, mismatch_score, gap_score})) {
+    const std::int64_t largest = std::max(match_score, mismatch_score);
+    if (batch.width == 8 ||
+        !narrow_first::fits(std::min(match_score, mismatch_score), largest, gap_score, gap_score)) {
         return sw_linear_batch_scores(batch, match_score, mismatch_score, gap_score);
     }
-    std::vector<std::int64_t> scores = scored<SwLinearBatchContext<std::int8_t>>(
+    return scored<SwLinearBatchContext<std::int8_t>>(
         [&](SwLinearBatchContext<std::int8_t>& context) {
             sw_linear_batch_context_i8(context, batch, match_score, mismatch_score, gap_score, 0, 64, 0);
         },
-        [](SwLinearBatchContext<std::int8_t>& context) {
-            std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
-            NarrowPass pass(kFirstStripedCount);
-            for (std::size_t i = 0; i < narrow.size(); ++i) {
-                load_linear_target(context, i);
-                narrow[i] = sw_linear_striped_score_i8_saturated(context.context);
-                if (!pass.record(narrow[i])) break;
-            }
-            return narrow;
+        [&](SwLinearBatchContext<std::int8_t>& context) {
+            std::vector<std::int64_t> scores(context.target_lengths.size(), 0);
+            at_wide_width(batch.width, [&](auto lane) {
+                linear_narrow_then_wide<decltype(lane)>(context, gap_score, narrow_first::lane_limit(largest),
+                                                        scores);
+            });
+            return scores;
         },
         destroy_sw_linear_batch_context_i8);
-    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
-        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_score, gap_score);
-    });
-    return scores;
 }
 
 std::vector<std::int64_t> sw_affine_batch_scores_narrow_first(const AlignmentBatch& batch,
                                                               std::int64_t match_score,
                                                               std::int64_t mismatch_score, std::int64_t gap_open,
                                                               std::int64_t gap_extend) {
-    if (batch.width == 8 || !fits_saturated_lanes({match_score, mismatch_score, gap_open, gap_extend})) {
+    const std::int64_t largest = std::max(match_score, mismatch_score);
+    if (batch.width == 8 ||
+        !narrow_first::fits(std::min(match_score, mismatch_score), largest, gap_open, gap_extend)) {
         return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
     }
-    std::vector<std::int64_t> scores = scored<AffineBatchContext<std::int8_t>>(
+    return scored<AffineBatchContext<std::int8_t>>(
         [&](AffineBatchContext<std::int8_t>& context) {
             sw_affine_batch_context_i8(context, batch, match_score, mismatch_score, gap_open, gap_extend);
         },
-        [](AffineBatchContext<std::int8_t>& context) {
-            std::vector<std::int64_t> narrow(context.target_lengths.size(), kSaturatedScore);
-            NarrowPass pass(kFirstStripedCount);
-            for (std::size_t i = 0; i < narrow.size(); ++i) {
-                const auto* offsets = i < context.target_column_offsets.size() ? &context.target_column_offsets[i]
-                                                                                : nullptr;
-                context.target_length = context.target_lengths[i];
-                narrow[i] = offsets ? sw_affine_striped_score_i8_saturated(context, offsets->data(), offsets->size())
-                                    : sw_affine_striped_score_i8_saturated(context, nullptr, 0);
-                if (!pass.record(narrow[i])) break;
-            }
-            return narrow;
+        [&](AffineBatchContext<std::int8_t>& context) {
+            std::vector<std::int64_t> scores(context.target_lengths.size(), 0);
+            at_wide_width(batch.width, [&](auto lane) {
+                affine_narrow_then_wide<decltype(lane)>(context, gap_open, gap_extend,
+                                                        narrow_first::lane_limit(largest), scores);
+            });
+            return scores;
         },
         destroy_affine_batch_context_i8);
-    rescore_saturated(scores, batch, [&](const AlignmentBatch& subset) {
-        return sw_wide_batch_scores(subset, match_score, mismatch_score, gap_open, gap_extend);
-    });
-    return scores;
 }
 
 namespace {
@@ -565,20 +637,92 @@ std::vector<std::int64_t> sw_wide_batch_scores(const AlignmentBatch& batch, std:
     return sw_affine_batch_scores(batch, match_score, mismatch_score, gap_open, gap_extend);
 }
 
+// A group of 32 targets whose 8-bit run stopped after column `first` goes
+// on as two groups of 16 on 16-bit lanes: lanes 0-15 and 16-31 of the 8-bit
+// state (values as they are: the biased lanes hold H and E themselves) and
+// the targets' tokens from `first` on. Each lane's score is the larger of
+// its 8-bit best and its 16-bit best.
+class WideHalves {
+public:
+    WideHalves(const AlignmentBatch& batch, const std::optional<CompactScores>& compact, std::int64_t match,
+               std::int64_t mismatch, std::int64_t gap_open, std::int64_t gap_extend)
+        : batch_(batch), compact_(compact), match_(match), mismatch_(mismatch), gap_open_(gap_open),
+          gap_extend_(gap_extend) {
+        const std::size_t query_length = batch.query_tokens.size();
+        if (!compact) query_ = splat_query<std::int16_t>(batch);
+        h_.resize(query_length * kHalf);
+        e_.resize(query_length * kHalf);
+        if (compact) profiles_.resize(kInterleavedColumnSlots * compact->size * kHalf);
+    }
+
+    void resume(const std::size_t* indices, std::size_t count, const std::uint64_t* lengths, std::uint64_t first,
+                const std::uint8_t* h, const std::uint8_t* e, std::int64_t* scores) {
+        const std::size_t query_length = batch_.query_tokens.size();
+        for (std::size_t base = 0; base < count; base += kHalf) {
+            const std::size_t n = std::min(kHalf, count - base);
+            const std::uint64_t width = lengths[base + n - 1];
+            if (width <= first) continue;  // every lane of the half has ended
+            for (std::size_t i = 0; i < query_length; ++i) {
+                for (std::size_t k = 0; k < kHalf; ++k) {
+                    h_[i * kHalf + k] = h[i * 2 * kHalf + base + k];
+                    e_[i * kHalf + k] = e[i * 2 * kHalf + base + k];
+                }
+            }
+            columns_.assign(width * kHalf, std::int16_t{-1});
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::vector<std::uint8_t>& target = batch_.target_tokens[indices[base + k]];
+                for (std::size_t j = first; j < target.size(); ++j) columns_[j * kHalf + k] = target[j];
+            }
+            std::int64_t half_scores[kHalf];
+            if (compact_) {
+                sw_interleaved_matrix_scores_i16_from(
+                    compact_->query.data(), query_length,
+                    compact_columns(*compact_, columns_.data(), width * kHalf, compact_group_), lengths + base, n,
+                    compact_->rows.data(), compact_->size, static_cast<std::int16_t>(gap_open_),
+                    static_cast<std::int16_t>(gap_extend_), h_.data(), e_.data(), profiles_.data(), half_scores,
+                    first);
+            } else {
+                sw_interleaved_scores_i16_from(query_.data(), query_length, columns_.data(), lengths + base, n,
+                                               static_cast<std::int16_t>(match_), static_cast<std::int16_t>(mismatch_),
+                                               static_cast<std::int16_t>(gap_open_),
+                                               static_cast<std::int16_t>(gap_extend_), h_.data(), e_.data(),
+                                               half_scores, first);
+            }
+            for (std::size_t k = 0; k < n; ++k) scores[base + k] = std::max(scores[base + k], half_scores[k]);
+        }
+    }
+
+private:
+    static constexpr std::size_t kHalf = kStripedLanes<std::int16_t>;
+    const AlignmentBatch& batch_;
+    const std::optional<CompactScores>& compact_;
+    std::int64_t match_, mismatch_, gap_open_, gap_extend_;
+    AlignedVector<std::int16_t> query_, h_, e_, profiles_, columns_;
+    std::vector<std::uint8_t> compact_group_;
+};
+
 // Local scores across targets on unsigned saturating 8-bit lanes with a
 // bias (see sw_interleaved.h): each score plus `bias`, so a lane holds
-// 0..255 and is exact below 255 - bias, which is what a target that reaches
-// it keeps. Long queries of few symbols look their scores up in a profile
-// per column (`compact`), as on the other lanes. Targets are dealt in
-// ascending order of length, and a longer target reaches a higher score:
-// once most of one group has saturated, the longer rest are left at that
-// value too, for the wide lanes (an 8-bit pass over them would cost more
-// than it saves). Empty targets score 0.
+// 0..255 and is exact below 255 - bias. Long queries of few symbols look
+// their scores up in a profile per column (`compact`), as on the other
+// lanes. Targets are dealt in ascending order of length.
+//
+// Where 16-bit lanes hold the batch, a group stops at the first walk of
+// columns after which the next one could reach 255 - bias (each column adds
+// at most the largest score to the running best) and goes on from there on
+// 16-bit lanes, two groups of 16 (WideHalves): every score is then exact
+// and `handed` is set. Otherwise a target that reaches 255 - bias keeps it,
+// and once most of one group has, the longer rest are left at that value
+// too, for the wide lanes (an 8-bit pass over them would cost more than it
+// saves). Empty targets score 0.
 std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, std::int64_t match,
                                                    std::int64_t mismatch, std::int64_t gap_open,
-                                                   std::int64_t gap_extend, std::int64_t bias) {
+                                                   std::int64_t gap_extend, std::int64_t bias, bool& handed) {
     constexpr std::size_t lanes = kStripedLanes<std::int8_t>;
     const std::int64_t limit = 255 - bias;
+    const std::int64_t stop =
+        limit - 1 - static_cast<std::int64_t>(kInterleavedColumnSlots) * std::max<std::int64_t>({match, mismatch, 0});
+    handed = stop >= 0 && lane_reach(batch, {match, mismatch, gap_open, gap_extend}) <= 32767;
     const std::size_t query_length = batch.query_tokens.size();
     std::vector<std::int64_t> scores(batch.target_tokens.size(), limit);
     for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -596,29 +740,36 @@ std::vector<std::int64_t> sw_biased_across_targets(const AlignmentBatch& batch, 
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
     std::vector<std::uint8_t> compact_group;
+    std::optional<WideHalves> wide;
     deal_groups<std::int8_t>(batch, [&](const std::size_t* indices, std::size_t count, const std::int8_t* columns,
                                         std::size_t width) {
         for (std::size_t l = 0; l < count; ++l) lengths[l] = batch.target_tokens[indices[l]].size();
+        const std::int64_t group_stop = handed ? stop : -1;
+        std::uint64_t done = 0;
         if (compact) {
-            sw_interleaved_matrix_scores_u8_biased(
+            done = sw_interleaved_matrix_scores_u8_biased_until(
                 compact->query.data(), query_length, compact_columns(*compact, columns, width * lanes, compact_group),
                 lengths, count, rows.data(), compact->size, static_cast<std::uint8_t>(bias),
                 static_cast<std::int8_t>(gap_open), static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e),
-                bytes(profiles), group_scores);
+                bytes(profiles), group_scores, group_stop);
         } else {
-            sw_interleaved_scores_u8_biased(reinterpret_cast<const std::uint8_t*>(query.data()), query_length,
-                                            reinterpret_cast<const std::uint8_t*>(columns), lengths, count,
-                                            static_cast<std::uint8_t>(match + bias),
-                                            static_cast<std::uint8_t>(mismatch + bias),
-                                            static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
-                                            static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e), group_scores);
+            done = sw_interleaved_scores_u8_biased_until(
+                reinterpret_cast<const std::uint8_t*>(query.data()), query_length,
+                reinterpret_cast<const std::uint8_t*>(columns), lengths, count,
+                static_cast<std::uint8_t>(match + bias), static_cast<std::uint8_t>(mismatch + bias),
+                static_cast<std::uint8_t>(bias), static_cast<std::int8_t>(gap_open),
+                static_cast<std::int8_t>(gap_extend), bytes(h), bytes(e), group_scores, group_stop);
+        }
+        if (done < width) {
+            if (!wide) wide.emplace(batch, compact, match, mismatch, gap_open, gap_extend);
+            wide->resume(indices, count, lengths, done, bytes(h), bytes(e), group_scores);
         }
         std::size_t saturated = 0;
         for (std::size_t l = 0; l < count; ++l) {
             scores[indices[l]] = group_scores[l];
             saturated += group_scores[l] >= limit;
         }
-        return 2 * saturated <= count;
+        return handed || 2 * saturated <= count;
     });
     return scores;
 }
@@ -637,8 +788,10 @@ std::optional<std::vector<std::int64_t>> sw_batch_scores_across_targets(const Al
     // signed ones (scores below 255 - bias are exact) at the same 32 targets
     // per vector and cost per cell.
     const std::int64_t bias = std::max<std::int64_t>(0, -std::min(match_score, mismatch_score));
+    bool handed = false;
     std::vector<std::int64_t> scores =
-        sw_biased_across_targets(batch, match_score, mismatch_score, gap_open, gap_extend, bias);
+        sw_biased_across_targets(batch, match_score, mismatch_score, gap_open, gap_extend, bias, handed);
+    if (handed) return scores;
     rescore_saturated(
         scores, batch,
         [&](const AlignmentBatch& subset) {

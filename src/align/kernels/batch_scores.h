@@ -37,25 +37,6 @@ std::vector<std::int64_t> nw_affine_batch_scores_i16(AffineBatchContext<std::int
 std::vector<std::int64_t> nw_affine_batch_scores_i32(AffineBatchContext<std::int32_t>& context);
 std::vector<std::int64_t> nw_affine_batch_scores_i64(AffineBatchContext<std::int64_t>& context);
 
-// Local kernels on saturating 8-bit lanes (Avx2SaturatingOps8): the exact
-// score when it is below 127, else 127.
-std::int64_t sw_linear_striped_score_i8_saturated(SwLinearContext<std::int8_t>& context);
-std::int64_t sw_affine_striped_score_i8_saturated(AffinePairContext<std::int8_t>& context,
-                                                  const std::uint64_t* offsets, std::uint64_t count);
-
-// Local kernel across targets on saturating 8-bit lanes, 32 targets per
-// vector (see sw_interleaved.h), lanes in ascending order of length, with
-// substitution-matrix scores: `query` and `targets` hold matrix indices
-// below 32 (targets column by column, any index past a target's end), `rows`
-// 32 entries per query index (entry y of row x scores query index x against
-// target index y) for `alphabet` rows, `profiles` a work vector of
-// kInterleavedColumnSlots x alphabet x 32 entries. The exact score below 127, else 127.
-void sw_interleaved_matrix_scores_i8_saturated(const std::uint8_t* query, std::uint64_t query_length,
-                                               const std::uint8_t* targets, const std::uint64_t* lengths,
-                                               std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
-                                               std::int8_t gap_open, std::int8_t gap_extend, std::int8_t* h,
-                                               std::int8_t* e, std::int8_t* profiles, std::int64_t* scores);
-
 // The same on unsigned saturating 8-bit lanes (0..255), the scores given
 // plus `bias` (at least -min(score), every one then 0..255) and gap scores
 // of 0 or less: the exact score below 255 - bias, else 255 - bias. Query
@@ -73,6 +54,24 @@ void sw_interleaved_matrix_scores_u8_biased(const std::uint8_t* query, std::uint
                                             std::uint8_t* h, std::uint8_t* e, std::uint8_t* profiles,
                                             std::int64_t* scores);
 
+// The same two that stop early for a hand-over to 16-bit lanes: with `stop`
+// at 0 or more, after the first walk of columns whose running best passes
+// it (see sw_interleaved_scores_body); the columns done, every score exact
+// up to there when `stop` leaves room for a walk below 255 - bias.
+std::uint64_t sw_interleaved_scores_u8_biased_until(const std::uint8_t* query, std::uint64_t query_length,
+                                                    const std::uint8_t* targets, const std::uint64_t* lengths,
+                                                    std::uint64_t count, std::uint8_t match, std::uint8_t mismatch,
+                                                    std::uint8_t bias, std::int8_t gap_open, std::int8_t gap_extend,
+                                                    std::uint8_t* h, std::uint8_t* e, std::int64_t* scores,
+                                                    std::int64_t stop);
+std::uint64_t sw_interleaved_matrix_scores_u8_biased_until(const std::uint8_t* query, std::uint64_t query_length,
+                                                           const std::uint8_t* targets, const std::uint64_t* lengths,
+                                                           std::uint64_t count, const std::uint8_t* rows,
+                                                           std::uint64_t alphabet, std::uint8_t bias,
+                                                           std::int8_t gap_open, std::int8_t gap_extend,
+                                                           std::uint8_t* h, std::uint8_t* e, std::uint8_t* profiles,
+                                                           std::int64_t* scores, std::int64_t stop);
+
 // The same on wrapping 16- and 32-bit lanes, 16 or 8 targets per vector:
 // exact whenever the lanes hold the score bound and two more gap symbols.
 void sw_interleaved_scores_i16(const std::int16_t* query, std::uint64_t query_length, const std::int16_t* targets,
@@ -84,8 +83,24 @@ void sw_interleaved_scores_i32(const std::int32_t* query, std::uint64_t query_le
                                std::int32_t mismatch, std::int32_t gap_open, std::int32_t gap_extend,
                                std::int32_t* h, std::int32_t* e, std::int64_t* scores);
 
+// The 16-bit one resuming at column `first` from the state in h and e (H
+// and E of column first - 1, as the 8-bit lanes left them): scores[l] is
+// the best H of lane l from `first` on.
+void sw_interleaved_scores_i16_from(const std::int16_t* query, std::uint64_t query_length,
+                                    const std::int16_t* targets, const std::uint64_t* lengths, std::uint64_t count,
+                                    std::int16_t match, std::int16_t mismatch, std::int16_t gap_open,
+                                    std::int16_t gap_extend, std::int16_t* h, std::int16_t* e, std::int64_t* scores,
+                                    std::uint64_t first);
+
 // The 16-bit one with matrix scores, as the 8-bit one above (16 lanes,
-// profiles of kInterleavedColumnSlots x alphabet x 16 entries).
+// profiles of kInterleavedColumnSlots x alphabet x 16 entries), and its
+// resuming form.
+void sw_interleaved_matrix_scores_i16_from(const std::uint8_t* query, std::uint64_t query_length,
+                                           const std::uint8_t* targets, const std::uint64_t* lengths,
+                                           std::uint64_t count, const std::int8_t* rows, std::uint64_t alphabet,
+                                           std::int16_t gap_open, std::int16_t gap_extend, std::int16_t* h,
+                                           std::int16_t* e, std::int16_t* profiles, std::int64_t* scores,
+                                           std::uint64_t first);
 void sw_interleaved_matrix_scores_i16(const std::uint8_t* query, std::uint64_t query_length,
                                       const std::uint8_t* targets, const std::uint64_t* lengths, std::uint64_t count,
                                       const std::int8_t* rows, std::uint64_t alphabet, std::int16_t gap_open,
@@ -130,10 +145,12 @@ std::vector<std::int64_t> nw_affine_batch_scores(const AlignmentBatch& batch, st
                                                  std::int64_t mismatch_score, std::int64_t gap_open,
                                                  std::int64_t gap_extend);
 
-// Local dispatchers that first score every target on saturating 8-bit lanes,
-// twice as many per vector, and rescore at the batch's own width only the
-// targets that reach 127 there. Batches of 8-bit width, or with a score
-// beyond [-127, 127], go straight to the dispatchers above. Same results.
+// Local dispatchers that start every target on 8-bit lanes, twice as many
+// per vector, and go on at the batch's own width only from the column where
+// 8 bits may no longer hold it (narrow_first.h), with one narrow profile for
+// the batch. Batches of 8-bit width, or whose scores do not fit the narrow
+// pass (narrow_first::fits), go straight to the dispatchers above. Same
+// results.
 std::vector<std::int64_t> sw_linear_batch_scores_narrow_first(const AlignmentBatch& batch,
                                                               std::int64_t match_score,
                                                               std::int64_t mismatch_score, std::int64_t gap_score);

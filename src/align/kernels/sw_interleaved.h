@@ -32,10 +32,18 @@ concept FlooredOps = requires { requires Ops::floored; };
 // column j is target l's position j; what lies past a target's end is never
 // counted). `h` and `e` are work vectors of query_length x lanes entries.
 // scores[l] is the best H of lane l up to its last column.
+//
+// A run may start at column `first` from the state that a run of the
+// columns before it left in h and e (those of another lane width, moved
+// lane by lane), and, on 8-bit lanes, stop early: with `stop` at 0 or more
+// it ends after the first walk of columns whose running best, over the
+// lanes still inside their target, passes `stop`. Returns the columns done;
+// scores[l] is then the best H of lane l up to there.
 template <class Ops, bool Linear, class Substitution>
-void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_length, const std::uint64_t* lengths,
-                                std::uint64_t count, std::int64_t gap_open, std::int64_t gap_extend,
-                                typename Ops::Lane* h, typename Ops::Lane* e, std::int64_t* scores) {
+std::uint64_t sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_length,
+                                         const std::uint64_t* lengths, std::uint64_t count, std::int64_t gap_open,
+                                         std::int64_t gap_extend, typename Ops::Lane* h, typename Ops::Lane* e,
+                                         std::int64_t* scores, std::uint64_t first = 0, std::int64_t stop = -1) {
     using Lane = typename Ops::Lane;
     using Vec = typename Ops::Vec;
     constexpr std::uint64_t lanes = Ops::lanes;
@@ -44,9 +52,11 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
     const Vec zero = Ops::zero();
     const Vec vopen = Ops::splat(static_cast<Lane>(floored ? -gap_open : gap_open));
     const Vec vextend = Ops::splat(static_cast<Lane>(floored ? -gap_extend : gap_extend));
-    for (std::uint64_t i = 0; i < query_length * lanes; i += lanes) {
-        Ops::store(h + i, zero);
-        Ops::store(e + i, zero);
+    if (first == 0) {
+        for (std::uint64_t i = 0; i < query_length * lanes; i += lanes) {
+            Ops::store(h + i, zero);
+            Ops::store(e + i, zero);
+        }
     }
 
     // One gap step: x plus a gap score.
@@ -69,11 +79,20 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
 
     // Lanes still inside their target; a column's maxima count only there.
     alignas(32) Lane active[lanes];
-    for (std::uint64_t l = 0; l < lanes; ++l) active[l] = l < count ? Lane(-1) : Lane(0);
-    Vec active_mask = Ops::load(active);
     std::uint64_t next_end = 0;  // lanes below it have ended
+    while (next_end < count && lengths[next_end] <= first) ++next_end;
+    for (std::uint64_t l = 0; l < lanes; ++l) active[l] = l >= next_end && l < count ? Lane(-1) : Lane(0);
+    Vec active_mask = Ops::load(active);
     Vec best = zero;
     const std::uint64_t columns = count == 0 ? 0 : lengths[count - 1];
+
+    // Whether the running best of some lane passes `stop`: max(best, stop +
+    // 1) is best there.
+    const bool stops = sizeof(Lane) == 1 && stop >= 0;
+    const Vec above = Ops::splat(static_cast<Lane>(stops ? stop + 1 : 0));
+    auto stopped = [&]() __attribute__((always_inline)) {
+        return stops && Ops::any(Ops::cmpeq(Ops::max(best, above), best));
+    };
 
     // The mask of the lanes still inside their target at column j.
     auto mask_at = [&](std::uint64_t j) __attribute__((always_inline)) {
@@ -206,11 +225,21 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
         best = Ops::max(best, walk_best);
     };
 
-    std::uint64_t j = 0;
+    std::uint64_t j = first;
+    auto finish = [&]() {
+        alignas(32) Lane out[lanes];
+        Ops::store(out, best);
+        for (std::uint64_t l = 0; l < count; ++l) scores[l] = std::int64_t{out[l]};
+        return j;
+    };
     // 8-bit lanes keep the plain walk: there the folded one slowed the
     // affine kernels built beside it (measured) more than it saved.
     if constexpr (Linear && sizeof(Lane) == 1) {
-        for (; j + walk <= columns; j += walk) linear_walk(j, std::false_type{});
+        while (j + walk <= columns) {
+            linear_walk(j, std::false_type{});
+            j += walk;
+            if (stopped()) return finish();
+        }
     } else if constexpr (Linear) {
         // Whether no target ends inside the walk from column j (past j).
         auto uniform = [&](std::uint64_t j) __attribute__((always_inline)) {
@@ -226,12 +255,16 @@ void sw_interleaved_scores_body(Substitution& substitution, std::uint64_t query_
             }
         }
     }
-    for (; j + 1 < columns; j += 2) column_pair(j);
-    if (j < columns) column(j);
-
-    alignas(32) Lane out[lanes];
-    Ops::store(out, best);
-    for (std::uint64_t l = 0; l < count; ++l) scores[l] = std::int64_t{out[l]};
+    while (j + 1 < columns) {
+        column_pair(j);
+        j += 2;
+        if (stopped()) return finish();
+    }
+    if (j < columns) {
+        column(j);
+        ++j;
+    }
+    return finish();
 }
 
 // Match and mismatch scores: each query token splatted over the lanes
@@ -252,16 +285,16 @@ struct TokenSubstitution {
 };
 
 template <class Ops, class Substitution>
-void sw_interleaved_dispatch(Substitution& substitution, std::uint64_t query_length, const std::uint64_t* lengths,
-                             std::uint64_t count, std::int64_t gap_open, std::int64_t gap_extend,
-                             typename Ops::Lane* h, typename Ops::Lane* e, std::int64_t* scores) {
+std::uint64_t sw_interleaved_dispatch(Substitution& substitution, std::uint64_t query_length,
+                                      const std::uint64_t* lengths, std::uint64_t count, std::int64_t gap_open,
+                                      std::int64_t gap_extend, typename Ops::Lane* h, typename Ops::Lane* e,
+                                      std::int64_t* scores, std::uint64_t first = 0, std::int64_t stop = -1) {
     if (gap_open == gap_extend) {
-        sw_interleaved_scores_body<Ops, true>(substitution, query_length, lengths, count, gap_open, gap_extend, h, e,
-                                              scores);
-    } else {
-        sw_interleaved_scores_body<Ops, false>(substitution, query_length, lengths, count, gap_open, gap_extend, h, e,
-                                               scores);
+        return sw_interleaved_scores_body<Ops, true>(substitution, query_length, lengths, count, gap_open,
+                                                     gap_extend, h, e, scores, first, stop);
     }
+    return sw_interleaved_scores_body<Ops, false>(substitution, query_length, lengths, count, gap_open, gap_extend, h,
+                                                  e, scores, first, stop);
 }
 
 template <class Ops>

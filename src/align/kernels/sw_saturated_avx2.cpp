@@ -1,6 +1,6 @@
 // AVX2 instances of the Smith-Waterman kernels on saturating 8-bit lanes, the
-// first, narrow pass of the local roads: striped (signed, and offset by -128
-// for the pair scores), and across targets (signed, and unsigned with a bias).
+// first, narrow pass of the local roads: striped (offset by -128, or by less
+// with a room below 0) and across targets (unsigned with a bias).
 #include "align/kernels/batch_scores.h"
 #include "align/kernels/saturating_ops_avx2.h"
 #include "align/kernels/sw_affine_striped.h"
@@ -12,7 +12,6 @@ namespace quendril {
 
 namespace {
 
-using SatOps8 = backend_avx2::Avx2SaturatingOps8;
 using OffsetOps8 = backend_avx2::Avx2OffsetOps8;
 using HeadroomOps8 = backend_avx2::Avx2HeadroomOps8;
 using BiasedOps8 = backend_avx2::Avx2BiasedOps8;

@@ -11,10 +11,8 @@ namespace quendril {
 
 namespace {
 
-using SatOps8 = backend_swar::SwarSaturatingOps8;
 using OffsetOps8 = backend_swar::SwarOffsetOps8;
 using HeadroomOps8 = backend_swar::SwarHeadroomOps8;
-using ColumnProfile8 = interleaved::ScalarColumnProfile<SatOps8>;
 using BiasedOps8 = backend_swar::SwarBiasedOps8;
 using BiasedProfile8 = interleaved::ScalarColumnProfile<BiasedOps8>;
 

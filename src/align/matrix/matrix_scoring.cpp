@@ -82,20 +82,16 @@ bool narrow_first(std::uint8_t lane_width, const GapScores& gaps) {
     return lane_width > 8 && gaps.open >= -127 && gaps.extend >= -127 && gaps.open <= 0 && gaps.extend <= 0;
 }
 
-std::int64_t saturated_score(SwLinearContext<std::int8_t>& context) {
-    return sw_linear_striped_score_i8_saturated(context);
-}
-std::int64_t saturated_score(AffinePairContext<std::int8_t>& context) {
-    return sw_affine_striped_score_i8_saturated(context, context.column_offsets.data(), context.column_offsets.size());
-}
-
-// Longest query whose narrow pass runs across targets: the measured
-// crossover with the striped kernels, for either gap model.
+// Longest query whose narrow pass runs across targets, for either gap
+// model: the measured crossover with the striped kernels (up to 1,000 the
+// biased lanes across targets stay ahead of the striped road's 8-bit
+// start).
 constexpr std::uint64_t kLongestQueryAcross = 1500;
 constexpr std::size_t kAcrossLanes = 32;
 
 bool narrow_across_targets(std::uint64_t query_length, std::size_t target_count, const MatrixScores& matrix) {
-    return query_length > 0 && query_length <= kLongestQueryAcross && target_count >= kAcrossLanes && matrix.stride <= 32;
+    return query_length > 0 && query_length <= kLongestQueryAcross && target_count >= kAcrossLanes &&
+           matrix.stride <= 32;
 }
 
 // The matrix as rows of 32 entries per query index (a stride of at most 32;
@@ -224,42 +220,54 @@ void wide_scores_across_targets(const std::uint8_t* query, std::uint64_t query_l
     }
 }
 
-// The narrow pass across targets: the non-empty targets dealt 32 at a time
-// in ascending order of length, each group's scores counted as they come.
-// Empty targets score 0; targets left when the count gives up keep 127.
-void narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length, const MatrixTargets& targets,
-                                  const MatrixScores& matrix, const GapScores& gaps,
-                                  std::vector<std::int64_t>& scores) {
+// The narrow pass across targets, on unsigned saturating 8-bit lanes with a
+// bias (see sw_interleaved.h): every entry plus `bias`, -smallest or 0, so a
+// lane holds 0..255 and a score below 255 - bias, the value returned, is
+// exact; a target that reaches it keeps it. The non-empty targets are dealt
+// 32 at a time in ascending order of length, each group's scores counted as
+// they come. Empty targets score 0; targets left when the count gives up
+// keep the limit.
+std::int64_t narrow_scores_across_targets(const std::uint8_t* query, std::uint64_t query_length,
+                                          const MatrixTargets& targets, const MatrixScores& matrix,
+                                          const GapScores& gaps, std::vector<std::int64_t>& scores) {
     constexpr std::size_t lanes = kAcrossLanes;
-    scores.assign(targets.size(), kSaturatedScore);
+    const std::int64_t bias = matrix.smallest < 0 ? -std::int64_t{matrix.smallest} : 0;
+    const std::int64_t limit = 255 - bias;
+    scores.assign(targets.size(), limit);
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].empty()) scores[i] = 0;
     }
     const std::vector<std::size_t> order = nonempty_by_length(targets);
     const std::uint64_t alphabet = matrix.stride;
-    const std::vector<std::int8_t> rows = rows_of_32(matrix);
+    const std::vector<std::int8_t> signed_rows = rows_of_32(matrix);
+    std::vector<std::uint8_t> rows(signed_rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<std::uint8_t>(signed_rows[k] + bias);
+    // Unsigned lanes in signed-byte storage (the aligned allocator's types).
     AlignedVector<std::int8_t> h(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int8_t> e(static_cast<std::size_t>(query_length * lanes));
     AlignedVector<std::int8_t> profiles(static_cast<std::size_t>(kInterleavedColumnSlots * alphabet * lanes));
+    auto bytes = [](AlignedVector<std::int8_t>& v) { return reinterpret_cast<std::uint8_t*>(v.data()); };
     std::vector<std::uint8_t> columns;
     std::uint64_t lengths[lanes];
     std::int64_t group_scores[lanes];
-    NarrowPass count(lanes);
+    NarrowPass count(lanes, limit);
     for (std::size_t first = 0; first < order.size(); first += lanes) {
         const std::size_t group = std::min(lanes, order.size() - first);
         deal_columns(targets, order, first, group, lanes, columns);
         for (std::size_t l = 0; l < group; ++l) lengths[l] = targets[order[first + l]].size();
-        sw_interleaved_matrix_scores_i8_saturated(query, query_length, columns.data(), lengths, group, rows.data(),
-                                                  alphabet, static_cast<std::int8_t>(gaps.open),
-                                                  static_cast<std::int8_t>(gaps.extend), h.data(), e.data(),
-                                                  profiles.data(), group_scores);
+        sw_interleaved_matrix_scores_u8_biased(query, query_length, columns.data(), lengths, group, rows.data(),
+                                               alphabet, static_cast<std::uint8_t>(bias),
+                                               static_cast<std::int8_t>(gaps.open),
+                                               static_cast<std::int8_t>(gaps.extend), bytes(h), bytes(e),
+                                               bytes(profiles), group_scores);
         bool more = true;
         for (std::size_t l = 0; l < group; ++l) {
             scores[order[first + l]] = group_scores[l];
             more = count.record(group_scores[l]) && more;
         }
-        if (!more) return;
+        if (!more) break;
     }
+    return limit;
 }
 
 // A local pair at a lane width above 8 bits starts on 8-bit lanes and goes
@@ -299,6 +307,38 @@ std::int64_t pair_score(const std::uint8_t* query, std::uint64_t query_length, c
     });
 }
 
+// The striped road of a local batch: each target at `indices` starts on
+// 8-bit lanes and goes on at the batch's width from the column where 8 bits
+// may no longer hold it, as a pair does, but with one narrow profile for the
+// batch (a row per matrix index) and one wide profile widened from it at the
+// first hand-over. No column is scored twice.
+template <class Narrow, class Wide>
+void striped_narrow_first(Narrow& narrow, Wide& wide, const std::uint8_t* query, std::uint64_t query_length,
+                          const MatrixTargets& targets, const std::vector<std::size_t>& indices,
+                          const MatrixScores& matrix, const GapScores& gaps, std::vector<std::int64_t>& scores) {
+    matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
+    const std::int8_t limit = narrow_first::lane_limit(matrix.largest);
+    bool widened = false;
+    for (const std::size_t i : indices) {
+        matrix_batch_target(narrow, targets[i]);
+        const NarrowRun run = sw_striped_narrow(narrow, limit);
+        if (run.columns >= narrow.column_offsets.size()) {
+            scores[i] = run.best;
+            continue;
+        }
+        if (!widened) {
+            set_gap_scores(wide, gaps);
+            narrow_first::widen_rows(narrow, matrix.stride < 256 ? matrix.stride : 256, wide);
+            widened = true;
+        } else {
+            wide.target_length = narrow.target_length;
+            wide.column_offsets.assign(narrow.column_offsets.begin(), narrow.column_offsets.end());
+        }
+        narrow_first::hand_over(narrow, wide);
+        scores[i] = std::max(run.best, sw_striped_resume(wide, run.columns));
+    }
+}
+
 template <Family F, template <class> class Context, bool Local>
 std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t query_length,
                                        const MatrixTargets& targets, const MatrixScores& matrix,
@@ -313,41 +353,35 @@ std::vector<std::int64_t> batch_scores(const std::uint8_t* query, std::uint64_t 
             }
             return scores;
         }
-        auto& state = thread_state<F, Context<decltype(lane)>>();
-        if (Local && narrow_first(lane_width, gaps)) {
-            // Every target on narrow lanes first (until the count gives up),
-            // then only those at 127, and those not reached, on wide ones.
-            if (narrow_across_targets(query_length, targets.size(), matrix)) {
-                narrow_scores_across_targets(query, query_length, targets, matrix, gaps, scores);
-            } else {
+        using Lane = decltype(lane);
+        auto& state = thread_state<F, Context<Lane>>();
+        if constexpr (Local && !std::is_same_v<Lane, std::int8_t>) {
+            if (narrow_first(lane_width, gaps)) {
                 auto& narrow = thread_state<F, Context<std::int8_t>>();
-                matrix_batch_state_init(narrow, query, query_length, matrix, gaps);
-                scores.assign(targets.size(), kSaturatedScore);
-                NarrowPass count(4);
-                for (std::size_t i = 0; i < targets.size(); ++i) {
-                    matrix_batch_target(narrow, targets[i]);
-                    scores[i] = saturated_score(narrow);
-                    if (!count.record(scores[i])) break;
+                std::vector<std::size_t> indices;
+                if (!narrow_across_targets(query_length, targets.size(), matrix)) {
+                    // Every target on the striped road.
+                    indices.resize(targets.size());
+                    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+                    scores.assign(targets.size(), 0);
+                    striped_narrow_first(narrow, state, query, query_length, targets, indices, matrix, gaps, scores);
+                    return scores;
                 }
-            }
-            std::vector<std::size_t> saturated;
-            for (std::size_t i = 0; i < targets.size(); ++i) {
-                if (scores[i] >= kSaturatedScore) saturated.push_back(i);
-            }
-            if (wide_across_targets(query_length, targets, saturated, matrix, gaps)) {
-                wide_scores_across_targets(query, query_length, targets, saturated, matrix, gaps, scores);
+                // Every target on narrow lanes across targets first (until the
+                // count gives up), then only those at 127, and those not
+                // reached, on wide lanes or the striped road.
+                const std::int64_t limit =
+                    narrow_scores_across_targets(query, query_length, targets, matrix, gaps, scores);
+                for (std::size_t i = 0; i < targets.size(); ++i) {
+                    if (scores[i] >= limit) indices.push_back(i);
+                }
+                if (wide_across_targets(query_length, targets, indices, matrix, gaps)) {
+                    wide_scores_across_targets(query, query_length, targets, indices, matrix, gaps, scores);
+                    return scores;
+                }
+                striped_narrow_first(narrow, state, query, query_length, targets, indices, matrix, gaps, scores);
                 return scores;
             }
-            bool initialised = false;
-            for (const std::size_t i : saturated) {
-                if (!initialised) {
-                    matrix_batch_state_init(state, query, query_length, matrix, gaps);
-                    initialised = true;
-                }
-                matrix_batch_target(state, targets[i]);
-                scores[i] = sw_striped_score(state);
-            }
-            return scores;
         }
         if (!Local && lane_width > 8 && global_across_targets(query_length, targets, matrix, gaps)) {
             return global_scores_across_targets(query, query_length, targets, matrix, gaps);
